@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+// Screen colour of each NES colour number 0..63, as red + green * 256 + blue * 65536.
+using ColorTable = std::array<std::uint32_t, 64>;
+
+// The raw contents of the palette file: red, green, blue for colours 0..63.
+inline constexpr int PaletteFileSize = 192;
+using PaletteBytes = std::array<std::uint8_t, PaletteFileSize>;
+
+class UserPrompts;
+
+inline constexpr std::uint32_t Black = 0x000000;
+inline constexpr std::uint32_t White = 0xFFFFFF;
+
+inline constexpr int RedOf(std::uint32_t color) { return static_cast<int>(color & 0xFF); }
+inline constexpr int GreenOf(std::uint32_t color) { return static_cast<int>((color >> 8) & 0xFF); }
+inline constexpr int BlueOf(std::uint32_t color) { return static_cast<int>((color >> 16) & 0xFF); }
+
+// Colour numbers 0x20 and 0x30 are near white, so their text is black.
+inline constexpr std::uint32_t TextColorFor(int colorNumber)
+{
+    return colorNumber == 0x20 || colorNumber == 0x30 ? Black : White;
+}
+
+// The palette file beside the executable.
+QString PaletteFilePath(const QString& executableDir);
+
+// Fills the table from a 192-byte palette file. A missing file leaves the table
+// as it is without a word; a file of any other size is refused with a message.
+void LoadPaletteFile(const QString& path, ColorTable& colors, PaletteBytes& paletteBytes, UserPrompts& prompts);

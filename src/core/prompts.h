@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Everything that asks the user something or tells the user something goes
+// through this interface, so that every command can run without a screen:
+// the program passes the Qt version, the tests a fake that answers and records.
+class UserPrompts {
+public:
+    enum class Icon { Error, Information };
+
+    virtual ~UserPrompts() = default;
+
+    // A modal message box with one OK button.
+    virtual void ShowMessage(const QString& text, const QString& title, Icon icon) = 0;
+
+    // A one-line input box; an empty text when the user cancels.
+    virtual QString InputBox(const QString& prompt, const QString& title) = 0;
+
+    // A file-open dialog; nothing when the user cancels or it cannot be shown.
+    virtual std::optional<QString> ChooseFileToOpen() = 0;
+};

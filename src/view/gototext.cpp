@@ -1,0 +1,11 @@
+#include "gototext.h"
+
+#include "hextext.h"
+
+std::optional<std::uint32_t> ParseGotoText(const QString& typed)
+{
+    QStringView digits(typed);
+    if (digits.startsWith(u"0x") || digits.startsWith(u"&H"))
+        digits = digits.mid(2);
+    return ParseHexDigits(digits);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "colortable.h"
+#include "rombuffer.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int PageColumns = 16;
+inline constexpr int PageRows = 10;
+inline constexpr int CellSize = 32;
+
+// Caption of every cell that shows no colour. Other code tells a colour cell
+// from the rest only by comparing its caption with this.
+inline const QString NoColorMarker = QStringLiteral("X");
+
+// One cell of a page. A filled cell stands for a byte of the buffer; an unfilled
+// one lies outside it and keeps the reset look (white "X" on black). Both carry
+// the hex of the offset they stand for as their tag, so a click on either never
+// selects an offset the cell does not show.
+struct PageCell {
+    bool filled = false;
+    QString caption = NoColorMarker;
+    std::uint32_t back = Black;
+    std::uint32_t fore = White;
+    QString tag;
+};
+
+struct OffsetLine {
+    QString text;
+    int y = 0;  // pixels from the top of the offset column
+};
+
+struct PageView {
+    std::array<OffsetLine, PageRows> lines;
+    std::array<PageCell, PageColumns * PageRows> cells;
+};
+
+// True when a colour number at offset lies in a stretch of at least four
+// consecutive colour numbers (palettes are stored as groups of four). Looks at
+// most three bytes each way, across page edges, stopping only at the buffer's ends.
+bool InColorRun(const RomBuffer& buffer, std::int32_t offset);
+
+// What the page that begins at start shows. Changes nothing.
+PageView BuildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start);
+
+// What a page view is drawn on: 160 cells and the offset column.
+class PageTarget {
+public:
+    virtual ~PageTarget() = default;
+    virtual void SetCellForeColor(int index, std::uint32_t color) = 0;
+    virtual void SetCellBackColor(int index, std::uint32_t color) = 0;
+    virtual void SetCellCaption(int index, const QString& caption) = 0;
+    virtual void SetCellTag(int index, const QString& tag) = 0;
+    virtual void ClearOffsets() = 0;
+    virtual void PrintOffset(int y, const QString& text) = 0;
+};
+
+// Draws a page view: every cell reset, the offset column cleared and printed,
+// then the filled cells written in order.
+void ApplyPageView(PageTarget& target, const PageView& view);

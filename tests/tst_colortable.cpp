@@ -1,0 +1,123 @@
+#include "colortable.h"
+#include "fakeprompts.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray Ramp(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(i + 1);
+    return bytes;
+}
+
+ColorTable Filled(std::uint32_t value)
+{
+    ColorTable t;
+    t.fill(value);
+    return t;
+}
+
+}  // namespace
+
+class TestColorTable : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void paletteBesideExecutable()
+    {
+        QCOMPARE(PaletteFilePath(QStringLiteral("/opt/chromawick")), QStringLiteral("/opt/chromawick/nes.pal"));
+    }
+
+    void recordsMapToColors()
+    {
+        const QString path = dir.filePath(QStringLiteral("nes.pal"));
+        QByteArray bytes = Ramp(PaletteFileSize);
+        bytes[0] = 0x10;
+        bytes[1] = 0x20;
+        bytes[2] = 0x30;
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+
+        ColorTable colors{};
+        PaletteBytes raw{};
+        FakePrompts prompts;
+        LoadPaletteFile(path, colors, raw, prompts);
+        QVERIFY(prompts.messages.isEmpty());
+        QCOMPARE(colors[0], 0x302010u);
+        QCOMPARE(RedOf(colors[0]), 0x10);
+        QCOMPARE(GreenOf(colors[0]), 0x20);
+        QCOMPARE(BlueOf(colors[0]), 0x30);
+        // Record k starts at 3k: colour 1 is bytes 3..5, colour 63 the last three.
+        QCOMPARE(colors[1], 0x060504u);
+        QCOMPARE(colors[63], 0xC0BFBEu);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(raw.data()), PaletteFileSize), bytes);
+    }
+
+    // Every outcome but a good file keeps the table as it was; only a file of the
+    // wrong size is worth a message.
+    void badPaletteKeepsTable_data()
+    {
+        QTest::addColumn<int>("size");  // -1: no file, -2: a directory of that name
+        QTest::addColumn<bool>("message");
+        QTest::newRow("missing") << -1 << false;
+        QTest::newRow("directory") << -2 << false;
+        QTest::newRow("empty") << 0 << true;
+        QTest::newRow("191 bytes") << 191 << true;
+        QTest::newRow("193 bytes") << 193 << true;
+        QTest::newRow("emphasis palette of 1536 bytes") << 1536 << true;
+    }
+    void badPaletteKeepsTable()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, message);
+        QTemporaryDir here;
+        const QString path = here.filePath(QStringLiteral("nes.pal"));
+        if (size == -2)
+            QVERIFY(QDir(here.path()).mkdir(QStringLiteral("nes.pal")));
+        if (size >= 0) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(Ramp(size));
+        }
+        ColorTable colors = Filled(0x123456);
+        PaletteBytes raw{};
+        FakePrompts prompts;
+        LoadPaletteFile(path, colors, raw, prompts);
+        QCOMPARE(colors, Filled(0x123456));
+        QCOMPARE(raw, PaletteBytes{});
+        QCOMPARE(prompts.messages.size(), message ? 1 : 0);
+        if (message) {
+            QCOMPARE(prompts.messages[0].text, QStringLiteral("The palette file must be 192 bytes"));
+            QCOMPARE(prompts.messages[0].title, QStringLiteral("Error"));
+            QCOMPARE(prompts.messages[0].icon, UserPrompts::Icon::Error);
+        }
+    }
+
+    void zeroPaletteIsAllBlack()
+    {
+        const QString path = dir.filePath(QStringLiteral("zero.pal"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(PaletteFileSize, '\0'));
+        f.close();
+        ColorTable colors = Filled(0xFFFFFF);
+        PaletteBytes raw{};
+        FakePrompts prompts;
+        LoadPaletteFile(path, colors, raw, prompts);
+        QCOMPARE(colors, Filled(Black));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestColorTable)
+#include "tst_colortable.moc"

@@ -1,0 +1,271 @@
+#include "fakeprompts.h"
+#include "rombuffer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray Pattern(qint64 size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    return bytes;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll();
+}
+
+QByteArray Bytes(const RomBuffer& buffer)
+{
+    return QByteArray(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+}
+
+}  // namespace
+
+class TestRomBuffer : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+private slots:
+    void lastPageNumber_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<int>("lastPage");
+        QTest::newRow("empty") << qint64(0) << 0;
+        QTest::newRow("one byte") << qint64(1) << 0;
+        QTest::newRow("one full page") << qint64(160) << 0;
+        QTest::newRow("one byte into page 1") << qint64(161) << 1;
+        QTest::newRow("two full pages") << qint64(320) << 1;
+        QTest::newRow("one byte into page 2") << qint64(321) << 2;
+        QTest::newRow("largest accepted file") << qint64(MaxRomFileSize) << 32766;
+    }
+    void lastPageNumber()
+    {
+        QFETCH(qint64, size);
+        QFETCH(int, lastPage);
+        const QString path = Path(QStringLiteral("size.bin"));
+        WriteFile(path, Pattern(size));
+        RomBuffer buffer;
+        FakePrompts prompts;
+        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QCOMPARE(buffer.size(), size);
+        QCOMPARE(int(LastPageNumber(buffer)), lastPage);
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void loadReadsEveryByteInOrder()
+    {
+        const QString path = Path(QStringLiteral("max.bin"));
+        const QByteArray content = Pattern(MaxRomFileSize);
+        WriteFile(path, content);
+        RomBuffer buffer;
+        FakePrompts prompts;
+        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QCOMPARE(Bytes(buffer), content);
+    }
+
+    // A refused file leaves the buffer on what it held: nothing, or the file before.
+    void tooLargeIsRefused_data()
+    {
+        QTest::addColumn<qint64>("heldBefore");
+        QTest::newRow("as the first file") << qint64(-1);
+        QTest::newRow("after a loaded file") << qint64(1000);
+    }
+    void tooLargeIsRefused()
+    {
+        QFETCH(qint64, heldBefore);
+        RomBuffer buffer;
+        FakePrompts prompts;
+        QByteArray before;
+        if (heldBefore >= 0) {
+            before = Pattern(heldBefore);
+            WriteFile(Path(QStringLiteral("small.bin")), before);
+            QCOMPARE(LoadRomFile(buffer, Path(QStringLiteral("small.bin")), prompts).status, LoadResult::Status::Loaded);
+        }
+        const QString big = Path(QStringLiteral("big.bin"));
+        const QByteArray bigContent = Pattern(MaxRomFileSize + 1);
+        WriteFile(big, bigContent);
+
+        QCOMPARE(LoadRomFile(buffer, big, prompts).status, LoadResult::Status::TooLarge);
+        QCOMPARE(prompts.messages.size(), 1);
+        QCOMPARE(prompts.messages[0].text,
+                 QString::fromUtf8("The file is too large, the program can\u00B4t read it due to scrollbar limits."));
+        QCOMPARE(prompts.messages[0].title, QStringLiteral("File too large"));
+        QCOMPARE(prompts.messages[0].icon, UserPrompts::Icon::Error);
+        QCOMPARE(Bytes(buffer), before);
+        QCOMPARE(ReadFile(big), bigContent);
+    }
+
+    void missingPathIsCreatedEmpty()
+    {
+        const QString path = Path(QStringLiteral("new.nes"));
+        RomBuffer buffer;
+        buffer.Replace({1, 2, 3});
+        FakePrompts prompts;
+        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QVERIFY(buffer.empty());
+        QCOMPARE(int(LastPageNumber(buffer)), 0);
+        QVERIFY(QFile::exists(path));
+        QCOMPARE(QFile(path).size(), 0);
+    }
+
+    // Whatever cannot be read fails back to the caller and leaves the buffer alone.
+    void unreadableLeavesBuffer_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("a directory") << QStringLiteral("adir");
+        QTest::newRow("under a missing directory") << QStringLiteral("missing/dir/rom.nes");
+        QTest::newRow("a device") << QStringLiteral("/dev/zero");
+    }
+    void unreadableLeavesBuffer()
+    {
+        QFETCH(QString, path);
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("adir")));
+        const QString full = path.startsWith(QLatin1Char('/')) ? path : Path(path);
+        RomBuffer buffer;
+        buffer.Replace({9, 8, 7});
+        FakePrompts prompts;
+        const LoadResult result = LoadRomFile(buffer, full, prompts);
+        QCOMPARE(result.status, LoadResult::Status::Failed);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(Bytes(buffer), QByteArray("\x09\x08\x07"));
+        QVERIFY(prompts.messages.isEmpty());
+    }
+
+    void saveRoundTrip_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QList<qint64>>("edits");
+        QTest::newRow("no edits") << qint64(40000) << QList<qint64>{};
+        QTest::newRow("one edit") << qint64(40000) << QList<qint64>{12345};
+        QTest::newRow("first and last byte") << qint64(321) << QList<qint64>{0, 320};
+        QTest::newRow("empty file") << qint64(0) << QList<qint64>{};
+    }
+    void saveRoundTrip()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QList<qint64>, edits);
+        const QString path = Path(QStringLiteral("rom.nes"));
+        QByteArray expected = Pattern(size);
+        WriteFile(path, expected);
+        RomBuffer buffer;
+        FakePrompts prompts;
+        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        for (qint64 at : edits) {
+            const auto value = static_cast<std::uint8_t>(~expected[at]);
+            QVERIFY(buffer.SetByte(at, value));
+            expected[at] = static_cast<char>(value);
+        }
+        QVERIFY(SaveRomFile(buffer, path).ok);
+        QCOMPARE(ReadFile(path), expected);
+    }
+
+    void setByteOutsideWritesNothing_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        QTest::newRow("-1") << qint64(-1);
+        QTest::newRow("size") << qint64(4);
+        QTest::newRow("0xFFFFFFFF") << qint64(0xFFFFFFFF);
+    }
+    void setByteOutsideWritesNothing()
+    {
+        QFETCH(qint64, offset);
+        RomBuffer buffer;
+        buffer.Replace({1, 2, 3, 4});
+        QVERIFY(!buffer.SetByte(offset, 0xEE));
+        QCOMPARE(Bytes(buffer), QByteArray("\x01\x02\x03\x04"));
+    }
+
+    void saveKeepsTailOfGrownFile()
+    {
+        const QString path = Path(QStringLiteral("grown.nes"));
+        WriteFile(path, QByteArray("\x01\x02\x03\x04", 4));
+        RomBuffer buffer;
+        FakePrompts prompts;
+        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QVERIFY(buffer.SetByte(1, 0x3F));
+        WriteFile(path, QByteArray("\x0A\x0B\x0C\x0D\x0E\x0F", 6));
+        QVERIFY(SaveRomFile(buffer, path).ok);
+        QCOMPARE(ReadFile(path), QByteArray("\x01\x3F\x03\x04\x0E\x0F", 6));
+    }
+
+    void saveRecreatesDeletedFile()
+    {
+        const QString path = Path(QStringLiteral("deleted.nes"));
+        WriteFile(path, QByteArray("\x21\x22\x23", 3));
+        RomBuffer buffer;
+        FakePrompts prompts;
+        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QVERIFY(QFile::remove(path));
+        QVERIFY(SaveRomFile(buffer, path).ok);
+        QCOMPARE(ReadFile(path), QByteArray("\x21\x22\x23", 3));
+    }
+
+    void failedSaveIsReported_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("under a missing directory") << dir.filePath(QStringLiteral("missing/rom.nes"));
+        QTest::newRow("a directory") << dir.path();
+    }
+    void failedSaveIsReported()
+    {
+        QFETCH(QString, path);
+        RomBuffer buffer;
+        buffer.Replace({1, 2, 3});
+        const SaveResult result = SaveRomFile(buffer, path);
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(Bytes(buffer), QByteArray("\x01\x02\x03"));
+    }
+
+    // A write that fails halfway (here the file-size limit stops it) is reported,
+    // and the buffer is left as it was.
+    void writeFailureIsReported()
+    {
+        const QString path = Path(QStringLiteral("limited.nes"));
+        WriteFile(path, Pattern(4096));
+        RomBuffer buffer;
+        FakePrompts prompts;
+        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QVERIFY(buffer.SetByte(4000, 0xAB));
+        const QByteArray inMemory = Bytes(buffer);
+
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const SaveResult result = SaveRomFile(buffer, path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(!result.ok);
+        QVERIFY(!result.error.isEmpty());
+        QCOMPARE(Bytes(buffer), inMemory);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRomBuffer)
+#include "tst_rombuffer.moc"

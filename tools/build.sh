@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds a Release tree in build/ (or $CHROMAWICK_BUILD_DIR).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${CHROMAWICK_BUILD_DIR:-$root/build}
+"$root/tools/setup-deps.sh"
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@"
+fi
+cmake --build "$build" -j "$(nproc)"
