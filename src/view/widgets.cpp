@@ -1,0 +1,109 @@
+#include "widgets.h"
+
+#include "colortable.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+QColor ToQColor(std::uint32_t color)
+{
+    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+}
+
+std::uint32_t FromQColor(const QColor& color)
+{
+    return static_cast<std::uint32_t>(color.red()) | static_cast<std::uint32_t>(color.green()) << 8 |
+           static_cast<std::uint32_t>(color.blue()) << 16;
+}
+
+QFont CourierFont(double points)
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSizeF(points);
+    font.setBold(true);
+    return font;
+}
+
+void SetBackColor(QWidget& widget, std::uint32_t color)
+{
+    const QColor c = ToQColor(color);
+    if (widget.autoFillBackground() && widget.palette().color(QPalette::Window) == c)
+        return;
+    QPalette p = widget.palette();
+    p.setColor(QPalette::Window, c);
+    widget.setPalette(p);
+    widget.setAutoFillBackground(true);
+}
+
+std::uint32_t BackColorOf(const QWidget& widget)
+{
+    return FromQColor(widget.palette().color(QPalette::Window));
+}
+
+ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {}
+
+void ClickLabel::SetForeColor(std::uint32_t color)
+{
+    const QColor c = ToQColor(color);
+    if (palette().color(QPalette::WindowText) == c)
+        return;
+    QPalette p = palette();
+    // Every colour group, so a disabled grid keeps its colours.
+    p.setColor(QPalette::WindowText, c);
+    setPalette(p);
+}
+
+void ClickLabel::SetBackColor(std::uint32_t color)
+{
+    ::SetBackColor(*this, color);
+}
+
+std::uint32_t ClickLabel::ForeColor() const
+{
+    return FromQColor(palette().color(QPalette::WindowText));
+}
+
+std::uint32_t ClickLabel::BackColor() const
+{
+    return BackColorOf(*this);
+}
+
+void ClickLabel::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit clicked();
+    QLabel::mousePressEvent(event);
+}
+
+void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit doubleClicked();
+    QLabel::mouseDoubleClickEvent(event);
+}
+
+PrintBox::PrintBox(QWidget* parent) : QWidget(parent) {}
+
+void PrintBox::Cls()
+{
+    lines_.clear();
+    update();
+}
+
+void PrintBox::Print(int y, const QString& text)
+{
+    lines_.push_back({y, text});
+    update();
+}
+
+void PrintBox::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    const int ascent = painter.fontMetrics().ascent();
+    for (const Line& line : lines_)
+        painter.drawText(0, line.y + ascent, line.text);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <vector>
+
+class QMouseEvent;
+class QPaintEvent;
+
+QColor ToQColor(std::uint32_t color);
+std::uint32_t FromQColor(const QColor& color);
+
+// Bold "Courier New" (Liberation Mono where that is installed) in points.
+QFont CourierFont(double points);
+
+// Gives a widget a solid background through its palette.
+void SetBackColor(QWidget& widget, std::uint32_t color);
+std::uint32_t BackColorOf(const QWidget& widget);
+
+// A label that reports clicks and double-clicks and keeps a text it does not show.
+class ClickLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ClickLabel(QWidget* parent = nullptr);
+
+    QString tag;
+
+    void SetForeColor(std::uint32_t color);
+    void SetBackColor(std::uint32_t color);
+    std::uint32_t ForeColor() const;
+    std::uint32_t BackColor() const;
+
+signals:
+    void clicked();
+    void doubleClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+};
+
+// A box that lines of text are printed on; they stay until it is cleared.
+class PrintBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PrintBox(QWidget* parent = nullptr);
+
+    void Cls();
+    void Print(int y, const QString& text);
+
+    struct Line {
+        int y;
+        QString text;
+    };
+    const std::vector<Line>& Lines() const { return lines_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<Line> lines_;
+};
