@@ -22,6 +22,9 @@ QFont CourierFont(double points)
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSizeF(points);
     font.setBold(true);
+    // Full hinting keeps the advance at whole pixels: 7 per character at 9 pt,
+    // which the status row's widths are laid out for.
+    font.setHintingPreference(QFont::PreferFullHinting);
     return font;
 }
 

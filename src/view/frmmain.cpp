@@ -1,0 +1,363 @@
+#include "frmmain.h"
+
+#include "appicon.h"
+#include "frmfind.h"
+#include "frmpal.h"
+#include "gototext.h"
+#include "hextext.h"
+#include "modglobal.h"
+#include "prompts.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QDialog>
+#include <QFrame>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int ClientWidth = 609;
+constexpr int ClientHeight = 355;
+
+QLabel* StatusLabel(QWidget* parent, const QString& caption, int left, int top)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setFont(CourierFont(9));
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+void SetCaption(QLabel& label, const QString& caption)
+{
+    label.setText(caption);
+    label.adjustSize();  // the status labels size themselves to their text
+}
+
+}  // namespace
+
+frmMain::frmMain(GlobalState& state, UserPrompts& prompts, const QString& programDir, QWidget* parent)
+    : QMainWindow(parent), state_(state), prompts_(prompts), runModal_([](QDialog& d) { d.exec(); })
+{
+    // The palette comes first, so that its message shows before the window.
+    LoadPaletteFile(PaletteFilePath(programDir), state_.colors, state_.paletteBytes, prompts_);
+
+    setWindowTitle(QStringLiteral("Chromawick"));
+    setWindowIcon(AppIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    CreateControls();
+    CreateMenus();
+    CreateCells();
+    // The client area below the menu bar is fixed; the window fits around it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    mnuHideUnlikelyValues_->setEnabled(true);
+    state_.HideUnlikelyValues = true;
+    mnuDisableEditingXBytes_->setEnabled(true);
+    state_.DisableXEditing = true;
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::CreateControls()
+{
+    auto* client = new QWidget(this);
+    client->setFixedSize(ClientWidth, ClientHeight);
+    setCentralWidget(client);
+
+    picOffset_ = new PrintBox(client);
+    picOffset_->setGeometry(8, 8, 65, 320);
+    picOffset_->setFont(CourierFont(9));
+    SetBackColor(*picOffset_, Black);
+    QPalette offsetPalette = picOffset_->palette();
+    offsetPalette.setColor(QPalette::WindowText, ToQColor(White));
+    picOffset_->setPalette(offsetPalette);
+
+    picData_ = new QWidget(client);
+    picData_->setGeometry(72, 8, PageColumns * CellSize, PageRows * CellSize);
+    SetBackColor(*picData_, Black);
+    picData_->setEnabled(false);  // no clicks on the cells before a file is open
+
+    vsFile_ = new QScrollBar(Qt::Vertical, client);
+    vsFile_->setGeometry(584, 8, 17, 321);
+    vsFile_->setRange(0, 0);
+    vsFile_->setSingleStep(1);
+    vsFile_->setPageStep(1);
+    // Dragging draws through sliderMoved; the value itself changes on release.
+    vsFile_->setTracking(false);
+    vsFile_->setEnabled(false);
+    connect(vsFile_, &QScrollBar::valueChanged, this, &frmMain::vsFile_Change);
+    connect(vsFile_, &QScrollBar::sliderMoved, this, &frmMain::vsFile_Scroll);
+
+    Label1_[0] = StatusLabel(client, QStringLiteral("Offset:"), 8, 336);
+    lblOffset_ = StatusLabel(client, QStringLiteral("0x00000000"), 64, 336);
+    Label1_[1] = StatusLabel(client, QStringLiteral("Color:"), 152, 336);
+    picHex_ = new QFrame(client);
+    picHex_->setGeometry(200, 336, 16, 16);
+    picHex_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lblHex_ = StatusLabel(client, QStringLiteral("0x00"), 224, 336);
+
+    cmdSave_ = new QPushButton(QStringLiteral("&Save"), client);
+    cmdSave_->setGeometry(272, 336, 41, 17);
+    cmdSave_->setEnabled(false);
+    connect(cmdSave_, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
+
+    Label1_[2] = StatusLabel(client, QStringLiteral("Double-click a color to edit"), 408, 336);
+}
+
+void frmMain::CreateMenus()
+{
+    mnuFile_ = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFileOpen_ = mnuFile_->addAction(QStringLiteral("&Open..."), this, &frmMain::mnuFileOpen_Click);
+    mnuFileSave_ = mnuFile_->addAction(QStringLiteral("&Save..."), this, &frmMain::mnuFileSave_Click);
+    mnuFile_->addSeparator();
+    mnuFileQuit_ = mnuFile_->addAction(QStringLiteral("&Quit"), this, &frmMain::mnuFileQuit_Click);
+
+    mnuEdit_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuEditGoto_ = mnuEdit_->addAction(QStringLiteral("&Goto"), this, &frmMain::mnuEditGoto_Click);
+    mnuEditGoto_->setShortcut(Qt::Key_F5);
+    mnuEditFind_ = mnuEdit_->addAction(QStringLiteral("&Find"), this, &frmMain::mnuEditFind_Click);
+    mnuEditFind_->setShortcut(Qt::Key_F3);
+
+    mnuOptions_ = menuBar()->addMenu(QStringLiteral("O&ptions"));
+    mnuDisableEditingXBytes_ = mnuOptions_->addAction(QStringLiteral("&Disable editing \"X\" bytes"), this,
+                                                      &frmMain::mnuDisableEditingXBytes_Click);
+    mnuDisableEditingXBytes_->setShortcut(Qt::Key_F7);
+    mnuDisableEditingXBytes_->setCheckable(true);
+    mnuDisableEditingXBytes_->setChecked(true);
+    mnuHideUnlikelyValues_ = mnuOptions_->addAction(QStringLiteral("&Hide unlikely values"), this,
+                                                    &frmMain::mnuHideUnlikelyValues_Click);
+    mnuHideUnlikelyValues_->setShortcut(Qt::Key_F8);
+    mnuHideUnlikelyValues_->setCheckable(true);
+    mnuHideUnlikelyValues_->setChecked(true);
+
+    mnuAbout_ = menuBar()->addAction(QStringLiteral("&About"), this, &frmMain::mnuAbout_Click);
+
+    mnuFileSave_->setEnabled(false);
+    // A disabled menu does not disable its actions' shortcuts: disable the actions too.
+    mnuEdit_->menuAction()->setEnabled(false);
+    mnuEditGoto_->setEnabled(false);
+    mnuEditFind_->setEnabled(false);
+}
+
+void frmMain::CreateCells()
+{
+    for (int k = 0; k < CellCount; ++k) {
+        auto* cell = new ClickLabel(picData_);
+        cell->setGeometry(CellSize * (k % PageColumns), CellSize * (k / PageColumns), CellSize, CellSize);
+        cell->setFont(CourierFont(8.25));
+        cell->setAlignment(Qt::AlignCenter);
+        cell->SetBackColor(Black);
+        cell->SetForeColor(White);
+        connect(cell, &ClickLabel::clicked, this, [this, k] { lblColor_Click(k); });
+        connect(cell, &ClickLabel::doubleClicked, this, [this, k] { lblColor_DblClick(k); });
+        lblColor_[static_cast<std::size_t>(k)] = cell;
+    }
+}
+
+void frmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (centred_)
+        return;
+    centred_ = true;
+    if (const QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void frmMain::RunModal(QDialog& dialog)
+{
+    runModal_(dialog);
+}
+
+void frmMain::RenderPage(std::int32_t start)
+{
+    ApplyPageView(*this, BuildPageView(state_.rom, state_.colors, state_.HideUnlikelyValues, start));
+}
+
+void frmMain::SetSelectedOffset(std::uint32_t offset)
+{
+    SetCaption(*lblOffset_, QStringLiteral("0x") + PadHex(Hex(offset), 8));
+}
+
+std::optional<std::uint32_t> frmMain::SelectedOffset() const
+{
+    return ParseSelectionCaption(lblOffset_->text());
+}
+
+void frmMain::ShowCellValue(int k)
+{
+    const ClickLabel& cell = *lblColor(k);
+    if (cell.text() != NoColorMarker) {
+        SetBackColor(*picHex_, cell.BackColor());
+        SetCaption(*lblHex_, QStringLiteral("0x") + cell.text());
+    } else {
+        SetBackColor(*picHex_, Black);
+        SetCaption(*lblHex_, QStringLiteral("N/A"));
+    }
+}
+
+LoadResult frmMain::OpenRomFile(const QString& path)
+{
+    const LoadResult result = LoadRomFile(state_.rom, path, prompts_);
+    if (result.status != LoadResult::Status::Failed)
+        RenderPage(0);
+    return result;
+}
+
+void frmMain::SetFileControlsEnabled(bool enabled)
+{
+    picData_->setEnabled(enabled);
+    cmdSave_->setEnabled(enabled);
+    mnuFileSave_->setEnabled(enabled);
+    mnuEdit_->menuAction()->setEnabled(enabled);
+    mnuEditGoto_->setEnabled(enabled);
+    mnuEditFind_->setEnabled(enabled);
+    vsFile_->setEnabled(enabled);
+}
+
+QString frmMain::AboutText()
+{
+    return QStringLiteral("Chromawick v" CHROMAWICK_VERSION "\r\n"
+                          "Colour data editor for NES ROM images\r\n"
+                          "Written by the Chromawick developers");
+}
+
+void frmMain::lblColor_Click(int index)
+{
+    SetCaption(*lblOffset_, QStringLiteral("0x") + PadHex(lblColor(index)->tag, 8));
+    ShowCellValue(index);
+}
+
+void frmMain::lblColor_DblClick(int index)
+{
+    const ClickLabel& cell = *lblColor(index);
+    if (cell.text() == NoColorMarker && state_.DisableXEditing)
+        return;
+    if (frmPal_ == nullptr)
+        frmPal_ = new frmPal(*this);
+    frmPal_->OpenFor(cell);
+    RunModal(*frmPal_);
+}
+
+void frmMain::vsFile_Change(int value)
+{
+    RenderPage(value * PageSize);
+}
+
+void frmMain::vsFile_Scroll(int value)
+{
+    RenderPage(value * PageSize);
+}
+
+void frmMain::mnuFileOpen_Click()
+{
+    const std::optional<QString> path = prompts_.ChooseFileToOpen();
+    if (!path)
+        return;
+    const LoadResult result = OpenRomFile(*path);
+    if (result.status == LoadResult::Status::Failed)
+        return;
+    const bool loaded = result.status == LoadResult::Status::Loaded;
+    if (loaded)
+        vsFile_->setMaximum(LastPageNumber(state_.rom));
+    SetCaption(*lblOffset_, QStringLiteral("0x00000000"));
+    vsFile_->setValue(0);
+    if (loaded) {
+        SetFileControlsEnabled(true);
+        saveTarget_ = *path;
+    }
+}
+
+void frmMain::mnuFileSave_Click()
+{
+    const SaveResult result = SaveRomFile(state_.rom, saveTarget_);
+    if (!result.ok)
+        prompts_.ShowMessage(QStringLiteral("The file could not be saved: ") + result.error, QStringLiteral("Error"),
+                             UserPrompts::Icon::Error);
+}
+
+void frmMain::cmdSave_Click()
+{
+    mnuFileSave_Click();
+}
+
+void frmMain::mnuFileQuit_Click()
+{
+    close();
+}
+
+void frmMain::mnuEditGoto_Click()
+{
+    const QString typed = prompts_.InputBox(QStringLiteral("Enter an offset in hex:"), QStringLiteral("Goto"));
+    if (typed.isEmpty())
+        return;
+    const std::optional<std::uint32_t> offset = ParseGotoText(typed);
+    if (!offset || !state_.rom.contains(*offset)) {
+        prompts_.ShowMessage(QStringLiteral("Invalid address!"), QStringLiteral("Error"), UserPrompts::Icon::Error);
+        return;
+    }
+    vsFile_->setValue(static_cast<int>(*offset / PageSize));
+    RenderPage(static_cast<std::int32_t>(*offset));
+}
+
+void frmMain::mnuEditFind_Click()
+{
+    if (frmFind_ == nullptr)
+        frmFind_ = new frmFind(*this);
+    RunModal(*frmFind_);
+}
+
+void frmMain::mnuDisableEditingXBytes_Click()
+{
+    state_.DisableXEditing = mnuDisableEditingXBytes_->isChecked();
+}
+
+void frmMain::mnuHideUnlikelyValues_Click()
+{
+    state_.HideUnlikelyValues = mnuHideUnlikelyValues_->isChecked();
+    RenderPage(vsFile_->value() * PageSize);
+}
+
+void frmMain::mnuAbout_Click()
+{
+    prompts_.ShowMessage(AboutText(), QStringLiteral("About..."), UserPrompts::Icon::Information);
+}
+
+void frmMain::SetCellForeColor(int index, std::uint32_t color)
+{
+    lblColor(index)->SetForeColor(color);
+}
+
+void frmMain::SetCellBackColor(int index, std::uint32_t color)
+{
+    lblColor(index)->SetBackColor(color);
+}
+
+void frmMain::SetCellCaption(int index, const QString& caption)
+{
+    lblColor(index)->setText(caption);
+}
+
+void frmMain::SetCellTag(int index, const QString& tag)
+{
+    lblColor(index)->tag = tag;
+}
+
+void frmMain::ClearOffsets()
+{
+    picOffset_->Cls();
+}
+
+void frmMain::PrintOffset(int y, const QString& text)
+{
+    picOffset_->Print(y, text);
+}
