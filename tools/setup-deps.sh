@@ -3,7 +3,8 @@
 # when it is all there already. Debian and Ubuntu.
 set -euo pipefail
 
-packages=(g++ cmake make qt6-base-dev libgl-dev fonts-liberation libbenchmark-dev xvfb xauth)
+packages=(g++ cmake make qt6-base-dev libgl-dev fonts-liberation libbenchmark-dev xvfb xauth xdotool
+          clang clang-tidy libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do

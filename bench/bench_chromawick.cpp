@@ -1,0 +1,344 @@
+// Speed of the work a user waits on, each figure beside a plain baseline: loading
+// a file of the largest size, building and drawing a page, the run rule and the
+// four-byte search over a whole buffer. All on one 5,242,720-byte image whose
+// content looks like a ROM: code-like bytes with palettes of four among them.
+#include "colorrun.h"
+#include "colortable.h"
+#include "frmmain.h"
+#include "modglobal.h"
+#include "pagemodel.h"
+#include "prompts.h"
+#include "rombuffer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t ImageSize = static_cast<std::size_t>(MaxRomFileSize);
+
+// Answers the file-open dialog with the image and counts the messages, so a
+// refused load or a palette complaint shows up instead of timing the wrong thing.
+class BenchPrompts : public UserPrompts {
+public:
+    std::optional<QString> file;
+    int messages = 0;
+
+    void ShowMessage(const QString&, const QString&, Icon) override { ++messages; }
+    QString InputBox(const QString&, const QString&) override { return {}; }
+    std::optional<QString> ChooseFileToOpen() override { return file; }
+};
+
+// Code-like stretches of 8 to 72 bytes, a quarter of them stray colour numbers,
+// each followed by a palette of four; half the palettes start with 0x0F, the
+// backdrop black most games use. No byte is 0xFF.
+std::vector<std::uint8_t> RomLikeImage()
+{
+    std::mt19937 rng(0xC0105);
+    std::uniform_int_distribution<int> colour(0x00, 0x3F);
+    std::uniform_int_distribution<int> other(0x40, 0xFE);
+    std::uniform_int_distribution<int> stretch(8, 72);
+    std::uniform_int_distribution<int> quarter(0, 3);
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(ImageSize + 80);
+    while (bytes.size() < ImageSize) {
+        for (int n = stretch(rng); n > 0; --n)
+            bytes.push_back(static_cast<std::uint8_t>(quarter(rng) == 0 ? colour(rng) : other(rng)));
+        bytes.push_back(static_cast<std::uint8_t>(quarter(rng) < 2 ? 0x0F : colour(rng)));
+        for (int n = 0; n < 3; ++n)
+            bytes.push_back(static_cast<std::uint8_t>(colour(rng)));
+    }
+    bytes.resize(ImageSize);
+    return bytes;
+}
+
+bool Occurs(const std::vector<std::uint8_t>& bytes, const ColorRun& run)
+{
+    return memmem(bytes.data(), bytes.size(), run.data(), run.size()) != nullptr;
+}
+
+// A real-looking palette that happens not to be in the image, so the search
+// stops at every 0x0F and compares; the last candidate cannot occur at all.
+ColorRun AbsentRunWithCommonFirstByte(const std::vector<std::uint8_t>& bytes)
+{
+    static constexpr ColorRun candidates[] = {
+        {0x0F, 0x16, 0x27, 0x38}, {0x0F, 0x11, 0x21, 0x31}, {0x0F, 0x1A, 0x2A, 0x3A},
+        {0x0F, 0x07, 0x17, 0x27}, {0x0F, 0x30, 0x27, 0x16}, {0x0F, 0xFF, 0xFF, 0xFF},
+    };
+    for (const ColorRun& run : candidates)
+        if (!Occurs(bytes, run))
+            return run;
+    return candidates[std::size(candidates) - 1];
+}
+
+struct Fixture {
+    std::vector<std::uint8_t> image;
+    RomBuffer rom;
+    ColorTable colors{};
+    QString path;
+    ColorRun commonFirst{};
+    ColorRun absentFirst{0xFF, 0x0F, 0x16, 0x27};  // 0xFF is never written
+    double commonFirstShare = 0;
+};
+
+std::string Hex4(const ColorRun& run)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02X%02X%02X%02X", run[0], run[1], run[2], run[3]);
+    return text;
+}
+
+void LoadRomFileBench(benchmark::State& state, const Fixture& f)
+{
+    BenchPrompts prompts;
+    RomBuffer buffer;
+    for (auto _ : state) {
+        const LoadResult result = LoadRomFile(buffer, f.path, prompts);
+        if (result.status != LoadResult::Status::Loaded || buffer.size() != MaxRomFileSize) {
+            state.SkipWithError("LoadRomFile did not load the whole image");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
+}
+
+// open, one fread into a buffer allocated once, close
+void FreadBench(benchmark::State& state, const Fixture& f, bool freshBuffer)
+{
+    const QByteArray path = f.path.toLocal8Bit();
+    std::vector<std::uint8_t> kept(ImageSize);
+    for (auto _ : state) {
+        std::vector<std::uint8_t> fresh;
+        if (freshBuffer)
+            fresh.resize(ImageSize);
+        std::uint8_t* const into = freshBuffer ? fresh.data() : kept.data();
+        std::FILE* file = std::fopen(path.constData(), "rb");
+        const std::size_t got = file ? std::fread(into, 1, ImageSize, file) : 0;
+        if (file)
+            std::fclose(file);
+        if (got != ImageSize) {
+            state.SkipWithError("fread did not read the whole image");
+            break;
+        }
+        benchmark::DoNotOptimize(into);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
+}
+
+void BuildPageViewBench(benchmark::State& state, const Fixture& f, bool hide)
+{
+    const std::int32_t start = LastPageNumber(f.rom) / 2 * PageSize;
+    for (auto _ : state) {
+        PageView view = BuildPageView(f.rom, f.colors, hide, start);
+        benchmark::DoNotOptimize(view);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * PageSize);
+}
+
+void RunRuleBench(benchmark::State& state, const Fixture& f)
+{
+    const std::int32_t n = f.rom.size();
+    std::int64_t tested = 0;
+    std::int64_t inRun = 0;
+    for (auto _ : state) {
+        tested = 0;
+        inRun = 0;
+        for (std::int32_t o = 0; o < n; ++o) {
+            if (f.rom[o] > 0x3F)
+                continue;
+            ++tested;
+            inRun += InColorRun(f.rom, o) ? 1 : 0;
+        }
+        benchmark::DoNotOptimize(inRun);
+    }
+    state.counters["colour_bytes"] = static_cast<double>(tested);
+    state.counters["in_run"] = static_cast<double>(inRun);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * n);
+}
+
+void FindBench(benchmark::State& state, const Fixture& f, ColorRun run)
+{
+    for (auto _ : state) {
+        const std::optional<std::int32_t> hit = FindColorRunOffset(f.rom, 0, run);
+        if (hit) {
+            state.SkipWithError("the run was found, the no-hit figure would be wrong");
+            break;
+        }
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
+}
+
+void MemmemBench(benchmark::State& state, const Fixture& f, ColorRun run)
+{
+    for (auto _ : state) {
+        const void* hit = memmem(f.rom.data(), static_cast<std::size_t>(f.rom.size()), run.data(), run.size());
+        if (hit != nullptr) {
+            state.SkipWithError("memmem found the run");
+            break;
+        }
+        benchmark::DoNotOptimize(hit);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
+}
+
+// Counts paint events anywhere in the application, to show that a variant's
+// figure really includes drawing.
+class PaintCounter : public QObject {
+public:
+    std::int64_t paints = 0;
+    std::map<std::string,int> hist;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            hist[watched->metaObject()->className()]++;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+enum class Paint { None, Events, Repaint };
+
+void RenderPageBench(benchmark::State& state, frmMain* window, Paint paint)
+{
+    if (window == nullptr) {
+        state.SkipWithError("the main window did not open the image");
+        return;
+    }
+    const int pages = LastPageNumber(window->State().rom) + 1;
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    int page = 0;
+    for (auto _ : state) {
+        window->RenderPage(page * PageSize);
+        if (paint == Paint::Events)
+            QApplication::processEvents();
+        else if (paint == Paint::Repaint)
+            window->repaint();
+        page = (page + 1) % pages;
+    }
+    qApp->removeEventFilter(&counter);
+    for (auto& [k,v] : counter.hist) std::fprintf(stderr, "%s %d (iters %lld)\n", k.c_str(), v, (long long)state.iterations());
+    // Leave nothing pending for the next variant to paint on its time.
+    QApplication::processEvents();
+    state.counters["paints_per_page"] =
+        benchmark::Counter(static_cast<double>(counter.paints), benchmark::Counter::kAvgIterations);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Shows the window, waits until the platform exposes it, and opens the image
+// through File > Open as a user would.
+bool OpenInWindow(frmMain& window, BenchPrompts& prompts, const QString& path)
+{
+    window.show();
+    QElapsedTimer waited;
+    waited.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    prompts.file = path;
+    window.mnuFileOpen()->trigger();
+    QApplication::processEvents();
+    return window.windowHandle() && window.windowHandle()->isExposed() &&
+           window.State().rom.size() == MaxRomFileSize && prompts.messages == 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    QTemporaryDir dir;
+    Fixture f;
+    f.image = RomLikeImage();
+    f.rom.Replace(std::vector<std::uint8_t>(f.image));
+    for (int v = 0; v < 64; ++v)
+        f.colors[static_cast<std::size_t>(v)] = 0x040404u * static_cast<std::uint32_t>(v);
+    f.path = dir.filePath(QStringLiteral("image.nes"));
+    {
+        std::FILE* file = std::fopen(f.path.toLocal8Bit().constData(), "wb");
+        if (file == nullptr || std::fwrite(f.image.data(), 1, f.image.size(), file) != f.image.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(f.path));
+            return 1;
+        }
+        std::fclose(file);
+    }
+    f.commonFirst = AbsentRunWithCommonFirstByte(f.image);
+    f.commonFirstShare = static_cast<double>(std::count(f.image.begin(), f.image.end(), f.commonFirst[0])) /
+                         static_cast<double>(f.image.size());
+    std::fprintf(stderr, "image: %zu bytes; no-hit run %s, first byte in 1 of %.0f bytes; run %s never starts\n",
+                 f.image.size(), Hex4(f.commonFirst).c_str(), 1.0 / f.commonFirstShare, Hex4(f.absentFirst).c_str());
+
+    GlobalState windowState;
+    BenchPrompts windowPrompts;
+    frmMain window(windowState, windowPrompts, QCoreApplication::applicationDirPath());
+    frmMain* const shown = OpenInWindow(window, windowPrompts, f.path) ? &window : nullptr;
+    if (shown == nullptr)
+        std::fprintf(stderr, "the main window did not open the image; RenderPage is skipped\n");
+
+    if (shown) {
+        PaintCounter c; qApp->installEventFilter(&c);
+        window.repaint();
+        for (auto& [k,v] : c.hist) std::fprintf(stderr, "R1 %s %d\n", k.c_str(), v);
+        c.hist.clear(); window.repaint();
+        for (auto& [k,v] : c.hist) std::fprintf(stderr, "R2 %s %d\n", k.c_str(), v);
+        c.hist.clear(); window.update(); QApplication::processEvents();
+        for (auto& [k,v] : c.hist) std::fprintf(stderr, "U %s %d\n", k.c_str(), v);
+        c.hist.clear(); (void)window.grab();
+        for (auto& [k,v] : c.hist) std::fprintf(stderr, "G %s %d\n", k.c_str(), v);
+        std::fprintf(stderr, "children of picData visible: %d\n", (int)window.picData()->findChildren<QWidget*>().size());
+        qApp->removeEventFilter(&c);
+    }
+    using benchmark::kMicrosecond;
+    using benchmark::kMillisecond;
+    benchmark::RegisterBenchmark("LoadRomFile", LoadRomFileBench, std::cref(f))->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("fread/preallocated", FreadBench, std::cref(f), false)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("fread/fresh_buffer", FreadBench, std::cref(f), true)->Unit(kMillisecond);
+
+    benchmark::RegisterBenchmark("BuildPageView/run_rule_on", BuildPageViewBench, std::cref(f), true)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("BuildPageView/run_rule_off", BuildPageViewBench, std::cref(f), false)->Unit(kMicrosecond);
+
+    benchmark::RegisterBenchmark("InColorRun/whole_buffer", RunRuleBench, std::cref(f))->Unit(kMillisecond);
+
+    const std::string common = "/no_hit_" + Hex4(f.commonFirst);
+    const std::string absent = "/no_hit_" + Hex4(f.absentFirst);
+    benchmark::RegisterBenchmark(("FindColorRunOffset" + common).c_str(), FindBench, std::cref(f), f.commonFirst)
+        ->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark(("memmem" + common).c_str(), MemmemBench, std::cref(f), f.commonFirst)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark(("FindColorRunOffset" + absent).c_str(), FindBench, std::cref(f), f.absentFirst)
+        ->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark(("memmem" + absent).c_str(), MemmemBench, std::cref(f), f.absentFirst)->Unit(kMicrosecond);
+
+    benchmark::RegisterBenchmark("RenderPage/no_paint", RenderPageBench, shown, Paint::None)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("RenderPage/processEvents", RenderPageBench, shown, Paint::Events)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("RenderPage/repaint", RenderPageBench, shown, Paint::Repaint)->Unit(kMicrosecond);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,54 @@
+// Any palette file: exactly 192 bytes fill the table record by record; any
+// other size leaves it alone with one message.
+#include "colortable.h"
+#include "prompts.h"
+
+#include <QFile>
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+class CountingPrompts : public UserPrompts {
+public:
+    int messages = 0;
+    void ShowMessage(const QString&, const QString&, Icon) override { ++messages; }
+    QString InputBox(const QString&, const QString&) override { return {}; }
+    std::optional<QString> ChooseFileToOpen() override { return std::nullopt; }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const QString path = QStringLiteral("/tmp/chromawick-fuzz-%1.pal").arg(getpid());
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            std::abort();
+        file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+    ColorTable colors;
+    colors.fill(0xABCDEF);
+    PaletteBytes raw{};
+    CountingPrompts prompts;
+    LoadPaletteFile(path, colors, raw, prompts);
+
+    if (size == PaletteFileSize) {
+        if (prompts.messages != 0)
+            std::abort();
+        for (std::size_t k = 0; k < colors.size(); ++k)
+            if (colors[k] != (data[3 * k] | data[3 * k + 1] << 8 | static_cast<std::uint32_t>(data[3 * k + 2]) << 16))
+                std::abort();
+    } else {
+        if (prompts.messages != 1)
+            std::abort();
+        for (std::uint32_t c : colors)
+            if (c != 0xABCDEF)
+                std::abort();
+    }
+    return 0;
+}
