@@ -13,6 +13,7 @@ echo "== Release build and tests"
 (cd "${CHROMAWICK_BUILD_DIR:-$root/build}" && ctest --output-on-failure -j "$jobs")
 
 echo "== Sanitizer build and tests"
+export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 CHROMAWICK_BUILD_DIR="$root/build-asan" "$root/tools/build.sh" -DCMAKE_BUILD_TYPE=Debug \
     -DCHROMAWICK_SANITIZE=ON -DCHROMAWICK_WERROR=ON -DCHROMAWICK_BENCHMARKS=OFF
 (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs")

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Installs the program into a scratch prefix, starts it from bin/ on a real
+# X display (Xvfb), waits for its window titled "Chromawick", quits through
+# File > Quit and expects a clean exit.
+# Usage: smoke_xvfb.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$prefix"
+}
+trap cleanup EXIT
+fail() { echo "smoke test: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+program=$prefix/bin/chromawick
+real=$(readlink -f "$program")
+[ "$real" != "$program" ] || fail "bin/chromawick is not a link"
+[ -f "$(dirname "$real")/nes.pal" ] || fail "no nes.pal beside the installed program"
+
+display=""
+for n in $(seq 90 160); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+[ -n "$display" ] || fail "no free X display number"
+Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+
+env -u QT_QPA_PLATFORM "$program" &
+app_pid=$!
+window=$(timeout 30 xdotool search --sync --name '^Chromawick$' | head -n 1) || fail "no window titled Chromawick"
+[ -n "$window" ] || fail "no window titled Chromawick"
+[ "$(xdotool getwindowname "$window")" = "Chromawick" ] || fail "window title is not exactly Chromawick"
+
+# File > Quit, as a user would press it.
+xdotool windowfocus --sync "$window"
+xdotool key --delay 100 alt+f
+sleep 0.5
+xdotool key q
+
+status=0
+for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after File > Quit"
+wait "$app_pid" || status=$?
+app_pid=""
+[ "$status" -eq 0 ] || fail "the program exited with status $status"
+echo "smoke test passed"
