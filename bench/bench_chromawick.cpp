@@ -1,6 +1,6 @@
-// Speed of the work a user waits on, each figure beside a plain baseline: loading
-// a file of the largest size, building and drawing a page, the run rule and the
-// four-byte search over a whole buffer. All on one 5,242,720-byte image whose
+// Speed of the work a user waits on, beside plain baselines where there is one:
+// loading a file of the largest size, building and drawing a page, the run rule
+// and the four-byte search over a whole buffer. All on one 5,242,720-byte image whose
 // content looks like a ROM: code-like bytes with palettes of four among them.
 #include "colorrun.h"
 #include "colortable.h"
@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,7 +117,8 @@ void LoadRomFileBench(benchmark::State& state, const Fixture& f)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
 }
 
-// open, one fread into a buffer allocated once, close
+// open, one fread, close: into a buffer allocated once, or into a new one each
+// time as the load does, to tell the allocation's share from the reading's
 void FreadBench(benchmark::State& state, const Fixture& f, bool freshBuffer)
 {
     const QByteArray path = f.path.toLocal8Bit();
@@ -204,27 +204,27 @@ void MemmemBench(benchmark::State& state, const Fixture& f, ColorRun run)
 class PaintCounter : public QObject {
 public:
     std::int64_t paints = 0;
-    std::map<std::string,int> hist;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint) {
+        if (event->type() == QEvent::Paint)
             ++paints;
-            hist[watched->metaObject()->className()]++;
-        }
         return QObject::eventFilter(watched, event);
     }
 };
 
-enum class Paint { None, Events, Repaint };
+// Repaint: Qt skips the grid and the offset column on a window repaint unless
+// they are dirty, since they are opaque; Grab draws every widget, the upper bound.
+enum class Paint { None, Events, Repaint, Grab };
 
-void RenderPageBench(benchmark::State& state, frmMain* window, Paint paint)
+void RenderPageBench(benchmark::State& state, frmMain* window, Paint paint, bool hide)
 {
     if (window == nullptr) {
         state.SkipWithError("the main window did not open the image");
         return;
     }
+    window->State().HideUnlikelyValues = hide;
     const int pages = LastPageNumber(window->State().rom) + 1;
     PaintCounter counter;
     qApp->installEventFilter(&counter);
@@ -235,12 +235,14 @@ void RenderPageBench(benchmark::State& state, frmMain* window, Paint paint)
             QApplication::processEvents();
         else if (paint == Paint::Repaint)
             window->repaint();
+        else if (paint == Paint::Grab)
+            benchmark::DoNotOptimize(window->grab());
         page = (page + 1) % pages;
     }
     qApp->removeEventFilter(&counter);
-    for (auto& [k,v] : counter.hist) std::fprintf(stderr, "%s %d (iters %lld)\n", k.c_str(), v, (long long)state.iterations());
     // Leave nothing pending for the next variant to paint on its time.
     QApplication::processEvents();
+    window->State().HideUnlikelyValues = true;
     state.counters["paints_per_page"] =
         benchmark::Counter(static_cast<double>(counter.paints), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
@@ -301,19 +303,6 @@ int main(int argc, char* argv[])
     if (shown == nullptr)
         std::fprintf(stderr, "the main window did not open the image; RenderPage is skipped\n");
 
-    if (shown) {
-        PaintCounter c; qApp->installEventFilter(&c);
-        window.repaint();
-        for (auto& [k,v] : c.hist) std::fprintf(stderr, "R1 %s %d\n", k.c_str(), v);
-        c.hist.clear(); window.repaint();
-        for (auto& [k,v] : c.hist) std::fprintf(stderr, "R2 %s %d\n", k.c_str(), v);
-        c.hist.clear(); window.update(); QApplication::processEvents();
-        for (auto& [k,v] : c.hist) std::fprintf(stderr, "U %s %d\n", k.c_str(), v);
-        c.hist.clear(); (void)window.grab();
-        for (auto& [k,v] : c.hist) std::fprintf(stderr, "G %s %d\n", k.c_str(), v);
-        std::fprintf(stderr, "children of picData visible: %d\n", (int)window.picData()->findChildren<QWidget*>().size());
-        qApp->removeEventFilter(&c);
-    }
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;
     benchmark::RegisterBenchmark("LoadRomFile", LoadRomFileBench, std::cref(f))->Unit(kMillisecond);
@@ -334,9 +323,13 @@ int main(int argc, char* argv[])
         ->Unit(kMicrosecond);
     benchmark::RegisterBenchmark(("memmem" + absent).c_str(), MemmemBench, std::cref(f), f.absentFirst)->Unit(kMicrosecond);
 
-    benchmark::RegisterBenchmark("RenderPage/no_paint", RenderPageBench, shown, Paint::None)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("RenderPage/processEvents", RenderPageBench, shown, Paint::Events)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("RenderPage/repaint", RenderPageBench, shown, Paint::Repaint)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("RenderPage/no_paint", RenderPageBench, shown, Paint::None, true)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("RenderPage/processEvents", RenderPageBench, shown, Paint::Events, true)
+        ->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("RenderPage/processEvents_run_rule_off", RenderPageBench, shown, Paint::Events, false)
+        ->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("RenderPage/repaint", RenderPageBench, shown, Paint::Repaint, true)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("RenderPage/grab", RenderPageBench, shown, Paint::Grab, true)->Unit(kMicrosecond);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
     window.mnuFileOpen()->trigger();
-    QTest::mouseClick(window.lblColor(3), Qt::LeftButton);
+    QTest::mouseClick(window.lblColor(5), Qt::LeftButton);
     QTest::qWait(200);
 
     // The whole window with its frame where a window manager draws one.

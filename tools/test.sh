@@ -12,6 +12,9 @@ echo "== Release build and tests"
 "$root/tools/build.sh"
 (cd "${CHROMAWICK_BUILD_DIR:-$root/build}" && ctest --output-on-failure -j "$jobs")
 
+echo "== clang-tidy"
+"$root/tools/tidy.sh" "${CHROMAWICK_BUILD_DIR:-$root/build}"
+
 echo "== Sanitizer build and tests"
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 CHROMAWICK_BUILD_DIR="$root/build-asan" "$root/tools/build.sh" -DCMAKE_BUILD_TYPE=Debug \

@@ -207,7 +207,7 @@ void frmMain::ShowCellValue(int k)
 
 LoadResult frmMain::OpenRomFile(const QString& path)
 {
-    const LoadResult result = LoadRomFile(state_.rom, path, prompts_);
+    LoadResult result = LoadRomFile(state_.rom, path, prompts_);
     if (result.status != LoadResult::Status::Failed)
         RenderPage(0);
     return result;

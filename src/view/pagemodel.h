@@ -11,6 +11,7 @@
 inline constexpr int PageColumns = 16;
 inline constexpr int PageRows = 10;
 inline constexpr int CellSize = 32;
+inline constexpr std::size_t PageCellCount = static_cast<std::size_t>(PageColumns) * PageRows;
 
 // Caption of every cell that shows no colour. Other code tells a colour cell
 // from the rest only by comparing its caption with this.
@@ -35,7 +36,7 @@ struct OffsetLine {
 
 struct PageView {
     std::array<OffsetLine, PageRows> lines;
-    std::array<PageCell, PageColumns * PageRows> cells;
+    std::array<PageCell, PageCellCount> cells;
 };
 
 // True when a colour number at offset lies in a stretch of at least four

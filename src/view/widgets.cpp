@@ -81,9 +81,11 @@ void ClickLabel::mousePressEvent(QMouseEvent* event)
 
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // Not passed on: QWidget turns a double-click into another press, which would
+    // select the cell again once the picker has closed, on the page it redrew.
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
-    QLabel::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 PrintBox::PrintBox(QWidget* parent) : QWidget(parent) {}

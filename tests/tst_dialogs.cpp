@@ -1,0 +1,754 @@
+#include "fakeprompts.h"
+#include "frmfind.h"
+#include "frmmain.h"
+#include "frmpal.h"
+#include "hextext.h"
+#include "modglobal.h"
+#include "widgets.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Screen colour of colour number n in the test palette: distinct for every n,
+// and never black or white, so a test sees which entry painted what.
+std::uint32_t Colour(int n)
+{
+    const auto red = static_cast<std::uint32_t>(10 + 3 * n);
+    const auto green = static_cast<std::uint32_t>(200 - 2 * n);
+    const auto blue = static_cast<std::uint32_t>(5 + n);
+    return red | green << 8 | blue << 16;
+}
+
+// "01 02 FF" -> those bytes; "0F*200" -> 200 bytes of 0F.
+QByteArray Bytes(const QString& items)
+{
+    QByteArray bytes;
+    for (const QString& item : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char('*'));
+        const int count = parts.size() > 1 ? parts[1].toInt() : 1;
+        bytes.append(count, static_cast<char>(parts[0].toUInt(nullptr, 16)));
+    }
+    return bytes;
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    return f.readAll();
+}
+
+std::uint32_t TextColour(const QWidget& widget)
+{
+    return FromQColor(widget.palette().color(QPalette::WindowText));
+}
+
+QString Selection(std::uint32_t offset)
+{
+    return QStringLiteral("0x") + PadHex(Hex(offset), 8);
+}
+
+// A main window over a temporary program folder whose nes.pal holds Colour(n).
+// The modal runner shows the dialog, lets the test act as the user, and notes
+// whether the dialog hid itself; showing it makes the default and cancel keys work.
+class Fixture {
+public:
+    Fixture()
+    {
+        QByteArray pal;
+        for (int n = 0; n < 64; ++n) {
+            const std::uint32_t c = Colour(n);
+            pal.append(static_cast<char>(RedOf(c))).append(static_cast<char>(GreenOf(c))).append(
+                static_cast<char>(BlueOf(c)));
+        }
+        QFile f(dir.filePath(QStringLiteral("nes.pal")));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(pal);
+        f.close();
+        w = std::make_unique<frmMain>(state, prompts, dir.path());
+        w->SetModalRunner([this](QDialog& d) {
+            ++runs;
+            d.show();
+            if (act)
+                act(d);
+            closed = !d.isVisible();
+            d.hide();
+        });
+    }
+
+    void Open(const QByteArray& bytes)
+    {
+        romPath = dir.filePath(QStringLiteral("rom.nes"));
+        QFile f(romPath);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(bytes);
+        f.close();
+        prompts.files << romPath;
+        w->mnuFileOpen()->trigger();
+    }
+
+    void Click(int k) { QTest::mouseClick(w->lblColor(k), Qt::LeftButton); }
+
+    // As with a real mouse, the double-click comes after a click that selects the cell.
+    void DoubleClick(int k)
+    {
+        Click(k);
+        QTest::mouseDClick(w->lblColor(k), Qt::LeftButton);
+    }
+
+    void AllowXEditing() { w->mnuDisableEditingXBytes()->trigger(); }
+
+    void Goto(const QString& hex)
+    {
+        prompts.inputAnswers << hex;
+        w->mnuEditGoto()->trigger();
+    }
+
+    void Pick(int cell, const std::function<void(frmPal&)>& user)
+    {
+        act = [this, user](QDialog&) { user(*w->PaletteEditor()); };
+        DoubleClick(cell);
+        act = nullptr;
+    }
+
+    void Find(const std::function<void(frmFind&)>& user)
+    {
+        act = [this, user](QDialog&) { user(*w->FindDialog()); };
+        w->mnuEditFind()->trigger();
+        act = nullptr;
+    }
+
+    QByteArray Buffer() const
+    {
+        return QByteArray(reinterpret_cast<const char*>(state.rom.data()), state.rom.size());
+    }
+
+    // Everything the page and the status row show, to compare before and after.
+    QString Screen() const
+    {
+        QStringList cells;
+        for (int k = 0; k < frmMain::CellCount; ++k) {
+            const ClickLabel& c = *w->lblColor(k);
+            cells << QStringLiteral("%1@%2#%3").arg(c.text(), c.tag).arg(c.BackColor(), 0, 16);
+        }
+        const auto& lines = w->picOffset()->Lines();
+        return QStringLiteral("scroll %1 | top %2 | selected %3 | value %4 on %5 | %6")
+            .arg(w->vsFile()->value())
+            .arg(lines.empty() ? QString() : lines.front().text, w->lblOffset()->text(), w->lblHex()->text())
+            .arg(BackColorOf(*w->picHex()), 0, 16)
+            .arg(cells.join(QLatin1Char(' ')));
+    }
+
+    QTemporaryDir dir;
+    GlobalState state;
+    FakePrompts prompts;
+    QString romPath;
+    std::unique_ptr<frmMain> w;
+    std::function<void(QDialog&)> act;
+    int runs = 0;
+    bool closed = false;
+};
+
+void Type(frmFind& f, const QStringList& entries)
+{
+    for (int k = 0; k < 4; ++k) {
+        f.txtColor(k)->clear();
+        QTest::keyClicks(f.txtColor(k), entries.value(k));
+    }
+}
+
+QStringList Entries(const frmFind& f)
+{
+    QStringList texts;
+    for (int k = 0; k < 4; ++k)
+        texts << f.txtColor(k)->text();
+    return texts;
+}
+
+// How the user leaves a dialog.
+void Leave(QDialog& d, QPushButton* ok, QPushButton* cancel, const QString& how)
+{
+    if (how == QLatin1String("ok"))
+        QTest::mouseClick(ok, Qt::LeftButton);
+    else if (how == QLatin1String("enter"))
+        QTest::keyClick(&d, Qt::Key_Return);
+    else if (how == QLatin1String("cancel"))
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    else if (how == QLatin1String("escape"))
+        QTest::keyClick(&d, Qt::Key_Escape);
+    else if (how == QLatin1String("close"))
+        d.close();
+    else
+        QFAIL(qPrintable(QStringLiteral("unknown way out: ") + how));
+}
+
+// 30 30 30 30 at 0, 0F from 4, one FF at 8: cells showing 30, 0F and "X".
+const QString PickerRom = QStringLiteral("30*4 0F*4 FF 0F*600");
+
+const QString MissText = QStringLiteral("String not found.");
+
+}  // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+
+private slots:
+    void pickerOpening_data()
+    {
+        QTest::addColumn<bool>("allowX");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<uint>("fore");
+        QTest::addColumn<uint>("back");
+        QTest::addColumn<bool>("okEnabled");
+        QTest::newRow("30: black on its colour") << false << 0 << true << "30" << Black << Colour(0x30) << true;
+        QTest::newRow("0F: white on its colour") << false << 4 << true << "0F" << White << Colour(0x0F) << true;
+        QTest::newRow("X while X editing is disabled") << false << 8 << false << "" << 0u << 0u << false;
+        QTest::newRow("X while X editing is allowed") << true << 8 << true << "X" << White << Black << false;
+    }
+    void pickerOpening()
+    {
+        QFETCH(bool, allowX);
+        QFETCH(int, cell);
+        QFETCH(bool, opens);
+        QFETCH(QString, caption);
+        QFETCH(uint, fore);
+        QFETCH(uint, back);
+        QFETCH(bool, okEnabled);
+        Fixture f;
+        f.Open(Bytes(PickerRom));
+        if (allowX)
+            f.AllowXEditing();
+        QString shown;
+        std::uint32_t shownFore = 0, shownBack = 0;
+        bool shownOk = false;
+        f.Pick(cell, [&](frmPal& p) {
+            shown = p.lblHx()->text();
+            shownFore = TextColour(*p.lblHx());
+            shownBack = BackColorOf(*p.picColor());
+            shownOk = p.cmdOk()->isEnabled();
+            QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
+        });
+        QCOMPARE(f.runs, opens ? 1 : 0);
+        if (!opens) {
+            QCOMPARE(f.w->PaletteEditor(), nullptr);
+            return;
+        }
+        QCOMPARE(shown, caption);
+        QCOMPARE(shownFore, fore);
+        QCOMPARE(shownBack, back);
+        QCOMPARE(shownOk, okEnabled);
+    }
+
+    void pickerWindow()
+    {
+        Fixture f;
+        f.Open(Bytes(PickerRom));
+        f.Pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
+        const frmPal& p = *f.w->PaletteEditor();
+        QCOMPARE(p.windowTitle(), QStringLiteral("Palette Editor"));
+        QCOMPARE(p.size(), QSize(347, 107));
+        QCOMPARE(p.findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
+        for (int n = 0; n < frmPal::SwatchCount; ++n)
+            QCOMPARE(BackColorOf(*p.picNESColor(n)), Colour(n));
+    }
+
+    void swatchPlace_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QPoint>("place");
+        QTest::newRow("00") << 0x00 << QPoint(80, 8);
+        QTest::newRow("0F") << 0x0F << QPoint(320, 8);
+        QTest::newRow("1F") << 0x1F << QPoint(320, 24);
+        QTest::newRow("20") << 0x20 << QPoint(80, 40);
+        QTest::newRow("3F") << 0x3F << QPoint(320, 56);
+    }
+    void swatchPlace()
+    {
+        QFETCH(int, n);
+        QFETCH(QPoint, place);
+        Fixture f;
+        f.Open(Bytes(PickerRom));
+        f.Pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
+        QCOMPARE(f.w->PaletteEditor()->picNESColor(n)->geometry(), QRect(place, QSize(16, 16)));
+    }
+
+    void swatchClick_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<uint>("fore");
+        QTest::newRow("20") << 0x20 << Black;
+        QTest::newRow("30") << 0x30 << Black;
+        QTest::newRow("3D") << 0x3D << White;
+        QTest::newRow("00") << 0x00 << White;
+        QTest::newRow("2F") << 0x2F << White;
+    }
+    void swatchClick()
+    {
+        QFETCH(int, n);
+        QFETCH(uint, fore);
+        Fixture f;
+        f.Open(Bytes(PickerRom));
+        // Opened on a cell in the other text colour, so the swatch has to change it.
+        const int cell = fore == Black ? 4 : 0;
+        QString shown;
+        std::uint32_t shownFore = 0, shownBack = 0;
+        const QByteArray before = f.Buffer();
+        f.Pick(cell, [&](frmPal& p) {
+            QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
+            shown = p.lblHx()->text();
+            shownFore = TextColour(*p.lblHx());
+            shownBack = BackColorOf(*p.picColor());
+            QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
+        });
+        QCOMPARE(shown, PadHex(Hex(static_cast<std::uint32_t>(n)), 2));
+        QCOMPARE(shownFore, fore);
+        QCOMPARE(shownBack, Colour(n));
+        QCOMPARE(f.Buffer(), before);  // a swatch only chooses
+    }
+
+    void pickerOk_data()
+    {
+        QTest::addColumn<QString>("gotoText");  // where the view starts before; empty: page 0
+        QTest::addColumn<bool>("allowX");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QList<int>>("swatches");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("firstTag");  // of the redrawn page
+        QTest::newRow("no swatch keeps the byte, redraws") << "5" << false << 10 << QList<int>{} << "ok" << 15 << 0x0F << "0";
+        QTest::newRow("swatch, OK button") << "" << false << 20 << QList<int>{0x21} << "ok" << 20 << 0x21 << "0";
+        QTest::newRow("swatch, Enter") << "" << false << 20 << QList<int>{0x30} << "enter" << 20 << 0x30 << "0";
+        QTest::newRow("the last swatch counts") << "" << false << 20 << QList<int>{0x10, 0x3F, 0x05} << "ok" << 20 << 0x05 << "0";
+        QTest::newRow("X cell given a colour") << "" << true << 8 << QList<int>{0x2A} << "ok" << 8 << 0x2A << "0";
+        QTest::newRow("after a go-to: page of the scroll value") << "1F4" << false << 0 << QList<int>{0x11} << "ok" << 500 << 0x11 << "1E0";
+    }
+    void pickerOk()
+    {
+        QFETCH(QString, gotoText);
+        QFETCH(bool, allowX);
+        QFETCH(int, cell);
+        QFETCH(QList<int>, swatches);
+        QFETCH(QString, how);
+        QFETCH(int, offset);
+        QFETCH(int, value);
+        QFETCH(QString, firstTag);
+        Fixture f;
+        const QByteArray rom = Bytes(PickerRom);
+        f.Open(rom);
+        if (!gotoText.isEmpty())
+            f.Goto(gotoText);
+        if (allowX)
+            f.AllowXEditing();
+        QString selected, valueLabel;
+        std::uint32_t valueSwatch = 0;
+        f.Pick(cell, [&](frmPal& p) {
+            selected = f.w->lblOffset()->text();
+            valueLabel = f.w->lblHex()->text();
+            valueSwatch = BackColorOf(*f.w->picHex());
+            for (int n : swatches)
+                QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
+            Leave(p, p.cmdOk(), p.cmdCancel(), how);
+        });
+        QCOMPARE(f.runs, 1);
+        QVERIFY(f.closed);
+        QCOMPARE(selected, Selection(static_cast<std::uint32_t>(offset)));
+        QByteArray expected = rom;
+        expected[offset] = static_cast<char>(value);
+        QCOMPARE(f.Buffer(), expected);
+
+        QCOMPARE(f.w->lblColor(0)->tag, firstTag);
+        const ClickLabel& edited = *f.w->lblColor(offset - static_cast<int>(firstTag.toUInt(nullptr, 16)));
+        QCOMPARE(edited.text(), PadHex(Hex(static_cast<std::uint32_t>(value)), 2));
+        QCOMPARE(edited.BackColor(), Colour(value));
+        // The status row goes on showing the selection from before the edit.
+        QCOMPARE(f.w->lblOffset()->text(), selected);
+        QCOMPARE(f.w->lblHex()->text(), valueLabel);
+        QCOMPARE(BackColorOf(*f.w->picHex()), valueSwatch);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void okAfterFindRedrawsScrollPage()
+    {
+        Fixture f;
+        const QByteArray rom = Bytes(QStringLiteral("40*500 3C 3D 3E 3F 40*500"));
+        f.Open(rom);
+        f.Find([](frmFind& d) {
+            Type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
+            QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
+        });
+        QCOMPARE(f.w->lblColor(0)->tag, QStringLiteral("1F4"));
+        f.Pick(0, [](frmPal& p) {
+            QTest::mouseClick(p.picNESColor(0x3B), Qt::LeftButton);
+            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        });
+        QByteArray expected = rom;
+        expected[500] = 0x3B;
+        QCOMPARE(f.Buffer(), expected);
+        QCOMPARE(f.w->vsFile()->value(), 3);
+        QCOMPARE(f.w->lblColor(0)->tag, QStringLiteral("1E0"));
+        QCOMPARE(f.w->picOffset()->Lines().front().text, QStringLiteral("000001E0"));
+        QCOMPARE(f.w->lblColor(20)->text(), QStringLiteral("3B"));
+        QCOMPARE(f.w->lblOffset()->text(), QStringLiteral("0x000001F4"));
+        QCOMPARE(f.w->lblHex()->text(), QStringLiteral("0x3C"));
+    }
+
+    void pickerWritesNothing_data()
+    {
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<bool>("allowX");
+        QTest::addColumn<int>("cell");  // of the page that starts at 5
+        QTest::addColumn<QList<int>>("swatches");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<bool>("okEnabled");
+        QTest::newRow("Cancel") << PickerRom << false << 10 << QList<int>{0x21} << "cancel" << true << true;
+        QTest::newRow("Escape") << PickerRom << false << 10 << QList<int>{0x21} << "escape" << true << true;
+        QTest::newRow("closed through the frame") << PickerRom << false << 10 << QList<int>{0x21} << "close" << true << true;
+        QTest::newRow("X value, OK button") << PickerRom << true << 3 << QList<int>{} << "ok" << false << false;
+        QTest::newRow("X value, Enter") << PickerRom << true << 3 << QList<int>{} << "enter" << false << false;
+        // Cell 25 stands for offset 30, past the last byte at 19.
+        QTest::newRow("past the end, OK button") << "0F*20" << true << 25 << QList<int>{0x21} << "ok" << false << false;
+        QTest::newRow("past the end, Enter") << "0F*20" << true << 25 << QList<int>{0x21} << "enter" << false << false;
+    }
+    void pickerWritesNothing()
+    {
+        QFETCH(QString, rom);
+        QFETCH(bool, allowX);
+        QFETCH(int, cell);
+        QFETCH(QList<int>, swatches);
+        QFETCH(QString, how);
+        QFETCH(bool, closes);
+        QFETCH(bool, okEnabled);
+        Fixture f;
+        f.Open(Bytes(rom));
+        // A view off the page grid, so that a redraw would show.
+        f.Goto(QStringLiteral("5"));
+        if (allowX)
+            f.AllowXEditing();
+        const QByteArray before = f.Buffer();
+        QString screen;
+        bool shownOk = true;
+        f.Pick(cell, [&](frmPal& p) {
+            screen = f.Screen();
+            for (int n : swatches)
+                QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
+            shownOk = p.cmdOk()->isEnabled();
+            Leave(p, p.cmdOk(), p.cmdCancel(), how);
+        });
+        QCOMPARE(f.runs, 1);
+        QCOMPARE(f.w->SelectedOffset().value_or(0xFFFFFFFFu), static_cast<std::uint32_t>(5 + cell));
+        QCOMPARE(shownOk, okEnabled);
+        QCOMPARE(f.closed, closes);
+        QCOMPARE(f.Buffer(), before);
+        QCOMPARE(f.Screen(), screen);
+    }
+
+    void pickerReused()
+    {
+        Fixture f;
+        const QByteArray rom = Bytes(PickerRom);
+        f.Open(rom);
+        f.Pick(0, [](frmPal& p) {
+            QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
+            QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
+        });
+        frmPal* const first = f.w->PaletteEditor();
+        QVERIFY(first != nullptr);
+
+        f.AllowXEditing();
+        QString shown;
+        std::uint32_t shownFore = 0, shownBack = 0;
+        bool shownOk = true;
+        f.Pick(8, [&](frmPal& p) {
+            shown = p.lblHx()->text();
+            shownFore = TextColour(*p.lblHx());
+            shownBack = BackColorOf(*p.picColor());
+            shownOk = p.cmdOk()->isEnabled();
+            QTest::keyClick(&p, Qt::Key_Escape);
+        });
+        QCOMPARE(f.w->PaletteEditor(), first);
+        QCOMPARE(first->findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
+        QCOMPARE(shown, QStringLiteral("X"));
+        QCOMPARE(shownFore, White);  // the 30 cell opened before left black text
+        QCOMPARE(shownBack, Black);
+        QVERIFY(!shownOk);
+
+        f.Pick(4, [&](frmPal& p) {
+            shown = p.lblHx()->text();
+            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        });
+        QCOMPARE(f.runs, 3);
+        QCOMPARE(f.w->PaletteEditor(), first);
+        QCOMPARE(first->findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
+        QCOMPARE(shown, QStringLiteral("0F"));
+        QCOMPARE(f.Buffer(), rom);
+        for (int n = 0; n < frmPal::SwatchCount; ++n)
+            QCOMPARE(BackColorOf(*first->picNESColor(n)), Colour(n));
+    }
+
+    void editSurvivesSave()
+    {
+        Fixture f;
+        const QByteArray rom = Bytes(QStringLiteral("0F*400"));
+        f.Open(rom);
+        f.w->vsFile()->setValue(1);
+        f.Pick(7, [](frmPal& p) {
+            QTest::mouseClick(p.picNESColor(0x2C), Qt::LeftButton);
+            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        });
+        f.w->mnuFileSave()->trigger();
+        QByteArray expected = rom;
+        expected[167] = 0x2C;
+        QCOMPARE(ReadFile(f.romPath), expected);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void findFirstOpening()
+    {
+        Fixture f;
+        f.Open(Bytes(QStringLiteral("00*20")));
+        QCOMPARE(f.w->FindDialog(), nullptr);
+        QStringList entries;
+        bool fromStart = false, fromSelection = true;
+        f.Find([&](frmFind& d) {
+            entries = Entries(d);
+            fromStart = d.optFind(0)->isChecked();
+            fromSelection = d.optFind(1)->isChecked();
+            QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
+        });
+        const frmFind& d = *f.w->FindDialog();
+        QCOMPARE(d.windowTitle(), QStringLiteral("Find Palette (in hex)"));
+        QCOMPARE(d.size(), QSize(209, 102));
+        QCOMPARE(d.optFind(0)->text(), QStringLiteral("Beginning of file"));
+        QCOMPARE(d.optFind(1)->text(), QStringLiteral("Actual Position"));
+        QCOMPARE(entries, QStringList(4, QString()));
+        QVERIFY(fromStart);
+        QVERIFY(!fromSelection);
+    }
+
+    void findUpperCase_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("3f") << "3f" << "3F";
+        QTest::newRow("mixed") << "aB" << "AB";
+        QTest::newRow("not hex") << "0x1g" << "0X1G";
+    }
+    void findUpperCase()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Fixture f;
+        f.Open(Bytes(QStringLiteral("00*20")));
+        QStringList entries;
+        f.Find([&](frmFind& d) {
+            for (int k = 0; k < 4; ++k)
+                QTest::keyClicks(d.txtColor(k), typed);
+            entries = Entries(d);
+            QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
+        });
+        QCOMPARE(entries, QStringList(4, shown));
+    }
+
+    void findInvalid_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("all empty") << QStringList{"", "", "", ""};
+        QTest::newRow("one empty") << QStringList{"01", "02", "03", ""};
+        QTest::newRow("G1") << QStringList{"01", "02", "03", "G1"};
+        QTest::newRow("100") << QStringList{"01", "02", "03", "100"};
+        QTest::newRow("first box") << QStringList{"G1", "02", "03", "04"};
+    }
+    void findInvalid()
+    {
+        QFETCH(QStringList, entries);
+        Fixture f;
+        // Whatever a bad box might be misread as, a search would hit one of these.
+        f.Open(Bytes(QStringLiteral("00*200 01 02 03 00 01 02 03 01 01 02 03 10 01 02 03 04 00*100")));
+        f.Click(3);
+        const QString screen = f.Screen();
+        f.Find([&](frmFind& d) {
+            Type(d, entries);
+            QTest::mouseClick(d.optFind(1), Qt::LeftButton);
+            QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
+        });
+        QVERIFY(f.closed);
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages[0].text, QStringLiteral("Invalid search criteria."));
+        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
+        QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
+        QCOMPARE(f.Screen(), screen);
+
+        QStringList kept;
+        bool fromSelection = false;
+        f.Find([&](frmFind& d) {
+            kept = Entries(d);
+            fromSelection = d.optFind(1)->isChecked();
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        QCOMPARE(kept, entries);
+        QVERIFY(fromSelection);
+        QCOMPARE(f.prompts.messages.size(), 1);
+    }
+
+    void findRepeated_data()
+    {
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<QStringList>("run");
+        QTest::addColumn<bool>("fromSelection");
+        QTest::addColumn<qint64>("selection");  // set before the first search; -1: as the open left it
+        QTest::addColumn<QList<int>>("hits");   // one per search, -1 for a miss
+        const QStringList one{"01", "02", "03", "04"};
+        const QStringList oF{"0F", "0F", "0F", "0F"};
+        QTest::newRow("beginning: run at 0, and again")
+            << "01 02 03 04 00*200" << one << false << qint64(-1) << QList<int>{0, 0};
+        QTest::newRow("actual after open: not at 0")
+            << "01 02 03 04 00*200" << one << true << qint64(-1) << QList<int>{-1};
+        QTest::newRow("actual after open: the next one")
+            << "01 02 03 04 00*16 01 02 03 04 00*200" << one << true << qint64(-1) << QList<int>{20, -1};
+        QTest::newRow("actual walks through six 0F")
+            << "00*10 0F*6 00*200" << oF << true << qint64(-1) << QList<int>{10, 11, 12, -1};
+        QTest::newRow("actual from a selection inside the run")
+            << "00*10 0F*6 00*200" << oF << true << qint64(11) << QList<int>{12, -1};
+        QTest::newRow("lower case and leading zeros")
+            << "00*10 0F*6 00*200" << QStringList{"0f", "00f", "f", "000F"} << false << qint64(-1) << QList<int>{10};
+        QTest::newRow("selection FFFFFFFF does not wrap to 0")
+            << "01 02 03 04 00*200" << one << true << qint64(0xFFFFFFFF) << QList<int>{-1};
+        QTest::newRow("selection past the end")
+            << "01 02 03 04 00*20" << one << true << qint64(0x1000) << QList<int>{-1};
+    }
+    void findRepeated()
+    {
+        QFETCH(QString, rom);
+        QFETCH(QStringList, run);
+        QFETCH(bool, fromSelection);
+        QFETCH(qint64, selection);
+        QFETCH(QList<int>, hits);
+        Fixture f;
+        f.Open(Bytes(rom));
+        if (selection >= 0)
+            f.w->SetSelectedOffset(static_cast<std::uint32_t>(selection));
+        for (int i = 0; i < hits.size(); ++i) {
+            const QString screen = f.Screen();
+            const qsizetype messages = f.prompts.messages.size();
+            f.Find([&](frmFind& d) {
+                if (i == 0) {
+                    Type(d, run);
+                    QTest::mouseClick(d.optFind(fromSelection ? 1 : 0), Qt::LeftButton);
+                    QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
+                } else {
+                    QTest::keyClick(d.txtColor(3), Qt::Key_Return);  // the entries are still there
+                }
+            });
+            const QByteArray label = QByteArray("search ") + QByteArray::number(i + 1);
+            QVERIFY2(f.closed, label);
+            const int hit = hits[i];
+            if (hit < 0) {
+                QVERIFY2(f.prompts.messages.size() == messages + 1, label);
+                QCOMPARE(f.prompts.messages.last().text, MissText);
+                QCOMPARE(f.prompts.messages.last().title, QStringLiteral("Find..."));
+                QCOMPARE(f.prompts.messages.last().icon, UserPrompts::Icon::Information);
+                QCOMPARE(f.Screen(), screen);
+            } else {
+                QVERIFY2(f.prompts.messages.size() == messages, label);
+                QCOMPARE(f.w->lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
+                QCOMPARE(f.w->lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
+                QCOMPARE(f.w->vsFile()->value(), hit / PageSize);
+            }
+        }
+    }
+
+    void findHitShown_data()
+    {
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<QStringList>("run");
+        QTest::addColumn<int>("hit");
+        QTest::addColumn<int>("scroll");
+        QTest::addColumn<QString>("topLine");
+        QTest::addColumn<QString>("valueLabel");
+        QTest::addColumn<uint>("valueSwatch");
+        QTest::newRow("hit at 500") << "40*500 3C 3D 3E 3F 40*500" << QStringList{"3C", "3D", "3E", "3F"} << 500 << 3
+                                    << "000001F4" << "0x3C" << Colour(0x3C);
+        QTest::newRow("FF run: N/A on black") << "3F*4 FF*8 00*200" << QStringList{"FF", "FF", "FF", "FF"} << 4 << 0
+                                              << "00000004" << "N/A" << Black;
+    }
+    void findHitShown()
+    {
+        QFETCH(QString, rom);
+        QFETCH(QStringList, run);
+        QFETCH(int, hit);
+        QFETCH(int, scroll);
+        QFETCH(QString, topLine);
+        QFETCH(QString, valueLabel);
+        QFETCH(uint, valueSwatch);
+        Fixture f;
+        f.Open(Bytes(rom));
+        f.Click(0);  // something other than the hit's value in the status row
+        f.Find([&](frmFind& d) {
+            Type(d, run);
+            QTest::keyClick(&d, Qt::Key_Return);
+        });
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(f.w->vsFile()->value(), scroll);
+        QCOMPARE(f.w->lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
+        QCOMPARE(f.w->lblColor(159)->tag, Hex(static_cast<std::uint32_t>(hit + 159)));
+        QCOMPARE(f.w->picOffset()->Lines().front().text, topLine);
+        QCOMPARE(f.w->lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
+        QCOMPARE(f.w->lblHex()->text(), valueLabel);
+        QCOMPARE(BackColorOf(*f.w->picHex()), valueSwatch);
+    }
+
+    void findCancel_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Cancel button") << "cancel";
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("closed through the frame") << "close";
+    }
+    void findCancel()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        f.Open(Bytes(QStringLiteral("00*300 01 02 03 04 00*10")));
+        f.Click(5);
+        const QString screen = f.Screen();
+        const QStringList typed{"01", "02", "03", "04"};
+        f.Find([&](frmFind& d) {
+            Type(d, typed);
+            QTest::mouseClick(d.optFind(1), Qt::LeftButton);
+            Leave(d, d.cmdFind(), d.cmdCancel(), how);
+        });
+        QVERIFY(f.closed);
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(f.Screen(), screen);
+
+        QStringList kept;
+        bool fromSelection = false;
+        f.Find([&](frmFind& d) {
+            kept = Entries(d);
+            fromSelection = d.optFind(1)->isChecked();
+            QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
+        });
+        QCOMPARE(kept, typed);
+        QVERIFY(fromSelection);
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
