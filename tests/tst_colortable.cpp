@@ -103,6 +103,31 @@ private slots:
         }
     }
 
+    // Only exactly 192 bytes are a palette: never a half-read table from a longer
+    // or shorter file, whatever its size.
+    void everySizeUpTo2000()
+    {
+        QTemporaryDir here;
+        const QString path = here.filePath(QStringLiteral("nes.pal"));
+        for (int size = 0; size <= 2000; ++size) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(Ramp(size));
+            f.close();
+            ColorTable colors = Filled(0x123456);
+            PaletteBytes raw{};
+            FakePrompts prompts;
+            LoadPaletteFile(path, colors, raw, prompts);
+            if (size == PaletteFileSize) {
+                QVERIFY(prompts.messages.isEmpty());
+                QCOMPARE(colors[63], 0xC0BFBEu);
+            } else {
+                QVERIFY2(prompts.messages.size() == 1, qPrintable(QString::number(size)));
+                QVERIFY2(colors == Filled(0x123456), qPrintable(QString::number(size)));
+            }
+        }
+    }
+
     void zeroPaletteIsAllBlack()
     {
         const QString path = dir.filePath(QStringLiteral("zero.pal"));

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -137,11 +138,15 @@ private slots:
         QTest::newRow("a directory") << QStringLiteral("adir");
         QTest::newRow("under a missing directory") << QStringLiteral("missing/dir/rom.nes");
         QTest::newRow("a device") << QStringLiteral("/dev/zero");
+        QTest::newRow("a FIFO with no writer") << QStringLiteral("fifo");
     }
     void unreadableLeavesBuffer()
     {
         QFETCH(QString, path);
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("adir")));
+        // Opening a FIFO for reading would wait for a writer forever; it must be refused.
+        if (!QFile::exists(Path(QStringLiteral("fifo"))))
+            QCOMPARE(mkfifo(QFile::encodeName(Path(QStringLiteral("fifo"))).constData(), 0600), 0);
         const QString full = path.startsWith(QLatin1Char('/')) ? path : Path(path);
         RomBuffer buffer;
         buffer.Replace({9, 8, 7});
@@ -208,6 +213,18 @@ private slots:
         WriteFile(path, QByteArray("\x0A\x0B\x0C\x0D\x0E\x0F", 6));
         QVERIFY(SaveRomFile(buffer, path).ok);
         QCOMPARE(ReadFile(path), QByteArray("\x01\x3F\x03\x04\x0E\x0F", 6));
+    }
+
+    void saveRestoresShrunkFile()
+    {
+        const QString path = Path(QStringLiteral("shrunk.nes"));
+        WriteFile(path, QByteArray("\x01\x02\x03\x04\x05", 5));
+        RomBuffer buffer;
+        FakePrompts prompts;
+        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        WriteFile(path, QByteArray("\x0A", 1));
+        QVERIFY(SaveRomFile(buffer, path).ok);
+        QCOMPARE(ReadFile(path), QByteArray("\x01\x02\x03\x04\x05", 5));
     }
 
     void saveRecreatesDeletedFile()

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Measures the built program on a private Xvfb display: the time from process
+# start to its main window being mapped, and its resident memory with no file
+# open and with a 5,242,720-byte file opened through File > Open...
+# Usage: tools/measure.sh [BUILD_DIR]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-${CHROMAWICK_BUILD_DIR:-$root/build}}
+program=$build/bin/chromawick
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=""
+for n in $(seq 170 230); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+export DISPLAY=":$display"
+unset QT_QPA_PLATFORM
+
+rss() { awk '/^VmRSS/ {print $2}' "/proc/$1/status"; }
+
+head -c 5242720 /dev/urandom >"$work/big.nes"
+
+runs=5
+total=0
+for i in $(seq $runs); do
+    start=$(date +%s%N)
+    "$program" 2>/dev/null &
+    app_pid=$!
+    until xdotool search --onlyvisible --name '^Chromawick$' >/dev/null 2>&1; do sleep 0.005; done
+    end=$(date +%s%N)
+    total=$((total + (end - start) / 1000))
+    if [ "$i" -lt "$runs" ]; then kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; fi
+done
+echo "start to window shown: $((total / runs / 1000)) ms (mean of $runs)"
+
+sleep 0.5
+before=$(rss "$app_pid")
+echo "resident memory, no file open: $((before / 1024)) MiB"
+
+window=$(xdotool search --onlyvisible --name '^Chromawick$' | head -n 1)
+open_file() {
+    xdotool windowfocus --sync "$window"
+    xdotool key --delay 100 alt+f
+    sleep 0.3
+    xdotool key o
+    sleep 1
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    sleep 1.5
+}
+# A small file first, so the file dialog's own memory is not counted as the buffer's.
+printf '\x0f\x16\x27\x38' >"$work/small.nes"
+open_file "$work/small.nes"
+small=$(rss "$app_pid")
+echo "resident memory, 4-byte file open (after the file dialog): $((small / 1024)) MiB"
+open_file "$work/big.nes"
+big=$(rss "$app_pid")
+echo "resident memory, 5,242,720-byte file open: $((big / 1024)) MiB (+$(((big - small) / 1024)) MiB for the file)"
