@@ -202,41 +202,34 @@ private slots:
         QCOMPARE(Bytes(buffer), QByteArray("\x01\x02\x03\x04"));
     }
 
-    void saveKeepsTailOfGrownFile()
+    // The file changes on disk between load and save: the save writes the
+    // buffer over its start and leaves anything past the buffer alone.
+    void saveOverChangedFile_data()
     {
-        const QString path = Path(QStringLiteral("grown.nes"));
+        QTest::addColumn<QByteArray>("onDisk");     // written after the load; "-" deletes the file
+        QTest::addColumn<QByteArray>("afterSave");
+        QTest::newRow("grown: tail kept") << QByteArray("\x0A\x0B\x0C\x0D\x0E\x0F", 6)
+                                          << QByteArray("\x01\x3F\x03\x04\x0E\x0F", 6);
+        QTest::newRow("shrunk: written whole again") << QByteArray("\x0A", 1)
+                                                     << QByteArray("\x01\x3F\x03\x04", 4);
+        QTest::newRow("deleted: recreated") << QByteArray("-") << QByteArray("\x01\x3F\x03\x04", 4);
+    }
+    void saveOverChangedFile()
+    {
+        QFETCH(QByteArray, onDisk);
+        QFETCH(QByteArray, afterSave);
+        const QString path = Path(QStringLiteral("changed.nes"));
         WriteFile(path, QByteArray("\x01\x02\x03\x04", 4));
         RomBuffer buffer;
         FakePrompts prompts;
         QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
         QVERIFY(buffer.SetByte(1, 0x3F));
-        WriteFile(path, QByteArray("\x0A\x0B\x0C\x0D\x0E\x0F", 6));
+        if (onDisk == "-")
+            QVERIFY(QFile::remove(path));
+        else
+            WriteFile(path, onDisk);
         QVERIFY(SaveRomFile(buffer, path).ok);
-        QCOMPARE(ReadFile(path), QByteArray("\x01\x3F\x03\x04\x0E\x0F", 6));
-    }
-
-    void saveRestoresShrunkFile()
-    {
-        const QString path = Path(QStringLiteral("shrunk.nes"));
-        WriteFile(path, QByteArray("\x01\x02\x03\x04\x05", 5));
-        RomBuffer buffer;
-        FakePrompts prompts;
-        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
-        WriteFile(path, QByteArray("\x0A", 1));
-        QVERIFY(SaveRomFile(buffer, path).ok);
-        QCOMPARE(ReadFile(path), QByteArray("\x01\x02\x03\x04\x05", 5));
-    }
-
-    void saveRecreatesDeletedFile()
-    {
-        const QString path = Path(QStringLiteral("deleted.nes"));
-        WriteFile(path, QByteArray("\x21\x22\x23", 3));
-        RomBuffer buffer;
-        FakePrompts prompts;
-        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
-        QVERIFY(QFile::remove(path));
-        QVERIFY(SaveRomFile(buffer, path).ok);
-        QCOMPARE(ReadFile(path), QByteArray("\x21\x22\x23", 3));
+        QCOMPARE(ReadFile(path), afterSave);
     }
 
     void failedSaveIsReported_data()

@@ -3,6 +3,7 @@
 #include "frmmain.h"
 #include "modglobal.h"
 #include "prompts.h"
+#include "widgets.h"
 
 #include <QButtonGroup>
 #include <QLabel>
@@ -12,8 +13,7 @@
 #include <QScrollBar>
 
 frmFind::frmFind(frmMain& owner)
-    : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(&owner, FixedDialogFlags),
       main_(owner)
 {
     setWindowTitle(QStringLiteral("Find Palette (in hex)"));

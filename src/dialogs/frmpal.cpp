@@ -19,8 +19,7 @@ constexpr int SwatchTop = 8;
 }  // namespace
 
 frmPal::frmPal(frmMain& owner)
-    : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(&owner, FixedDialogFlags),
       main_(owner)
 {
     setWindowTitle(QStringLiteral("Palette Editor"));

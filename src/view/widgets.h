@@ -10,6 +10,10 @@
 class QMouseEvent;
 class QPaintEvent;
 
+// A fixed-size dialog with a title and a close box, nothing else in its frame.
+inline constexpr Qt::WindowFlags FixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
 QColor ToQColor(std::uint32_t color);
 std::uint32_t FromQColor(const QColor& color);
 
