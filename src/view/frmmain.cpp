@@ -27,6 +27,7 @@ QLabel* StatusLabel(QWidget* parent, const QString& caption, int left, int top)
 {
     auto* label = new QLabel(caption, parent);
     label->setFont(CourierFont(9));
+    label->setFixedHeight(16);
     label->move(left, top);
     label->adjustSize();
     return label;

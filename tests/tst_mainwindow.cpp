@@ -1,0 +1,987 @@
+#include "fakeprompts.h"
+#include "frmfind.h"
+#include "frmmain.h"
+#include "hextext.h"
+#include "modglobal.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+enum class PaletteFile { None, Good, Short, Long };
+
+// Every channel differs from entry to entry and none is 0, so a wrong index
+// or an unread palette shows.
+std::uint32_t PaletteColor(int k)
+{
+    const auto r = static_cast<std::uint32_t>(0x40 + k);
+    const auto g = static_cast<std::uint32_t>(0xC0 - k);
+    const auto b = static_cast<std::uint32_t>(3 * k + 1);
+    return r + g * 256 + b * 65536;
+}
+
+QByteArray PaletteContents(int size)
+{
+    QByteArray bytes;
+    for (int k = 0; k < 64; ++k) {
+        const std::uint32_t c = PaletteColor(k);
+        bytes.append(char(RedOf(c))).append(char(GreenOf(c))).append(char(BlueOf(c)));
+    }
+    bytes.resize(size, char(0x7F));
+    return bytes;
+}
+
+// Colour numbers 0..3F over and over: every byte lies in a long run, so every
+// cell shows its colour, and pages at different offsets look different.
+QByteArray Ramp(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i % 64);
+    return bytes;
+}
+
+QString Hex8(qint64 offset)
+{
+    return PadHex(Hex(static_cast<std::uint32_t>(offset)), 8);
+}
+
+QString CellText(int k, const QString& caption, std::uint32_t back, std::uint32_t fore, const QString& tag)
+{
+    return QStringLiteral("cell %1 '%2' back %3 fore %4 tag %5")
+        .arg(k)
+        .arg(caption)
+        .arg(back, 6, 16, QLatin1Char('0'))
+        .arg(fore, 6, 16, QLatin1Char('0'))
+        .arg(tag);
+}
+
+// What the grid and the offset column show, one line per item.
+QStringList PageShown(const frmMain& w)
+{
+    QStringList out;
+    for (const PrintBox::Line& line : w.picOffset()->Lines())
+        out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
+    for (int k = 0; k < frmMain::CellCount; ++k) {
+        const ClickLabel& c = *w.lblColor(k);
+        out << CellText(k, c.text(), c.BackColor(), c.ForeColor(), c.tag);
+    }
+    return out;
+}
+
+// The same for the page model's view of the page at start, in the window's state.
+QStringList PageExpected(const GlobalState& state, std::int32_t start)
+{
+    const PageView view = BuildPageView(state.rom, state.colors, state.HideUnlikelyValues, start);
+    QStringList out;
+    for (const OffsetLine& line : view.lines)
+        out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
+    for (int k = 0; k < frmMain::CellCount; ++k) {
+        const PageCell& c = view.cells[static_cast<std::size_t>(k)];
+        out << CellText(k, c.caption, c.back, c.fore, c.tag);
+    }
+    return out;
+}
+
+QString Enabled(const frmMain& w)
+{
+    QStringList on;
+    const auto add = [&on](const char* name, bool enabled) {
+        if (enabled)
+            on << QString::fromLatin1(name);
+    };
+    add("picData", w.picData()->isEnabled());
+    add("cmdSave", w.cmdSave()->isEnabled());
+    add("mnuFileSave", w.mnuFileSave()->isEnabled());
+    add("mnuEdit", w.mnuEdit()->menuAction()->isEnabled());
+    add("mnuEditGoto", w.mnuEditGoto()->isEnabled());
+    add("mnuEditFind", w.mnuEditFind()->isEnabled());
+    add("vsFile", w.vsFile()->isEnabled());
+    return on.join(QLatin1Char(' '));
+}
+
+const QString AllFileControls = QStringLiteral("picData cmdSave mnuFileSave mnuEdit mnuEditGoto mnuEditFind vsFile");
+
+// Everything a command could change, for the checks that a command changed nothing.
+QStringList Snapshot(const frmMain& w, const GlobalState& state)
+{
+    QStringList out;
+    out << QStringLiteral("offset ") + w.lblOffset()->text() << QStringLiteral("value ") + w.lblHex()->text()
+        << QStringLiteral("swatch %1").arg(BackColorOf(*w.picHex()), 6, 16, QLatin1Char('0'))
+        << QStringLiteral("scroll %1 of %2..%3").arg(w.vsFile()->value()).arg(w.vsFile()->minimum()).arg(w.vsFile()->maximum())
+        << QStringLiteral("enabled ") + Enabled(w) << QStringLiteral("target ") + w.SaveTarget()
+        << QStringLiteral("options %1 %2 %3 %4")
+               .arg(state.HideUnlikelyValues)
+               .arg(w.mnuHideUnlikelyValues()->isChecked())
+               .arg(state.DisableXEditing)
+               .arg(w.mnuDisableEditingXBytes()->isChecked());
+    const QByteArray rom(reinterpret_cast<const char*>(state.rom.data()), state.rom.size());
+    out << QStringLiteral("rom %1 bytes %2")
+               .arg(rom.size())
+               .arg(QString::fromLatin1(QCryptographicHash::hash(rom, QCryptographicHash::Sha1).toHex()));
+    return out + PageShown(w);
+}
+
+QByteArray RomBytes(const GlobalState& state)
+{
+    return QByteArray(reinterpret_cast<const char*>(state.rom.data()), state.rom.size());
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+// A main window over a fresh state, with its program directory holding the
+// palette asked for and any ROM files a test writes.
+struct Fixture {
+    QTemporaryDir dir;
+    GlobalState state;
+    FakePrompts prompts;
+    std::unique_ptr<frmMain> window;
+
+    explicit Fixture(PaletteFile palette = PaletteFile::Good)
+    {
+        const int size = palette == PaletteFile::Short ? 191 : palette == PaletteFile::Long ? 193 : 192;
+        if (palette != PaletteFile::None)
+            WriteFile(QStringLiteral("nes.pal"), PaletteContents(size));
+        window = std::make_unique<frmMain>(state, prompts, dir.path());
+    }
+
+    frmMain& w() { return *window; }
+
+    QString PathOf(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    QString WriteFile(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = PathOf(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(bytes);
+        return path;
+    }
+
+    // The Open command with path chosen in the file dialog (nothing: cancelled).
+    void Open(const std::optional<QString>& path)
+    {
+        prompts.files.append(path);
+        window->mnuFileOpen()->trigger();
+    }
+
+    QString OpenBytes(const QByteArray& bytes, const QString& name = QStringLiteral("rom.nes"))
+    {
+        const QString path = WriteFile(name, bytes);
+        Open(path);
+        return path;
+    }
+
+    // The go-to command with text typed into its box (empty: cancelled).
+    void Goto(const QString& text)
+    {
+        prompts.inputAnswers.append(text);
+        window->mnuEditGoto()->trigger();
+    }
+
+    void Click(int k) { QTest::mouseClick(window->lblColor(k), Qt::LeftButton); }
+
+    QString TopLine() const
+    {
+        const auto& lines = window->picOffset()->Lines();
+        return lines.empty() ? QString() : lines.front().text;
+    }
+
+    // A file open, scrolled to page 2 and cell 7 selected: a state every command could disturb.
+    QString OpenBusyFile()
+    {
+        const QString path = OpenBytes(Ramp(10000), QStringLiteral("busy.nes"));
+        window->vsFile()->setValue(2);
+        Click(7);
+        return path;
+    }
+
+    QStringList Snap() const { return Snapshot(*window, state); }
+
+    // Shortcuts reach the window only while it is the active one.
+    bool Activate()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        return QTest::qWaitForWindowActive(window.get());
+    }
+};
+
+QString MenuText(const QAction* action)
+{
+    if (action->isSeparator())
+        return QStringLiteral("-");
+    QString text = action->text();
+    if (!action->shortcut().isEmpty())
+        text += QStringLiteral(" [") + action->shortcut().toString() + QLatin1Char(']');
+    if (action->isCheckable())
+        text += action->isChecked() ? QStringLiteral(" (checked)") : QStringLiteral(" (unchecked)");
+    return text;
+}
+
+}  // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- start-up ----
+
+    void startupWindow()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Chromawick"));
+        QCOMPARE(w.centralWidget()->size(), QSize(609, 355));
+        QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(Enabled(w), QString());
+        QVERIFY(w.mnuFileOpen()->isEnabled());
+        QVERIFY(w.mnuFileQuit()->isEnabled());
+        QVERIFY(w.mnuAbout()->isEnabled());
+        QVERIFY(w.mnuHideUnlikelyValues()->isEnabled());
+        QVERIFY(w.mnuDisableEditingXBytes()->isEnabled());
+        QVERIFY(f.state.HideUnlikelyValues);
+        QVERIFY(f.state.DisableXEditing);
+        QVERIFY(w.mnuHideUnlikelyValues()->isChecked());
+        QVERIFY(w.mnuDisableEditingXBytes()->isChecked());
+        QCOMPARE(w.SaveTarget(), QString());
+        QCOMPARE(w.vsFile()->minimum(), 0);
+        QCOMPARE(w.vsFile()->maximum(), 0);
+        QCOMPARE(w.vsFile()->value(), 0);
+        QVERIFY(f.prompts.messages.isEmpty());
+        // The swatch keeps the window's face colour until something is selected.
+        QCOMPARE(BackColorOf(*w.picHex()), FromQColor(w.palette().color(QPalette::Window)));
+
+        // Nothing is drawn: black cells without text, an empty offset column.
+        QVERIFY(w.picOffset()->Lines().empty());
+        for (int k = 0; k < frmMain::CellCount; ++k) {
+            QCOMPARE(w.lblColor(k)->text(), QString());
+            QCOMPARE(w.lblColor(k)->BackColor(), Black);
+            QCOMPARE(w.lblColor(k)->ForeColor(), White);
+        }
+
+        // Fixed size, centred on the screen when first shown.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QCOMPARE(w.size(), w.minimumSize());
+        QCOMPARE(w.centralWidget()->size(), QSize(609, 355));
+        const QPoint centre = w.screen()->availableGeometry().center();
+        QVERIFY2((w.frameGeometry().center() - centre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("window centre %1,%2, screen centre %3,%4")
+                                .arg(w.frameGeometry().center().x())
+                                .arg(w.frameGeometry().center().y())
+                                .arg(centre.x())
+                                .arg(centre.y())));
+    }
+
+    void startupControls_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QRect>("geometry");
+        QTest::newRow("picOffset") << "picOffset" << QRect(8, 8, 65, 320);
+        QTest::newRow("picData") << "picData" << QRect(72, 8, 512, 320);
+        QTest::newRow("vsFile") << "vsFile" << QRect(584, 8, 17, 321);
+        QTest::newRow("cmdSave") << "cmdSave" << QRect(272, 336, 41, 17);
+        QTest::newRow("picHex") << "picHex" << QRect(200, 336, 16, 16);
+    }
+    void startupControls()
+    {
+        QFETCH(QString, control);
+        QFETCH(QRect, geometry);
+        Fixture f;
+        frmMain& w = f.w();
+        QWidget* widget = control == QLatin1String("picOffset") ? static_cast<QWidget*>(w.picOffset())
+                          : control == QLatin1String("picData") ? w.picData()
+                          : control == QLatin1String("vsFile")  ? static_cast<QWidget*>(w.vsFile())
+                          : control == QLatin1String("cmdSave") ? static_cast<QWidget*>(w.cmdSave())
+                                                                : static_cast<QWidget*>(w.picHex());
+        QCOMPARE(widget->parentWidget(), w.centralWidget());
+        QCOMPARE(widget->geometry(), geometry);
+    }
+
+    void startupCells()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        QCOMPARE(BackColorOf(*w.picData()), Black);
+        QCOMPARE(BackColorOf(*w.picOffset()), Black);
+        for (int k = 0; k < frmMain::CellCount; ++k) {
+            const ClickLabel* cell = w.lblColor(k);
+            QVERIFY(cell);
+            QCOMPARE(cell->parentWidget(), w.picData());
+            QCOMPARE(cell->geometry(), QRect(32 * (k % 16), 32 * (k / 16), 32, 32));
+            QVERIFY(cell->isVisibleTo(w.picData()));
+        }
+    }
+
+    void startupStatusRow_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QPoint>("position");
+        QTest::newRow("Offset:") << "Offset:" << QPoint(8, 336);
+        QTest::newRow("lblOffset") << "0x00000000" << QPoint(64, 336);
+        QTest::newRow("Color:") << "Color:" << QPoint(152, 336);
+        QTest::newRow("lblHex") << "0x00" << QPoint(224, 336);
+        QTest::newRow("hint") << "Double-click a color to edit" << QPoint(408, 336);
+    }
+    void startupStatusRow()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QPoint, position);
+        Fixture f;
+        QList<QLabel*> found;
+        for (QLabel* label : f.w().centralWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+            if (label->text() == caption)
+                found << label;
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0]->pos(), position);
+        // The row is laid out for 7 pixels a character.
+        QCOMPARE(found[0]->width(), 7 * int(caption.size()));
+        QCOMPARE(found[0]->height(), 16);
+    }
+
+    void startupMenus()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        QCOMPARE(w.cmdSave()->text(), QStringLiteral("&Save"));
+
+        QStringList shown;
+        for (const QAction* top : w.menuBar()->actions()) {
+            shown << MenuText(top);
+            if (const QMenu* menu = top->menu())
+                for (const QAction* item : menu->actions())
+                    shown << QStringLiteral("  ") + MenuText(item);
+        }
+        const QStringList expected = {
+            QStringLiteral("&File"),
+            QStringLiteral("  &Open..."),
+            QStringLiteral("  &Save..."),
+            QStringLiteral("  -"),
+            QStringLiteral("  &Quit"),
+            QStringLiteral("&Edit"),
+            QStringLiteral("  &Goto [F5]"),
+            QStringLiteral("  &Find [F3]"),
+            QStringLiteral("O&ptions"),
+            QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
+            QStringLiteral("  &Hide unlikely values [F8] (checked)"),
+            QStringLiteral("&About"),
+        };
+        QCOMPARE(shown, expected);
+
+        QCOMPARE(w.menuBar()->actions().last(), w.mnuAbout());
+        QCOMPARE(w.mnuEdit()->menuAction(), w.menuBar()->actions().at(1));
+        QCOMPARE(w.mnuEdit()->actions(), (QList<QAction*>{w.mnuEditGoto(), w.mnuEditFind()}));
+    }
+
+    void startupPalette_data()
+    {
+        QTest::addColumn<int>("palette");
+        QTest::addColumn<QString>("message");  // empty: none
+        QTest::addColumn<bool>("coloured");
+        QTest::newRow("192 bytes") << int(PaletteFile::Good) << QString() << true;
+        QTest::newRow("191 bytes") << int(PaletteFile::Short) << "The palette file must be 192 bytes" << false;
+        QTest::newRow("193 bytes") << int(PaletteFile::Long) << "The palette file must be 192 bytes" << false;
+        QTest::newRow("no palette file") << int(PaletteFile::None) << QString() << false;
+    }
+    void startupPalette()
+    {
+        QFETCH(int, palette);
+        QFETCH(QString, message);
+        QFETCH(bool, coloured);
+        Fixture f(static_cast<PaletteFile>(palette));
+
+        // The palette is read while the window is built, before it is shown.
+        QCOMPARE(f.prompts.messages.size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(f.prompts.messages[0].text, message);
+            QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
+            QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
+        }
+
+        f.OpenBytes(Ramp(160));
+        for (int k : {0x00, 0x0F, 0x20, 0x3F}) {
+            const ClickLabel& cell = *f.w().lblColor(k);
+            QCOMPARE(cell.text(), PadHex(Hex(std::uint32_t(k)), 2));
+            QCOMPARE(cell.BackColor(), coloured ? PaletteColor(k) : Black);
+        }
+    }
+
+    // Before a file is open the grid takes no clicks.
+    void startupGridTakesNoClicks()
+    {
+        Fixture f;
+        f.Click(5);
+        QCOMPARE(f.w().lblOffset()->text(), QStringLiteral("0x00000000"));
+        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x00"));
+    }
+
+    // ---- Open ----
+
+    void openCancelled_data()
+    {
+        QTest::addColumn<bool>("fileOpen");
+        QTest::newRow("no file open") << false;
+        QTest::newRow("a file open") << true;
+    }
+    void openCancelled()
+    {
+        QFETCH(bool, fileOpen);
+        Fixture f;
+        if (fileOpen)
+            f.OpenBusyFile();
+        const QStringList before = f.Snap();
+        f.Open(std::nullopt);
+        QCOMPARE(f.Snap(), before);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    // A path that cannot be read ends the command quietly.
+    void openUnreadable_data()
+    {
+        QTest::addColumn<bool>("fileOpen");
+        QTest::newRow("no file open") << false;
+        QTest::newRow("a file open") << true;
+    }
+    void openUnreadable()
+    {
+        QFETCH(bool, fileOpen);
+        Fixture f;
+        if (fileOpen)
+            f.OpenBusyFile();
+        const QString directory = f.PathOf(QStringLiteral("folder.nes"));
+        QVERIFY(QDir().mkdir(directory));
+        const QStringList before = f.Snap();
+        f.Open(directory);
+        QCOMPARE(f.Snap(), before);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    void openLoaded_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("lastPage");
+        QTest::newRow("empty file") << 0 << 0;
+        QTest::newRow("1 byte") << 1 << 0;
+        QTest::newRow("one full page") << 160 << 0;
+        QTest::newRow("one byte on page 1") << 161 << 1;
+        QTest::newRow("10000 bytes") << 10000 << 62;
+        QTest::newRow("largest file") << 5242720 << 32766;
+    }
+    void openLoaded()
+    {
+        QFETCH(int, size);
+        QFETCH(int, lastPage);
+        Fixture f;
+        frmMain& w = f.w();
+        // A previous file, scrolled, with a colour cell selected (3F at offset 0x17F).
+        f.OpenBytes(Ramp(20000), QStringLiteral("previous.nes"));
+        w.vsFile()->setValue(2);
+        f.Click(63);
+        QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x0000017F"));
+        QCOMPARE(w.lblHex()->text(), QStringLiteral("0x3F"));
+
+        const QByteArray bytes = Ramp(size);
+        const QString path = f.OpenBytes(bytes);
+
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(RomBytes(f.state), bytes);
+        QCOMPARE(w.vsFile()->maximum(), lastPage);
+        QCOMPARE(w.vsFile()->value(), 0);
+        QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000000"));
+        QCOMPARE(Enabled(w), AllFileControls);
+        QCOMPARE(w.SaveTarget(), path);
+        QCOMPARE(f.TopLine(), QStringLiteral("00000000"));
+        QCOMPARE(PageShown(w), PageExpected(f.state, 0));
+        // The value display keeps the value selected in the previous file.
+        QCOMPARE(w.lblHex()->text(), QStringLiteral("0x3F"));
+        QCOMPARE(BackColorOf(*w.picHex()), PaletteColor(0x3F));
+
+        // The last page is reachable and shows the last byte.
+        w.vsFile()->setValue(w.vsFile()->maximum());
+        QCOMPARE(PageShown(w), PageExpected(f.state, lastPage * 160));
+    }
+
+    void openTooLargeAfterLoaded()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        const QByteArray loaded = Ramp(10000);
+        const QString loadedPath = f.OpenBytes(loaded, QStringLiteral("loaded.nes"));
+        w.vsFile()->setValue(5);
+        f.Click(9);
+        QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000329"));
+
+        const QByteArray huge(5242721, char(0x0F));
+        const QString hugePath = f.OpenBytes(huge, QStringLiteral("huge.nes"));
+
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages[0].text,
+                 QString::fromUtf8("The file is too large, the program can\u00B4t read it due to scrollbar limits."));
+        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("File too large"));
+        QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
+        QCOMPARE(RomBytes(f.state), loaded);
+        QCOMPARE(PageShown(w), PageExpected(f.state, 0));
+        QCOMPARE(f.TopLine(), QStringLiteral("00000000"));
+        QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000000"));
+        QCOMPARE(w.vsFile()->value(), 0);
+        QCOMPARE(w.vsFile()->maximum(), 62);
+        QCOMPARE(w.SaveTarget(), loadedPath);
+        QCOMPARE(Enabled(w), AllFileControls);
+
+        // Save goes to the file the buffer came from, never to the refused one.
+        QVERIFY(f.state.rom.SetByte(3, 0x2A));
+        w.mnuFileSave()->trigger();
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QByteArray edited = loaded;
+        edited[3] = char(0x2A);
+        QCOMPARE(FileBytes(loadedPath), edited);
+        QCOMPARE(FileBytes(hugePath), huge);
+    }
+
+    void openTooLargeFirst()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("File too large"));
+        QCOMPARE(f.state.rom.size(), 0);
+        QCOMPARE(Enabled(w), QString());
+        QCOMPARE(w.SaveTarget(), QString());
+        QCOMPARE(w.vsFile()->maximum(), 0);
+        // Page 0 of the empty buffer.
+        QCOMPARE(PageShown(w), PageExpected(f.state, 0));
+        QCOMPARE(w.lblColor(0)->text(), QStringLiteral("X"));
+
+        // The grid still takes no clicks.
+        f.Click(5);
+        QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000000"));
+        QCOMPARE(w.lblHex()->text(), QStringLiteral("0x00"));
+    }
+
+    // ---- paging ----
+
+    void paging_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("value set") << "value";
+        QTest::newRow("thumb dragged") << "drag";
+        QTest::newRow("arrow click") << "single step";
+        QTest::newRow("track click") << "page step";
+    }
+    void paging()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        frmMain& w = f.w();
+        QScrollBar& bar = *w.vsFile();
+        f.OpenBytes(Ramp(10000));
+        f.Click(4);
+        const QString selection = w.lblOffset()->text() + w.lblHex()->text();
+
+        if (how == QLatin1String("value")) {
+            bar.setValue(3);
+        } else if (how == QLatin1String("drag")) {
+            bar.setSliderDown(true);
+            bar.setSliderPosition(1);
+            QCOMPARE(f.TopLine(), QStringLiteral("000000A0"));
+            bar.setSliderPosition(3);
+            // Each step of the drag draws; the value follows on release.
+            QCOMPARE(f.TopLine(), QStringLiteral("000001E0"));
+            QCOMPARE(PageShown(w), PageExpected(f.state, 480));
+            bar.setSliderDown(false);
+        } else {
+            bar.setValue(2);
+            bar.triggerAction(how == QLatin1String("single step") ? QAbstractSlider::SliderSingleStepAdd
+                                                                  : QAbstractSlider::SliderPageStepAdd);
+        }
+
+        QCOMPARE(bar.value(), 3);
+        QCOMPARE(f.TopLine(), QStringLiteral("000001E0"));
+        QCOMPARE(w.lblColor(0)->tag, QStringLiteral("1E0"));
+        QCOMPARE(PageShown(w), PageExpected(f.state, 480));
+        QCOMPARE(w.lblOffset()->text() + w.lblHex()->text(), selection);
+    }
+
+    // ---- selection ----
+
+    void selection_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QString>("offset");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<uint>("swatch");
+
+        QByteArray patched = Ramp(10000);
+        patched[100] = char(0xFF);  // not a colour number
+        patched[199] = char(0xFF);  // a colour number on its own at 200, hidden
+        patched[201] = char(0xFF);
+
+        QTest::newRow("cell 21 of the page at 320")
+            << Ramp(10000) << 2 << 21 << "0x00000155" << "0x15" << uint(PaletteColor(0x15));
+        QTest::newRow("colour 3F") << Ramp(10000) << 0 << 63 << "0x0000003F" << "0x3F" << uint(PaletteColor(0x3F));
+        QTest::newRow("colour 00") << Ramp(10000) << 0 << 0 << "0x00000000" << "0x00" << uint(PaletteColor(0));
+        QTest::newRow("X: not a colour number") << patched << 0 << 100 << "0x00000064" << "N/A" << uint(Black);
+        QTest::newRow("X: hidden colour number") << patched << 1 << 40 << "0x000000C8" << "N/A" << uint(Black);
+        QTest::newRow("last byte") << Ramp(1000) << 6 << 39 << "0x000003E7" << "0x27" << uint(PaletteColor(0x27));
+        QTest::newRow("past the end") << Ramp(1000) << 6 << 50 << "0x000003F2" << "N/A" << uint(Black);
+        QTest::newRow("past the end of an empty file") << QByteArray() << 0 << 159 << "0x0000009F" << "N/A" << uint(Black);
+    }
+    void selection()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, page);
+        QFETCH(int, cell);
+        QFETCH(QString, offset);
+        QFETCH(QString, value);
+        QFETCH(uint, swatch);
+        Fixture f;
+        frmMain& w = f.w();
+        f.OpenBytes(bytes);
+        w.vsFile()->setValue(page);
+        // A different selection first, so every part of the display has to change.
+        if (cell != 5 && w.lblColor(5)->text() != QLatin1String("X")) {
+            f.Click(5);
+            QVERIFY(w.lblOffset()->text() != offset);
+        }
+        const int fourCharacters = w.lblHex()->width();  // "0x" and two digits
+        f.Click(cell);
+        QCOMPARE(w.lblOffset()->text(), offset);
+        QCOMPARE(w.lblHex()->text(), value);
+        QCOMPARE(BackColorOf(*w.picHex()), std::uint32_t(swatch));
+        QCOMPARE(w.SelectedOffset(), std::optional<std::uint32_t>(offset.mid(2).toUInt(nullptr, 16)));
+        // The labels size themselves to their new text ("N/A" is narrower than "0x3F").
+        QCOMPARE(w.lblHex()->width(), w.lblHex()->sizeHint().width());
+        QCOMPARE(w.lblOffset()->width(), w.lblOffset()->sizeHint().width());
+        if (value == QLatin1String("N/A"))
+            QVERIFY(w.lblHex()->width() < fourCharacters);
+        else
+            QCOMPARE(w.lblHex()->width(), fourCharacters);
+        // Selecting draws nothing.
+        QCOMPARE(PageShown(w), PageExpected(f.state, page * 160));
+    }
+
+    // ---- options ----
+
+    void optionToggles_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("fileOpen");
+        QTest::newRow("F7, a file open") << int(Qt::Key_F7) << true;
+        QTest::newRow("F7, no file") << int(Qt::Key_F7) << false;
+        QTest::newRow("F8, a file open") << int(Qt::Key_F8) << true;
+        QTest::newRow("F8, no file") << int(Qt::Key_F8) << false;
+    }
+    void optionToggles()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, fileOpen);
+        Fixture f;
+        frmMain& w = f.w();
+        QVERIFY(f.Activate());
+        const bool hide = key == Qt::Key_F8;
+        QAction* item = hide ? w.mnuHideUnlikelyValues() : w.mnuDisableEditingXBytes();
+        bool& flag = hide ? f.state.HideUnlikelyValues : f.state.DisableXEditing;
+        bool& other = hide ? f.state.DisableXEditing : f.state.HideUnlikelyValues;
+
+        if (fileOpen) {
+            // A colour number alone at 508 shows only while the option is off;
+            // the go-to leaves the view at 500, off the 160-byte grid.
+            QByteArray bytes = Ramp(1000);
+            bytes[507] = char(0xFF);
+            bytes[509] = char(0xFF);
+            f.OpenBytes(bytes);
+            f.Goto(QStringLiteral("1F4"));
+            QCOMPARE(f.TopLine(), QStringLiteral("000001F4"));
+            f.Click(8);
+            QCOMPARE(w.lblHex()->text(), QStringLiteral("N/A"));
+        }
+
+        for (const bool expected : {false, true}) {
+            const QStringList before = PageShown(w);
+            const QString selection = w.lblOffset()->text() + w.lblHex()->text();
+            QTest::keyClick(&w, Qt::Key(key));
+            QCOMPARE(flag, expected);
+            QCOMPARE(item->isChecked(), expected);
+            QVERIFY(other);
+            QCOMPARE(w.lblOffset()->text() + w.lblHex()->text(), selection);
+            if (!hide) {
+                QCOMPARE(PageShown(w), before);
+                continue;
+            }
+            // Redrawn from the scroll value: the page at 480, not 500.
+            QCOMPARE(PageShown(w), PageExpected(f.state, w.vsFile()->value() * 160));
+            if (fileOpen) {
+                QCOMPARE(f.TopLine(), QStringLiteral("000001E0"));
+                QCOMPARE(w.lblColor(28)->text(), expected ? QStringLiteral("X") : QStringLiteral("3C"));
+            } else {
+                QStringList lines;
+                for (const PrintBox::Line& line : w.picOffset()->Lines())
+                    lines << line.text;
+                QCOMPARE(lines.join(QLatin1Char(' ')),
+                         QStringLiteral("00000000 00000010 00000020 00000030 00000040 00000050 00000060 "
+                                        "00000070 00000080 00000090"));
+                for (int k = 0; k < frmMain::CellCount; ++k) {
+                    QCOMPARE(w.lblColor(k)->text(), QStringLiteral("X"));
+                    QCOMPARE(w.lblColor(k)->BackColor(), Black);
+                    QCOMPARE(w.lblColor(k)->ForeColor(), White);
+                }
+            }
+        }
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    // F5 and F3 wait for the first successful open.
+    void editShortcuts_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("F5 Goto") << int(Qt::Key_F5);
+        QTest::newRow("F3 Find") << int(Qt::Key_F3);
+    }
+    void editShortcuts()
+    {
+        QFETCH(int, key);
+        Fixture f;
+        frmMain& w = f.w();
+        QList<QDialog*> shown;
+        w.SetModalRunner([&shown](QDialog& dialog) { shown << &dialog; });
+        QVERIFY(f.Activate());
+        const auto ran = [&] { return key == Qt::Key_F5 ? int(f.prompts.inputPrompts.size()) : int(shown.size()); };
+
+        QTest::keyClick(&w, Qt::Key(key));
+        QCOMPARE(ran(), 0);
+        f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+        QTest::keyClick(&w, Qt::Key(key));
+        QCOMPARE(ran(), 0);
+
+        f.OpenBytes(Ramp(1000));
+        QTest::keyClick(&w, Qt::Key(key));
+        QCOMPARE(ran(), 1);
+        if (key == Qt::Key_F3) {
+            QCOMPARE(shown[0], static_cast<QDialog*>(w.FindDialog()));
+            QCOMPARE(shown[0]->parent(), &w);
+        }
+    }
+
+    // ---- Save ----
+
+    void save_data()
+    {
+        QTest::addColumn<bool>("button");
+        QTest::newRow("menu item") << false;
+        QTest::newRow("button") << true;
+    }
+    void save()
+    {
+        QFETCH(bool, button);
+        Fixture f;
+        frmMain& w = f.w();
+        const QString path = f.OpenBusyFile();
+        QVERIFY(f.state.rom.SetByte(0, 0x21));
+        QVERIFY(f.state.rom.SetByte(9999, 0x3E));
+        const QStringList before = f.Snap();
+
+        if (button)
+            QTest::mouseClick(w.cmdSave(), Qt::LeftButton);
+        else
+            w.mnuFileSave()->trigger();
+
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(FileBytes(path), RomBytes(f.state));
+        QCOMPARE(f.Snap(), before);
+    }
+
+    void saveFails()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        const QString path = f.OpenBusyFile();
+        QVERIFY(f.state.rom.SetByte(0, 0x21));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        const QStringList before = f.Snap();
+
+        w.mnuFileSave()->trigger();
+
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
+        QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
+        QVERIFY2(f.prompts.messages[0].text.startsWith(QLatin1String("The file could not be saved")),
+                 qPrintable(f.prompts.messages[0].text));
+        QCOMPARE(f.Snap(), before);
+
+        // The program goes on: once the path is free again, Save works.
+        QVERIFY(QDir().rmdir(path));
+        QTest::mouseClick(w.cmdSave(), Qt::LeftButton);
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(FileBytes(path), RomBytes(f.state));
+    }
+
+    // ---- About ----
+
+    void about()
+    {
+        Fixture f;
+        f.w().mnuAbout()->trigger();
+        QCOMPARE(f.prompts.messages.size(), 1);
+        const FakePrompts::Message& m = f.prompts.messages[0];
+        QCOMPARE(m.title, QStringLiteral("About..."));
+        QCOMPARE(m.icon, UserPrompts::Icon::Information);
+        const QStringList lines = m.text.split(QStringLiteral("\r\n"));
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(QRegularExpression(QStringLiteral("^Chromawick v\\d+\\.\\d+\\.\\d+$")).match(lines[0]).hasMatch(),
+                 qPrintable(lines[0]));
+        for (const QString& line : lines) {
+            QVERIFY(!line.trimmed().isEmpty());
+            QVERIFY(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')));
+        }
+    }
+
+    // ---- Go-to ----
+
+    void gotoOffset_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("start");  // -1: refused; -2: nothing at all
+        QTest::addColumn<int>("scroll");
+
+        QTest::newRow("1F40") << 10000 << "1F40" << 8000 << 50;
+        QTest::newRow("0x1F41") << 10000 << "0x1F41" << 8001 << 50;
+        QTest::newRow("&H10") << 10000 << "&H10" << 16 << 0;
+        QTest::newRow("&H1F40") << 10000 << "&H1F40" << 8000 << 50;
+        QTest::newRow("lower-case digits") << 10000 << "1f4a" << 8010 << 50;
+        QTest::newRow("leading zeros") << 10000 << "000000000A1" << 161 << 1;
+        QTest::newRow("0") << 10000 << "0" << 0 << 0;
+        QTest::newRow("last byte, 10000") << 10000 << "270F" << 9999 << 62;
+        QTest::newRow("last byte, 1000") << 1000 << "3E7" << 999 << 6;
+        QTest::newRow("first byte past the end") << 1000 << "3E8" << -1 << 0;
+        QTest::newRow("FFFFFFFF") << 10000 << "FFFFFFFF" << -1 << 0;
+        QTest::newRow("more than 32 bits") << 10000 << "123456789" << -1 << 0;
+        QTest::newRow("lower-case &h") << 10000 << "&h10" << -1 << 0;
+        QTest::newRow("upper-case 0X") << 10000 << "0X10" << -1 << 0;
+        QTest::newRow("not hex") << 10000 << "1G" << -1 << 0;
+        QTest::newRow("&H alone") << 10000 << "&H" << -1 << 0;
+        QTest::newRow("0x alone") << 10000 << "0x" << -1 << 0;
+        QTest::newRow("a blank") << 10000 << " " << -1 << 0;
+        QTest::newRow("blank among digits") << 10000 << "1F 40" << -1 << 0;
+        QTest::newRow("negative") << 10000 << "-1" << -1 << 0;
+        QTest::newRow("cancelled") << 10000 << "" << -2 << 0;
+    }
+    void gotoOffset()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, typed);
+        QFETCH(int, start);
+        QFETCH(int, scroll);
+        Fixture f;
+        frmMain& w = f.w();
+        f.OpenBytes(Ramp(size));
+        w.vsFile()->setValue(2);
+        f.Click(7);
+        const QStringList before = f.Snap();
+        const QString selection = before.mid(0, 3).join(QLatin1Char(' '));
+
+        f.Goto(typed);
+
+        QCOMPARE(f.prompts.inputPrompts, QStringList{QStringLiteral("Enter an offset in hex:|Goto")});
+        if (start == -2) {
+            QVERIFY(f.prompts.messages.isEmpty());
+            QCOMPARE(f.Snap(), before);
+            return;
+        }
+        if (start == -1) {
+            QCOMPARE(f.prompts.messages.size(), 1);
+            QCOMPARE(f.prompts.messages[0].text, QStringLiteral("Invalid address!"));
+            QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
+            QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
+            QCOMPARE(f.Snap(), before);
+            return;
+        }
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(w.vsFile()->value(), scroll);
+        QCOMPARE(f.TopLine(), Hex8(start));
+        QCOMPARE(w.lblColor(0)->tag, Hex(std::uint32_t(start)));
+        QCOMPARE(w.lblColor(0)->text(), PadHex(Hex(std::uint32_t(start % 64)), 2));
+        QCOMPARE(PageShown(w), PageExpected(f.state, start));
+        for (int k = size - start; k < frmMain::CellCount; ++k) {
+            QCOMPARE(w.lblColor(k)->text(), QStringLiteral("X"));
+            QCOMPARE(w.lblColor(k)->BackColor(), Black);
+        }
+        // The selection stays where it was.
+        QCOMPARE(f.Snap().mid(0, 3).join(QLatin1Char(' ')), selection);
+
+        // The next drawing from the scroll bar goes back to the start of the 160-byte page.
+        w.vsFile()->setValue(scroll == 0 ? 1 : scroll - 1);
+        w.vsFile()->setValue(scroll);
+        QCOMPARE(PageShown(w), PageExpected(f.state, scroll * 160));
+    }
+
+    // Go-to with the scroll value already on the target page still moves the view.
+    void gotoWithinCurrentPage()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        f.OpenBytes(Ramp(10000));
+        w.vsFile()->setValue(50);
+        f.Goto(QStringLiteral("1F41"));
+        QCOMPARE(w.vsFile()->value(), 50);
+        QCOMPARE(f.TopLine(), QStringLiteral("00001F41"));
+        QCOMPARE(PageShown(w), PageExpected(f.state, 8001));
+    }
+
+    // ---- Quit ----
+
+    void quit()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        const QString path = f.OpenBusyFile();
+        const QByteArray onDisk = FileBytes(path);
+        QVERIFY(f.state.rom.SetByte(0, 0x21));  // an unsaved edit
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+
+        w.mnuFileQuit()->trigger();
+
+        QVERIFY(!w.isVisible());
+        // Closing this window is what ends the program's event loop.
+        QVERIFY(w.testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(FileBytes(path), onDisk);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
