@@ -80,6 +80,11 @@ private slots:
         QTest::newRow("sign") << "+3F" << -1;
         QTest::newRow("many digits") << "00000000000000000001" << 1;
         QTest::newRow("huge") << "FFFFFFFFFFFFFFFFFFFF" << -1;
+        QTest::newRow("minus sign") << "-1" << -1;
+        QTest::newRow("&H prefix") << "&H3F" << -1;
+        QTest::newRow("non-ASCII digit") << QString::fromUtf8("\uFF13F") << -1;
+        QTest::newRow("very long, leading zeros") << QString(10000, QLatin1Char('0')) + "3F" << 0x3F;
+        QTest::newRow("very long junk") << QString(10000, QLatin1Char('#')) << -1;
     }
     void findByte()
     {

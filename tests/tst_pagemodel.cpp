@@ -262,6 +262,12 @@ private slots:
         QTest::newRow("sign") << "-1" << qint64(-1);
         QTest::newRow("two prefixes") << "0x&H10" << qint64(-1);
         QTest::newRow("non-ASCII digit") << QString::fromUtf8("\uFF11") << qint64(-1);
+        QTest::newRow("non-ASCII letter") << QString::fromUtf8("1\u00C4") << qint64(-1);
+        QTest::newRow("plus sign") << "+10" << qint64(-1);
+        QTest::newRow("&H with blank") << "&H 10" << qint64(-1);
+        QTest::newRow("very long, leading zeros") << QString(10000, QLatin1Char('0')) + "1F" << qint64(0x1F);
+        QTest::newRow("very long digits") << QString(10000, QLatin1Char('F')) << qint64(-1);
+        QTest::newRow("very long junk") << QString(10000, QLatin1Char('z')) << qint64(-1);
     }
     void gotoText()
     {
