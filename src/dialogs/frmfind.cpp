@@ -19,6 +19,7 @@ frmFind::frmFind(frmMain& owner)
     setWindowTitle(QStringLiteral("Find Palette (in hex)"));
     setFixedSize(209, 102);
     setModal(true);
+    setFont(DialogFont());
 
     for (int k = 0; k < 4; ++k) {
         const int left = k % 2 == 0 ? 8 : 112;

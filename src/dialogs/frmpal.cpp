@@ -25,6 +25,7 @@ frmPal::frmPal(frmMain& owner)
     setWindowTitle(QStringLiteral("Palette Editor"));
     setFixedSize(347, 107);
     setModal(true);
+    setFont(DialogFont());
 
     picColor_ = new QFrame(this);
     picColor_->setGeometry(8, 8, 64, 64);

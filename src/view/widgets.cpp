@@ -28,6 +28,14 @@ QFont CourierFont(double points)
     return font;
 }
 
+QFont DialogFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    return font;
+}
+
 void SetBackColor(QWidget& widget, std::uint32_t color)
 {
     const QColor c = ToQColor(color);

@@ -20,6 +20,10 @@ std::uint32_t FromQColor(const QColor& color);
 // Bold "Courier New" (Liberation Mono where that is installed) in points.
 QFont CourierFont(double points);
 
+// The small sans-serif face the dialogs are laid out for (Arial 8 pt, or its
+// metric twin Liberation Sans).
+QFont DialogFont();
+
 // Gives a widget a solid background through its palette.
 void SetBackColor(QWidget& widget, std::uint32_t color);
 std::uint32_t BackColorOf(const QWidget& widget);
