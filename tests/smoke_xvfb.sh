@@ -5,12 +5,13 @@
 # Usage: smoke_xvfb.sh BUILD_DIR
 set -euo pipefail
 build=$1
+# shellcheck source=../tools/xvfb.sh
+. "$(dirname "$0")/../tools/xvfb.sh"
 prefix=$(mktemp -d)
-xvfb_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    stop_xvfb
     rm -rf "$prefix"
 }
 trap cleanup EXIT
@@ -22,15 +23,7 @@ real=$(readlink -f "$program")
 [ "$real" != "$program" ] || fail "bin/chromawick is not a link"
 [ -f "$(dirname "$real")/nes.pal" ] || fail "no nes.pal beside the installed program"
 
-display=""
-for n in $(seq 90 160); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || fail "no free X display number"
-Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-export DISPLAY=":$display"
+start_xvfb "$prefix" || fail "no X display"
 
 env -u QT_QPA_PLATFORM "$program" &
 app_pid=$!
