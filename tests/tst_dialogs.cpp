@@ -6,7 +6,9 @@
 #include "modglobal.h"
 #include "widgets.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -162,6 +164,18 @@ public:
     bool closed = false;
 };
 
+// What Qt delivers when a quick second press lands on another label than the
+// first: a double-click event there, with no press of its own before it.
+void QuickSecondPress(QWidget* label)
+{
+    const QPointF at(4, 4);
+    const QPointF global = label->mapToGlobal(at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &dbl);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &up);
+}
+
 void Type(frmFind& f, const QStringList& entries)
 {
     for (int k = 0; k < 4; ++k) {
@@ -252,6 +266,36 @@ private slots:
         QCOMPARE(shownFore, fore);
         QCOMPARE(shownBack, back);
         QCOMPARE(shownOk, okEnabled);
+    }
+
+    // A double-click counts only on the cell the click before it selected:
+    // otherwise the picker would write to the other cell's offset.
+    void quickSecondPressOnNeighbourCell()
+    {
+        Fixture f;
+        f.Open(Bytes(PickerRom));
+        const QByteArray before = f.Buffer();
+        f.Click(8);  // "X": not editable
+        QuickSecondPress(f.w->lblColor(9));  // 0F
+        QCOMPARE(f.runs, 0);
+        QCOMPARE(f.w->lblOffset()->text(), Selection(9));
+        QCOMPARE(f.w->lblHex()->text(), QStringLiteral("0x0F"));
+        QCOMPARE(f.Buffer(), before);
+    }
+
+    void quickSecondPressOnNeighbourSwatch()
+    {
+        Fixture f;
+        f.Open(Bytes(PickerRom));
+        QString shown;
+        f.Pick(4, [&](frmPal& p) {
+            QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
+            QuickSecondPress(p.picNESColor(0x22));
+            shown = p.lblHx()->text();
+            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        });
+        QCOMPARE(shown, QStringLiteral("22"));
+        QCOMPARE(f.Buffer()[4], '\x22');
     }
 
     void pickerWindow()

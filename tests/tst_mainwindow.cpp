@@ -597,6 +597,7 @@ private slots:
         QTest::newRow("thumb dragged") << "drag";
         QTest::newRow("arrow click") << "single step";
         QTest::newRow("track click") << "page step";
+        QTest::newRow("arrow key after clicking the bar") << "arrow key";
     }
     void paging()
     {
@@ -619,6 +620,14 @@ private slots:
             QCOMPARE(f.TopLine(), QStringLiteral("000001E0"));
             QCOMPARE(PageShown(w), PageExpected(f.state, 480));
             bar.setSliderDown(false);
+        } else if (how == QLatin1String("arrow key")) {
+            // A click on the bar's down arrow pages once and gives the bar the
+            // keyboard, so the arrow keys page on from there.
+            QVERIFY(f.Activate());
+            QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(bar.width() / 2, bar.height() - 3));
+            QCOMPARE(bar.value(), 1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         } else {
             bar.setValue(2);
             bar.triggerAction(how == QLatin1String("single step") ? QAbstractSlider::SliderSingleStepAdd

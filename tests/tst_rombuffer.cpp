@@ -186,6 +186,21 @@ private slots:
         QCOMPARE(ReadFile(path), expected);
     }
 
+    // Saving needs the right to write, not to read. (Run as root, permission
+    // bits do not bite, so only a run as an ordinary user can catch this.)
+    void saveToWriteOnlyFile()
+    {
+        const QString path = Path(QStringLiteral("writeonly.nes"));
+        WriteFile(path, QByteArray("\x01\x02\x03\x04\x05", 5));
+        RomBuffer buffer;
+        buffer.Replace({0x0F, 0x16});
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        const SaveResult result = SaveRomFile(buffer, path);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QCOMPARE(ReadFile(path), QByteArray("\x0F\x16\x03\x04\x05", 5));
+    }
+
     void setByteOutsideWritesNothing_data()
     {
         QTest::addColumn<qint64>("offset");
@@ -237,10 +252,13 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::newRow("under a missing directory") << dir.filePath(QStringLiteral("missing/rom.nes"));
         QTest::newRow("a directory") << dir.path();
+        QTest::newRow("a FIFO in the file's place") << dir.filePath(QStringLiteral("fifo"));
     }
     void failedSaveIsReported()
     {
         QFETCH(QString, path);
+        if (path.endsWith(QLatin1String("fifo")) && !QFile::exists(path))
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         RomBuffer buffer;
         buffer.Replace({1, 2, 3});
         const SaveResult result = SaveRomFile(buffer, path);

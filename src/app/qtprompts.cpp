@@ -26,9 +26,11 @@ std::optional<QString> QtPrompts::ChooseFileToOpen()
     // lists every file, also those without a dot in their name.
     const QString filters = QStringLiteral("Nes roms (*.nes) (*.nes *.NES);;All files (*.*) (*)");
     QFileDialog dialog(parent_, QString(), QString(), filters);
-    dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    // Native dialogs (GTK) name a filter by the text before its first "(" and
+    // would show "Nes roms" and "All files" without their patterns.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 bool RomBuffer::SetByte(std::int64_t offset, std::uint8_t value)
 {
     if (!contains(offset))
@@ -73,22 +77,31 @@ LoadResult LoadRomFile(RomBuffer& buffer, const QString& path, UserPrompts& prom
 
 SaveResult SaveRomFile(const RomBuffer& buffer, const QString& path)
 {
-    QFile file(path);
-    // ReadWrite creates a missing file and, unlike WriteOnly, never truncates.
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        return {false, file.errorString()};
-    qint64 done = 0;
-    const qint64 total = buffer.size();
+    // A FIFO or device in the file's place could block the write forever.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return {false, QStringLiteral("Not a regular file")};
+
+    // Write-only, created when missing and never truncated: bytes past the
+    // buffer's end stay, and a file that may be written but not read still saves.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return {false, qt_error_string(errno)};
+    const auto* bytes = buffer.data();
+    std::size_t done = 0;
+    const auto total = static_cast<std::size_t>(buffer.size());
     while (done < total) {
-        const qint64 n = file.write(reinterpret_cast<const char*>(buffer.data()) + done, total - done);
-        if (n <= 0)
-            return {false, file.errorString()};
-        done += n;
+        const ssize_t n = ::write(fd, bytes + done, total - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            const QString error = n < 0 ? qt_error_string(errno) : QStringLiteral("Nothing could be written");
+            ::close(fd);
+            return {false, error};
+        }
+        done += static_cast<std::size_t>(n);
     }
-    if (!file.flush())
-        return {false, file.errorString()};
-    file.close();
-    if (file.error() != QFileDevice::NoError)
-        return {false, file.errorString()};
+    if (::close(fd) != 0)
+        return {false, qt_error_string(errno)};
     return {true, {}};
 }

@@ -91,6 +91,7 @@ void frmMain::CreateControls()
     vsFile_->setPageStep(1);
     // Dragging draws through sliderMoved; the value itself changes on release.
     vsFile_->setTracking(false);
+    vsFile_->setFocusPolicy(Qt::StrongFocus);  // so the arrow keys page too
     vsFile_->setEnabled(false);
     connect(vsFile_, &QScrollBar::valueChanged, this, &frmMain::vsFile_Change);
     connect(vsFile_, &QScrollBar::sliderMoved, this, &frmMain::vsFile_Scroll);

@@ -80,19 +80,53 @@ std::uint32_t ClickLabel::BackColor() const
     return BackColorOf(*this);
 }
 
+namespace {
+
+// The label that took the last left press. Only compared, never used.
+const ClickLabel* lastPressed = nullptr;
+
+}  // namespace
+
+ClickLabel::~ClickLabel()
+{
+    if (lastPressed == this)
+        lastPressed = nullptr;
+}
+
 void ClickLabel::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        emit clicked();
-    QLabel::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        pressed_ = true;
+        lastPressed = this;
+    }
+    event->accept();
+}
+
+void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && pressed_) {
+        pressed_ = false;
+        if (rect().contains(event->position().toPoint()))
+            emit clicked();
+    }
+    event->accept();
 }
 
 void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    // Not passed on: QWidget turns a double-click into another press, which would
-    // select the cell again once the picker has closed, on the page it redrew.
-    if (event->button() == Qt::LeftButton)
-        emit doubleClicked();
+    if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    // Qt reports a quick second press on a neighbouring label as a double-click
+    // there. That is a first click on this label: a double-click on it would edit
+    // the cell selected by the click before, not this one.
+    if (lastPressed != this) {
+        mousePressEvent(event);
+        return;
+    }
+    pressed_ = false;  // the release that follows is no second click
+    emit doubleClicked();
     event->accept();
 }
 

@@ -29,10 +29,13 @@ void SetBackColor(QWidget& widget, std::uint32_t color);
 std::uint32_t BackColorOf(const QWidget& widget);
 
 // A label that reports clicks and double-clicks and keeps a text it does not show.
+// A click is a left press and release on the label; a double-click counts only
+// when the click before it was on the same label.
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
     explicit ClickLabel(QWidget* parent = nullptr);
+    ~ClickLabel() override;
 
     QString tag;
 
@@ -47,7 +50,11 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false;
 };
 
 // A box that lines of text are printed on; they stay until it is cleared.
