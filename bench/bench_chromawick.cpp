@@ -1,10 +1,12 @@
 // Speed of the work a user waits on, beside plain baselines where there is one:
 // loading a file of the largest size, building and drawing a page, the run rule
-// and the four-byte search over a whole buffer. All on one 5,242,720-byte image whose
-// content looks like a ROM: code-like bytes with palettes of four among them.
+// and the four-byte search over a whole buffer, making and applying IPS patches.
+// All on one 5,242,720-byte image whose content looks like a ROM: code-like bytes
+// with palettes of four among them.
 #include "colorrun.h"
 #include "colortable.h"
 #include "frmmain.h"
+#include "ips.h"
 #include "modglobal.h"
 #include "pagemodel.h"
 #include "prompts.h"
@@ -140,6 +142,117 @@ void FreadBench(benchmark::State& state, const Fixture& f, bool freshBuffer)
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
+}
+
+// The original as the export reads it: open, its length, one read, close.
+bool ReadOriginal(const QByteArray& path, std::vector<std::uint8_t>& bytes)
+{
+    std::FILE* file = std::fopen(path.constData(), "rb");
+    if (file == nullptr)
+        return false;
+    std::fseek(file, 0, SEEK_END);
+    const long length = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    bytes.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+    return length >= 0 && got == bytes.size();
+}
+
+// Edits for the patch figures: 1,000 palettes of four spread over the image,
+// at least 1,000 bytes apart, or one changed 64 KiB block.
+std::vector<std::uint8_t> ScatteredEdits(const std::vector<std::uint8_t>& image)
+{
+    std::vector<std::uint8_t> edited = image;
+    std::mt19937 rng(0x1B5);
+    std::uniform_int_distribution<std::size_t> jitter(0, 4000);
+    std::uniform_int_distribution<int> colour(0x00, 0x3F);
+    const std::size_t step = image.size() / 1000;
+    for (std::size_t k = 0; k < 1000; ++k) {
+        const std::size_t at = k * step + jitter(rng);
+        for (std::size_t n = 0; n < 4; ++n)
+            edited[at + n] = static_cast<std::uint8_t>(edited[at + n] ^ (1 + colour(rng)));
+    }
+    return edited;
+}
+
+std::vector<std::uint8_t> BlockEdit(const std::vector<std::uint8_t>& image)
+{
+    std::vector<std::uint8_t> edited = image;
+    const std::size_t at = image.size() / 3;
+    for (std::size_t n = 0; n < 65536; ++n)
+        edited[at + n] = static_cast<std::uint8_t>(~edited[at + n]);
+    return edited;
+}
+
+// The export's work: read the original and make the patch against the buffer.
+void IpsExportBench(benchmark::State& state, const Fixture& f, const std::vector<std::uint8_t>* edited)
+{
+    const QByteArray path = f.path.toLocal8Bit();
+    std::size_t records = 0;
+    std::size_t patchSize = 0;
+    for (auto _ : state) {
+        std::vector<std::uint8_t> original;
+        if (!ReadOriginal(path, original)) {
+            state.SkipWithError("the original could not be read");
+            break;
+        }
+        const MadeIpsPatch made = MakeIpsPatch(original, *edited);
+        if (made.status != MadeIpsPatch::Status::Made) {
+            state.SkipWithError("no patch was made");
+            break;
+        }
+        records = made.records;
+        patchSize = made.bytes.size();
+        benchmark::DoNotOptimize(made.bytes.data());
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["patch_bytes"] = static_cast<double>(patchSize);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
+}
+
+// What any export must do at least: read the original and compare it whole
+// with the buffer. memcmp stops at the first difference, so it compares with
+// a buffer of the same bytes to go through all of it.
+void ReadAndMemcmpBench(benchmark::State& state, const Fixture& f)
+{
+    const std::vector<std::uint8_t>* edited = &f.image;
+    const QByteArray path = f.path.toLocal8Bit();
+    for (auto _ : state) {
+        std::vector<std::uint8_t> original;
+        if (!ReadOriginal(path, original)) {
+            state.SkipWithError("the original could not be read");
+            break;
+        }
+        const int order = std::memcmp(original.data(), edited->data(), original.size());
+        benchmark::DoNotOptimize(order);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
+}
+
+// Checking a patch and putting it in place; the buffer is put back between
+// iterations, untimed.
+void IpsApplyBench(benchmark::State& state, const Fixture& f, const std::vector<std::uint8_t>* patch)
+{
+    std::vector<std::uint8_t> bytes = f.image;
+    std::size_t held = 0;
+    for (auto _ : state) {
+        const IpsApplyPlan plan = PlanIpsPatch(*patch, bytes, static_cast<std::size_t>(MaxRomFileSize));
+        if (!plan.change) {
+            state.SkipWithError("the patch was refused");
+            break;
+        }
+        bytes.resize(plan.change->newLength());
+        plan.change->WriteNew(bytes);
+        benchmark::DoNotOptimize(bytes.data());
+        state.PauseTiming();
+        held = plan.change->heldBytes();
+        plan.change->WriteOld(bytes);
+        state.ResumeTiming();
+    }
+    const ParsedIpsPatch parsed = ParseIpsPatch(*patch);
+    state.counters["records"] = parsed.patch ? static_cast<double>(parsed.patch->records.size()) : 0;
+    state.counters["held_bytes"] = static_cast<double>(held);
 }
 
 void BuildPageViewBench(benchmark::State& state, const Fixture& f, bool hide)
@@ -296,6 +409,10 @@ int main(int argc, char* argv[])
     std::fprintf(stderr, "image: %zu bytes; no-hit run %s, first byte in 1 of %.0f bytes; run %s never starts\n",
                  f.image.size(), Hex4(f.commonFirst).c_str(), 1.0 / f.commonFirstShare, Hex4(f.absentFirst).c_str());
 
+    const std::vector<std::uint8_t> scattered = ScatteredEdits(f.image);
+    const std::vector<std::uint8_t> block = BlockEdit(f.image);
+    const std::vector<std::uint8_t> scatteredPatch = MakeIpsPatch(f.image, scattered).bytes;
+
     GlobalState windowState;
     BenchPrompts windowPrompts;
     frmMain window(windowState, windowPrompts, QCoreApplication::applicationDirPath());
@@ -308,6 +425,13 @@ int main(int argc, char* argv[])
     benchmark::RegisterBenchmark("LoadRomFile", LoadRomFileBench, std::cref(f))->Unit(kMillisecond);
     benchmark::RegisterBenchmark("fread/preallocated", FreadBench, std::cref(f), false)->Unit(kMillisecond);
     benchmark::RegisterBenchmark("fread/fresh_buffer", FreadBench, std::cref(f), true)->Unit(kMillisecond);
+
+    benchmark::RegisterBenchmark("IpsExport/1000_changes", IpsExportBench, std::cref(f), &scattered)
+        ->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("IpsExport/64KiB_block", IpsExportBench, std::cref(f), &block)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("read+memcmp", ReadAndMemcmpBench, std::cref(f))->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("IpsApply/1000_records", IpsApplyBench, std::cref(f), &scatteredPatch)
+        ->Unit(kMicrosecond);
 
     benchmark::RegisterBenchmark("BuildPageView/run_rule_on", BuildPageViewBench, std::cref(f), true)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("BuildPageView/run_rule_off", BuildPageViewBench, std::cref(f), false)->Unit(kMicrosecond);

@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${CHROMAWICK_FUZZ_DIR:-$root/build-fuzz}
-targets=(fuzz_gototext fuzz_findbyte fuzz_pageview fuzz_palette)
+targets=(fuzz_gototext fuzz_findbyte fuzz_pageview fuzz_palette fuzz_ips)
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \

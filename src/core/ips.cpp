@@ -1,0 +1,448 @@
+#include "ips.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint8_t Header[] = {'P', 'A', 'T', 'C', 'H'};
+constexpr std::uint8_t Footer[] = {'E', 'O', 'F'};
+constexpr std::size_t MaxRecordLength = 0xFFFF;
+// A record at this offset begins with the bytes "EOF".
+constexpr std::size_t EofOffset = 0x454F46;
+// Bridging 5 unchanged bytes costs no more than the 5-byte header of a new record.
+constexpr std::size_t BridgedGap = 5;
+// A run record takes 8 bytes, fewer than 9 bytes written out.
+constexpr std::size_t MinRunLength = 9;
+
+// ---- writing ----
+
+// Finds changed bytes: those that differ from the original, and every byte
+// past the original's end.
+class Difference {
+public:
+    Difference(std::span<const std::uint8_t> original, std::span<const std::uint8_t> modified)
+        : a_(original.data()), b_(modified.data()), common_(std::min(original.size(), modified.size())),
+          end_(modified.size())
+    {
+    }
+
+    std::size_t end() const { return end_; }
+
+    // The first changed byte at or after from; end() when there is none.
+    std::size_t NextChanged(std::size_t from) const
+    {
+        if (from >= common_)
+            return std::min(from, end_);
+        // Whole blocks through memcmp, then words: a few scattered changes cost
+        // little more than comparing the two buffers.
+        constexpr std::size_t Block = 1024;
+        std::size_t i = from;
+        while (i + Block <= common_ && std::memcmp(a_ + i, b_ + i, Block) == 0)
+            i += Block;
+        while (i + 8 <= common_) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a_ + i, 8);
+            std::memcpy(&y, b_ + i, 8);
+            if (x != y) {
+                const std::uint64_t bits = x ^ y;
+                const int zeros = std::endian::native == std::endian::little ? std::countr_zero(bits)
+                                                                            : std::countl_zero(bits);
+                return i + static_cast<std::size_t>(zeros / 8);
+            }
+            i += 8;
+        }
+        while (i < common_ && a_[i] == b_[i])
+            ++i;
+        // Past the common length every byte of modified counts as changed.
+        return i;
+    }
+
+    // The first unchanged byte at or after from; end() when the rest is changed.
+    std::size_t NextUnchanged(std::size_t from) const
+    {
+        std::size_t i = from;
+        while (i < common_ && a_[i] != b_[i])
+            ++i;
+        return i < common_ ? i : end_;
+    }
+
+private:
+    const std::uint8_t* a_;
+    const std::uint8_t* b_;
+    std::size_t common_;
+    std::size_t end_;
+};
+
+struct Piece {
+    std::size_t begin;
+    std::size_t end;
+    bool run;
+};
+
+class PatchWriter {
+public:
+    explicit PatchWriter(std::span<const std::uint8_t> modified) : m_(modified)
+    {
+        out_.insert(out_.end(), std::begin(Header), std::end(Header));
+    }
+
+    // Writes the records for the changed bytes in [begin, end).
+    void WriteChange(std::size_t begin, std::size_t end)
+    {
+        // The byte before is unchanged: taking it along writes what is already there.
+        if (begin == EofOffset)
+            --begin;
+        SplitIntoPieces(begin, end);
+        MoveBoundaryOffEof();
+        for (const Piece& piece : pieces_)
+            WritePiece(piece);
+    }
+
+    std::size_t records() const { return records_; }
+
+    std::vector<std::uint8_t> Finish(std::optional<std::size_t> cutLength)
+    {
+        out_.insert(out_.end(), std::begin(Footer), std::end(Footer));
+        if (cutLength)
+            Put(*cutLength, 3);
+        return std::move(out_);
+    }
+
+private:
+    // Runs of MinRunLength or more equal bytes, and literal stretches between them.
+    void SplitIntoPieces(std::size_t begin, std::size_t end)
+    {
+        pieces_.clear();
+        std::size_t literal = begin;
+        std::size_t i = begin;
+        while (i < end) {
+            std::size_t j = i + 1;
+            while (j < end && m_[j] == m_[i])
+                ++j;
+            if (j - i >= MinRunLength) {
+                if (literal < i)
+                    pieces_.push_back({literal, i, false});
+                pieces_.push_back({i, j, true});
+                literal = j;
+            }
+            i = j;
+        }
+        if (literal < end)
+            pieces_.push_back({literal, end, false});
+    }
+
+    // A piece that would start at EofOffset gives or takes one byte across
+    // its boundary with the piece before; a run keeps at least 8 bytes.
+    void MoveBoundaryOffEof()
+    {
+        for (std::size_t k = 1; k < pieces_.size(); ++k) {
+            Piece& before = pieces_[k - 1];
+            Piece& at = pieces_[k];
+            if (at.begin != EofOffset)
+                continue;
+            if (!at.run) {
+                --before.end;
+                --at.begin;
+            } else if (!before.run) {
+                ++before.end;
+                ++at.begin;
+            } else {
+                // Two runs meet: the two bytes around the boundary become a literal.
+                --before.end;
+                ++at.begin;
+                pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(k), {EofOffset - 1, EofOffset + 1, false});
+            }
+            return;
+        }
+    }
+
+    void WritePiece(const Piece& piece)
+    {
+        std::size_t begin = piece.begin;
+        while (begin < piece.end) {
+            std::size_t end = std::min(piece.end, begin + MaxRecordLength);
+            if (end == EofOffset && end < piece.end)
+                --end;
+            Put(begin, 3);
+            if (piece.run) {
+                Put(0, 2);
+                Put(end - begin, 2);
+                out_.push_back(m_[begin]);
+            } else {
+                Put(end - begin, 2);
+                out_.insert(out_.end(), m_.begin() + static_cast<std::ptrdiff_t>(begin),
+                            m_.begin() + static_cast<std::ptrdiff_t>(end));
+            }
+            ++records_;
+            begin = end;
+        }
+    }
+
+    void Put(std::size_t value, int width)
+    {
+        for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
+            out_.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+
+    std::span<const std::uint8_t> m_;
+    std::vector<std::uint8_t> out_;
+    std::vector<Piece> pieces_;
+    std::size_t records_ = 0;
+};
+
+// ---- reading ----
+
+QString OffsetText(std::size_t offset)
+{
+    return QStringLiteral("0x") + QString::number(offset, 16).toUpper().rightJustified(6, QLatin1Char('0'));
+}
+
+ParsedIpsPatch Refused(const QString& reason)
+{
+    return {std::nullopt, reason};
+}
+
+std::size_t ReadNumber(std::span<const std::uint8_t> bytes, std::size_t at, int width)
+{
+    std::size_t value = 0;
+    for (int k = 0; k < width; ++k)
+        value = value << 8 | bytes[at + static_cast<std::size_t>(k)];
+    return value;
+}
+
+}  // namespace
+
+MadeIpsPatch MakeIpsPatch(std::span<const std::uint8_t> original, std::span<const std::uint8_t> modified)
+{
+    MadeIpsPatch made;
+    if (original.size() > IpsAddressLimit || modified.size() > IpsAddressLimit) {
+        made.status = MadeIpsPatch::Status::TooLarge;
+        return made;
+    }
+    const Difference diff(original, modified);
+    PatchWriter writer(modified);
+    std::size_t at = diff.NextChanged(0);
+    while (at < diff.end()) {
+        const std::size_t begin = at;
+        std::size_t end = diff.NextUnchanged(at);
+        made.changedBytes += end - at;
+        for (;;) {
+            at = diff.NextChanged(end);
+            if (at >= diff.end() || at - end > BridgedGap)
+                break;
+            end = diff.NextUnchanged(at);
+            made.changedBytes += end - at;
+        }
+        writer.WriteChange(begin, end);
+    }
+    if (made.changedBytes == 0 && original.size() == modified.size())
+        return made;
+    made.status = MadeIpsPatch::Status::Made;
+    made.records = writer.records();
+    made.bytes = writer.Finish(modified.size() < original.size() ? std::optional(modified.size()) : std::nullopt);
+    return made;
+}
+
+ParsedIpsPatch ParseIpsPatch(std::span<const std::uint8_t> patchBytes)
+{
+    const std::size_t size = patchBytes.size();
+    if (size < std::size(Header) || !std::equal(std::begin(Header), std::end(Header), patchBytes.begin()))
+        return Refused(QStringLiteral("It does not start with \"PATCH\""));
+
+    IpsPatch patch;
+    std::size_t at = std::size(Header);
+    for (;;) {
+        if (size - at < std::size(Footer))
+            return Refused(QStringLiteral("The file ends before \"EOF\""));
+        if (std::equal(std::begin(Footer), std::end(Footer), patchBytes.begin() + static_cast<std::ptrdiff_t>(at))) {
+            at += std::size(Footer);
+            break;
+        }
+        const std::size_t offset = ReadNumber(patchBytes, at, 3);
+        const QString pastEnd = QStringLiteral("The record for offset %1 runs past the end of the file");
+        if (size - at < 5)
+            return Refused(pastEnd.arg(OffsetText(offset)));
+        const std::size_t length = ReadNumber(patchBytes, at + 3, 2);
+        at += 5;
+        IpsRecord record;
+        record.offset = offset;
+        if (length == 0) {
+            if (size - at < 3)
+                return Refused(pastEnd.arg(OffsetText(offset)));
+            record.length = ReadNumber(patchBytes, at, 2);
+            record.fill = patchBytes[at + 2];
+            if (record.length == 0)
+                return Refused(QStringLiteral("The run for offset %1 has a count of 0").arg(OffsetText(offset)));
+            at += 3;
+        } else {
+            if (size - at < length)
+                return Refused(pastEnd.arg(OffsetText(offset)));
+            record.length = length;
+            record.data = patchBytes.subspan(at, length);
+            at += length;
+        }
+        patch.records.push_back(record);
+    }
+
+    const std::size_t rest = size - at;
+    if (rest == 3)
+        patch.cutLength = ReadNumber(patchBytes, at, 3);
+    else if (rest != 0)
+        return Refused(QStringLiteral("Bytes follow \"EOF\" that are not a 3-byte length"));
+    return {std::move(patch), {}};
+}
+
+// ---- applying ----
+
+std::size_t IpsChange::FirstChangedOffset() const
+{
+    if (!stretches_.empty())
+        return stretches_.front().offset;
+    if (newLength_ > oldLength_)
+        return oldLength_;
+    return newLength_ == 0 ? 0 : newLength_ - 1;
+}
+
+void IpsChange::WriteNew(std::span<std::uint8_t> bytes) const
+{
+    std::size_t from = 0;
+    for (const Stretch& s : stretches_) {
+        std::memcpy(bytes.data() + s.offset, new_.data() + from, s.length);
+        from += s.length;
+    }
+    if (newLength_ > oldLength_)
+        std::memcpy(bytes.data() + oldLength_, new_.data() + from, newLength_ - oldLength_);
+}
+
+void IpsChange::WriteOld(std::span<std::uint8_t> bytes) const
+{
+    std::size_t from = 0;
+    for (const Stretch& s : stretches_) {
+        std::memcpy(bytes.data() + s.offset, old_.data() + from, s.length);
+        from += s.length;
+    }
+    if (oldLength_ > newLength_)
+        std::memcpy(bytes.data() + newLength_, old_.data() + from, oldLength_ - newLength_);
+}
+
+// Builds an IpsChange from the stretches the records cover.
+struct IpsChangeBuilder {
+    struct Range {
+        std::size_t begin;
+        std::size_t end;
+        std::size_t scratch;  // where its new bytes start in the scratch
+    };
+
+    static IpsChange Build(const IpsPatch& patch, std::span<const std::uint8_t> bytes, std::size_t newLength)
+    {
+        IpsChange change;
+        change.oldLength_ = bytes.size();
+        change.newLength_ = newLength;
+
+        // The stretches the records cover within the new length, merged.
+        std::vector<Range> ranges;
+        ranges.reserve(patch.records.size());
+        for (const IpsRecord& r : patch.records)
+            if (r.offset < newLength)
+                ranges.push_back({r.offset, std::min(r.offset + r.length, newLength), 0});
+        std::sort(ranges.begin(), ranges.end(), [](const Range& x, const Range& y) { return x.begin < y.begin; });
+        std::size_t kept = 0;
+        for (const Range& r : ranges) {
+            if (kept > 0 && r.begin <= ranges[kept - 1].end)
+                ranges[kept - 1].end = std::max(ranges[kept - 1].end, r.end);
+            else
+                ranges[kept++] = r;
+        }
+        ranges.resize(kept);
+
+        // Their bytes after the patch: the old ones (0 past the old end), then
+        // every record in order over them.
+        std::size_t total = 0;
+        for (Range& r : ranges) {
+            r.scratch = total;
+            total += r.end - r.begin;
+        }
+        std::vector<std::uint8_t> scratch(total, 0);
+        for (const Range& r : ranges)
+            if (r.begin < bytes.size())
+                std::memcpy(scratch.data() + r.scratch, bytes.data() + r.begin, std::min(r.end, bytes.size()) - r.begin);
+        for (const IpsRecord& rec : patch.records) {
+            if (rec.offset >= newLength)
+                continue;
+            const auto in = std::upper_bound(ranges.begin(), ranges.end(), rec.offset,
+                                             [](std::size_t offset, const Range& r) { return offset < r.begin; }) - 1;
+            std::uint8_t* to = scratch.data() + in->scratch + (rec.offset - in->begin);
+            const std::size_t n = std::min(rec.offset + rec.length, newLength) - rec.offset;
+            if (rec.data.empty())
+                std::memset(to, rec.fill, n);
+            else
+                std::memcpy(to, rec.data.data(), n);
+        }
+
+        // Keep what differs within both lengths, each range trimmed to its
+        // first and last changed byte.
+        const std::size_t common = std::min(bytes.size(), newLength);
+        for (const Range& r : ranges) {
+            if (r.begin >= common)
+                break;
+            std::size_t b = r.begin;
+            std::size_t e = std::min(r.end, common);
+            while (b < e && scratch[r.scratch + (b - r.begin)] == bytes[b])
+                ++b;
+            while (e > b && scratch[r.scratch + (e - 1 - r.begin)] == bytes[e - 1])
+                --e;
+            if (b == e)
+                continue;
+            change.stretches_.push_back({b, e - b});
+            change.old_.insert(change.old_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(b),
+                               bytes.begin() + static_cast<std::ptrdiff_t>(e));
+            const auto from = scratch.begin() + static_cast<std::ptrdiff_t>(r.scratch + (b - r.begin));
+            change.new_.insert(change.new_.end(), from, from + static_cast<std::ptrdiff_t>(e - b));
+        }
+
+        if (bytes.size() > newLength) {
+            change.old_.insert(change.old_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(newLength), bytes.end());
+        } else if (newLength > bytes.size()) {
+            // The grown bytes: 0 where no record writes.
+            const std::size_t base = change.new_.size();
+            change.new_.resize(base + (newLength - bytes.size()), 0);
+            for (const Range& r : ranges) {
+                if (r.end <= bytes.size())
+                    continue;
+                const std::size_t b = std::max(r.begin, bytes.size());
+                std::memcpy(change.new_.data() + base + (b - bytes.size()), scratch.data() + r.scratch + (b - r.begin),
+                            r.end - b);
+            }
+        }
+        return change;
+    }
+};
+
+IpsApplyPlan PlanIpsPatch(const IpsPatch& patch, std::span<const std::uint8_t> bytes, std::size_t maxLength)
+{
+    std::size_t grown = bytes.size();
+    for (const IpsRecord& r : patch.records)
+        grown = std::max(grown, r.offset + r.length);
+    const std::size_t newLength = patch.cutLength && *patch.cutLength < grown ? *patch.cutLength : grown;
+    if (newLength > maxLength) {
+        const QLocale english(QLocale::English);
+        return {std::nullopt, QStringLiteral("The patched ROM would be %1 bytes, more than the %2 the program can open")
+                                  .arg(english.toString(static_cast<qulonglong>(newLength)),
+                                       english.toString(static_cast<qulonglong>(maxLength)))};
+    }
+    return {IpsChangeBuilder::Build(patch, bytes, newLength), {}};
+}
+
+IpsApplyPlan PlanIpsPatch(std::span<const std::uint8_t> patchBytes, std::span<const std::uint8_t> bytes,
+                          std::size_t maxLength)
+{
+    ParsedIpsPatch parsed = ParseIpsPatch(patchBytes);
+    if (!parsed.patch)
+        return {std::nullopt, parsed.reason};
+    return PlanIpsPatch(*parsed.patch, bytes, maxLength);
+}
