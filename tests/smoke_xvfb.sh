@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs the program into a scratch prefix, starts it from bin/ on a real
 # X display (Xvfb), waits for its window titled "Chromawick", quits through
-# File > Quit and expects a clean exit.
-# Usage: smoke_xvfb.sh BUILD_DIR
+# File > Quit and expects a clean exit. With --program, starts that installed
+# program (bin/chromawick of an unpacked package) instead.
+# Usage: smoke_xvfb.sh BUILD_DIR | smoke_xvfb.sh --program PATH
 set -euo pipefail
-build=$1
 # shellcheck source=../tools/xvfb.sh
 . "$(dirname "$0")/../tools/xvfb.sh"
 prefix=$(mktemp -d)
@@ -17,8 +17,12 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "smoke test: $*" >&2; exit 1; }
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
-program=$prefix/bin/chromawick
+if [ "$1" = --program ]; then
+    program=$2
+else
+    cmake --install "$1" --prefix "$prefix" >/dev/null
+    program=$prefix/bin/chromawick
+fi
 real=$(readlink -f "$program")
 [ "$real" != "$program" ] || fail "bin/chromawick is not a link"
 [ -f "$(dirname "$real")/nes.pal" ] || fail "no nes.pal beside the installed program"
