@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks a built chromawick_<version>_<arch>.deb: lintian finds no error (its
 # other tags are shown), the package holds what it must, and the program
-# unpacked from it passes the Xvfb smoke test.
+# unpacked from it answers --version and passes the Xvfb smoke test.
 # Usage: deb_check.sh PACKAGE.deb
 set -euo pipefail
 deb=$(readlink -f "$1")
@@ -32,6 +32,11 @@ for f in usr/lib/chromawick/chromawick usr/lib/chromawick/nes.pal usr/share/doc/
 done
 [ "$(readlink "$root/usr/bin/chromawick")" = ../lib/chromawick/chromawick ] ||
     fail "/usr/bin/chromawick is not a relative link to the program"
+
+# Without a display: --version is answered before Qt looks for one.
+shown=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$root/usr/bin/chromawick" --version) ||
+    fail "chromawick --version failed"
+[ "$shown" = "chromawick $version" ] || fail "chromawick --version printed '$shown'"
 
 "$here/smoke_xvfb.sh" --program "$root/usr/bin/chromawick"
 echo "package check passed: $(basename "$deb")"

@@ -43,13 +43,21 @@ if [ -f "$metainfo" ]; then
     grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo has no release $version"
 fi
 
-# The man page: groff warnings, and the sections a reader looks for.
+# The man page: groff warnings, the sections a reader looks for, and every
+# option that --help lists.
 if [ -f "$man" ]; then
     report=$(zcat "$man" | groff -man -ww -z 2>&1) || fail "groff failed"
     [ -z "$report" ] || fail "groff: $report"
     for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILE 'EXIT STATUS' FILES 'SEE ALSO'; do
         zcat "$man" | grep -qx "\.SH \"\?$section\"\?" || fail "the man page has no $section section"
     done
+    options=$(env -u DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/chromawick" --help | grep -oE '^  -[^ ]*, --[a-z-]+') ||
+        fail "chromawick --help lists no options"
+    while read -r short long; do
+        # In the man source every dash of an option is written \-.
+        entry=".BR ${short%,} \", \" $long"
+        zcat "$man" | grep -qFx "${entry//-/\\-}" || fail "the man page's OPTIONS have no entry '$short $long'"
+    done <<<"$options"
 fi
 
 [ "$failures" -eq 0 ] || exit 1
