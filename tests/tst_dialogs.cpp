@@ -2,8 +2,9 @@
 #include "frmfind.h"
 #include "frmmain.h"
 #include "frmpal.h"
+#include "globalstate.h"
 #include "hextext.h"
-#include "modglobal.h"
+#include "testsupport.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -20,6 +21,8 @@
 
 #include <functional>
 #include <memory>
+
+using namespace testsupport;
 
 namespace {
 
@@ -45,43 +48,19 @@ QByteArray Bytes(const QString& items)
     return bytes;
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll();
-}
-
 std::uint32_t TextColour(const QWidget& widget)
 {
     return FromQColor(widget.palette().color(QPalette::WindowText));
 }
 
-QString Selection(std::uint32_t offset)
-{
-    return QStringLiteral("0x") + PadHex(Hex(offset), 8);
-}
-
 // A main window over a temporary program folder whose nes.pal holds Colour(n).
 // The modal runner shows the dialog, lets the test act as the user, and notes
 // whether the dialog hid itself; showing it makes the default and cancel keys work.
-class Fixture {
+class Fixture : public WindowFixture {
 public:
-    Fixture()
+    Fixture() : WindowFixture(PaletteFileBytes(Colour))
     {
-        QByteArray pal;
-        for (int n = 0; n < 64; ++n) {
-            const std::uint32_t c = Colour(n);
-            pal.append(static_cast<char>(RedOf(c))).append(static_cast<char>(GreenOf(c))).append(
-                static_cast<char>(BlueOf(c)));
-        }
-        QFile f(dir.filePath(QStringLiteral("nes.pal")));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(pal);
-        f.close();
-        w = std::make_unique<frmMain>(state, prompts, dir.path());
-        w->SetModalRunner([this](QDialog& d) {
+        window->SetModalRunner([this](QDialog& d) {
             ++runs;
             d.show();
             if (act)
@@ -91,74 +70,26 @@ public:
         });
     }
 
-    void Open(const QByteArray& bytes)
-    {
-        romPath = dir.filePath(QStringLiteral("rom.nes"));
-        QFile f(romPath);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(bytes);
-        f.close();
-        prompts.files << romPath;
-        w->mnuFileOpen()->trigger();
-    }
+    void Open(const QByteArray& bytes) { romPath = OpenBytes(bytes); }
 
-    void Click(int k) { QTest::mouseClick(w->lblColor(k), Qt::LeftButton); }
-
-    // As with a real mouse, the double-click comes after a click that selects the cell.
-    void DoubleClick(int k)
-    {
-        Click(k);
-        QTest::mouseDClick(w->lblColor(k), Qt::LeftButton);
-    }
-
-    void AllowXEditing() { w->mnuDisableEditingXBytes()->trigger(); }
-
-    void Goto(const QString& hex)
-    {
-        prompts.inputAnswers << hex;
-        w->mnuEditGoto()->trigger();
-    }
+    void AllowXEditing() { window->mnuDisableEditingXBytes()->trigger(); }
 
     void Pick(int cell, const std::function<void(frmPal&)>& user)
     {
-        act = [this, user](QDialog&) { user(*w->PaletteEditor()); };
+        act = [this, user](QDialog&) { user(*window->PaletteEditor()); };
         DoubleClick(cell);
         act = nullptr;
     }
 
     void Find(const std::function<void(frmFind&)>& user)
     {
-        act = [this, user](QDialog&) { user(*w->FindDialog()); };
-        w->mnuEditFind()->trigger();
+        act = [this, user](QDialog&) { user(*window->FindDialog()); };
+        window->mnuEditFind()->trigger();
         act = nullptr;
     }
 
-    QByteArray Buffer() const
-    {
-        return QByteArray(reinterpret_cast<const char*>(state.rom.data()), state.rom.size());
-    }
 
-    // Everything the page and the status row show, to compare before and after.
-    QString Screen() const
-    {
-        QStringList cells;
-        for (int k = 0; k < frmMain::CellCount; ++k) {
-            const ClickLabel& c = *w->lblColor(k);
-            cells << QStringLiteral("%1@%2#%3").arg(c.text(), c.tag).arg(c.BackColor(), 0, 16);
-        }
-        const auto& lines = w->picOffset()->Lines();
-        return QStringLiteral("scroll %1 | top %2 | selected %3 | value %4 on %5 | %6")
-            .arg(w->vsFile()->value())
-            .arg(lines.empty() ? QString() : lines.front().text, w->lblOffset()->text(), w->lblHex()->text())
-            .arg(BackColorOf(*w->picHex()), 0, 16)
-            .arg(cells.join(QLatin1Char(' ')));
-    }
-
-    QTemporaryDir dir;
-    GlobalState state;
-    FakePrompts prompts;
     QString romPath;
-    std::unique_ptr<frmMain> w;
     std::function<void(QDialog&)> act;
     int runs = 0;
     bool closed = false;
@@ -259,7 +190,7 @@ private slots:
         });
         QCOMPARE(f.runs, opens ? 1 : 0);
         if (!opens) {
-            QCOMPARE(f.w->PaletteEditor(), nullptr);
+            QCOMPARE(f.w().PaletteEditor(), nullptr);
             return;
         }
         QCOMPARE(shown, caption);
@@ -276,10 +207,10 @@ private slots:
         f.Open(Bytes(PickerRom));
         const QByteArray before = f.Buffer();
         f.Click(8);  // "X": not editable
-        QuickSecondPress(f.w->lblColor(9));  // 0F
+        QuickSecondPress(f.w().lblColor(9));  // 0F
         QCOMPARE(f.runs, 0);
-        QCOMPARE(f.w->lblOffset()->text(), Selection(9));
-        QCOMPARE(f.w->lblHex()->text(), QStringLiteral("0x0F"));
+        QCOMPARE(f.w().lblOffset()->text(), Selection(9));
+        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x0F"));
         QCOMPARE(f.Buffer(), before);
     }
 
@@ -303,7 +234,7 @@ private slots:
         Fixture f;
         f.Open(Bytes(PickerRom));
         f.Pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
-        const frmPal& p = *f.w->PaletteEditor();
+        const frmPal& p = *f.w().PaletteEditor();
         QCOMPARE(p.windowTitle(), QStringLiteral("Palette Editor"));
         QCOMPARE(p.size(), QSize(347, 107));
         QCOMPARE(p.findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
@@ -328,7 +259,7 @@ private slots:
         Fixture f;
         f.Open(Bytes(PickerRom));
         f.Pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
-        QCOMPARE(f.w->PaletteEditor()->picNESColor(n)->geometry(), QRect(place, QSize(16, 16)));
+        QCOMPARE(f.w().PaletteEditor()->picNESColor(n)->geometry(), QRect(place, QSize(16, 16)));
     }
 
     void swatchClick_data()
@@ -402,9 +333,9 @@ private slots:
         QString selected, valueLabel;
         std::uint32_t valueSwatch = 0;
         f.Pick(cell, [&](frmPal& p) {
-            selected = f.w->lblOffset()->text();
-            valueLabel = f.w->lblHex()->text();
-            valueSwatch = BackColorOf(*f.w->picHex());
+            selected = f.w().lblOffset()->text();
+            valueLabel = f.w().lblHex()->text();
+            valueSwatch = BackColorOf(*f.w().picHex());
             for (int n : swatches)
                 QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
             Leave(p, p.cmdOk(), p.cmdCancel(), how);
@@ -416,14 +347,14 @@ private slots:
         expected[offset] = static_cast<char>(value);
         QCOMPARE(f.Buffer(), expected);
 
-        QCOMPARE(f.w->lblColor(0)->tag, firstTag);
-        const ClickLabel& edited = *f.w->lblColor(offset - static_cast<int>(firstTag.toUInt(nullptr, 16)));
+        QCOMPARE(f.w().lblColor(0)->tag, firstTag);
+        const ClickLabel& edited = *f.w().lblColor(offset - static_cast<int>(firstTag.toUInt(nullptr, 16)));
         QCOMPARE(edited.text(), PadHex(Hex(static_cast<std::uint32_t>(value)), 2));
         QCOMPARE(edited.BackColor(), Colour(value));
         // The status row goes on showing the selection from before the edit.
-        QCOMPARE(f.w->lblOffset()->text(), selected);
-        QCOMPARE(f.w->lblHex()->text(), valueLabel);
-        QCOMPARE(BackColorOf(*f.w->picHex()), valueSwatch);
+        QCOMPARE(f.w().lblOffset()->text(), selected);
+        QCOMPARE(f.w().lblHex()->text(), valueLabel);
+        QCOMPARE(BackColorOf(*f.w().picHex()), valueSwatch);
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -436,7 +367,7 @@ private slots:
             Type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
             QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
         });
-        QCOMPARE(f.w->lblColor(0)->tag, QStringLiteral("1F4"));
+        QCOMPARE(f.w().lblColor(0)->tag, QStringLiteral("1F4"));
         f.Pick(0, [](frmPal& p) {
             QTest::mouseClick(p.picNESColor(0x3B), Qt::LeftButton);
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
@@ -444,12 +375,12 @@ private slots:
         QByteArray expected = rom;
         expected[500] = 0x3B;
         QCOMPARE(f.Buffer(), expected);
-        QCOMPARE(f.w->vsFile()->value(), 3);
-        QCOMPARE(f.w->lblColor(0)->tag, QStringLiteral("1E0"));
-        QCOMPARE(f.w->picOffset()->Lines().front().text, QStringLiteral("000001E0"));
-        QCOMPARE(f.w->lblColor(20)->text(), QStringLiteral("3B"));
-        QCOMPARE(f.w->lblOffset()->text(), QStringLiteral("0x000001F4"));
-        QCOMPARE(f.w->lblHex()->text(), QStringLiteral("0x3C"));
+        QCOMPARE(f.w().vsFile()->value(), 3);
+        QCOMPARE(f.w().lblColor(0)->tag, QStringLiteral("1E0"));
+        QCOMPARE(f.w().picOffset()->Lines().front().text, QStringLiteral("000001E0"));
+        QCOMPARE(f.w().lblColor(20)->text(), QStringLiteral("3B"));
+        QCOMPARE(f.w().lblOffset()->text(), QStringLiteral("0x000001F4"));
+        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x3C"));
     }
 
     void pickerWritesNothing_data()
@@ -486,21 +417,21 @@ private slots:
         if (allowX)
             f.AllowXEditing();
         const QByteArray before = f.Buffer();
-        QString screen;
+        QStringList screen;
         bool shownOk = true;
         f.Pick(cell, [&](frmPal& p) {
-            screen = f.Screen();
+            screen = f.Snap();
             for (int n : swatches)
                 QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
             shownOk = p.cmdOk()->isEnabled();
             Leave(p, p.cmdOk(), p.cmdCancel(), how);
         });
         QCOMPARE(f.runs, 1);
-        QCOMPARE(f.w->SelectedOffset().value_or(0xFFFFFFFFu), static_cast<std::uint32_t>(5 + cell));
+        QCOMPARE(f.w().SelectedOffset().value_or(0xFFFFFFFFu), static_cast<std::uint32_t>(5 + cell));
         QCOMPARE(shownOk, okEnabled);
         QCOMPARE(f.closed, closes);
         QCOMPARE(f.Buffer(), before);
-        QCOMPARE(f.Screen(), screen);
+        QCOMPARE(f.Snap(), screen);
     }
 
     void pickerReused()
@@ -512,7 +443,7 @@ private slots:
             QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
             QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
         });
-        frmPal* const first = f.w->PaletteEditor();
+        frmPal* const first = f.w().PaletteEditor();
         QVERIFY(first != nullptr);
 
         f.AllowXEditing();
@@ -526,7 +457,7 @@ private slots:
             shownOk = p.cmdOk()->isEnabled();
             QTest::keyClick(&p, Qt::Key_Escape);
         });
-        QCOMPARE(f.w->PaletteEditor(), first);
+        QCOMPARE(f.w().PaletteEditor(), first);
         QCOMPARE(first->findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
         QCOMPARE(shown, QStringLiteral("X"));
         QCOMPARE(shownFore, White);  // the 30 cell opened before left black text
@@ -538,7 +469,7 @@ private slots:
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
         });
         QCOMPARE(f.runs, 3);
-        QCOMPARE(f.w->PaletteEditor(), first);
+        QCOMPARE(f.w().PaletteEditor(), first);
         QCOMPARE(first->findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
         QCOMPARE(shown, QStringLiteral("0F"));
         QCOMPARE(f.Buffer(), rom);
@@ -551,12 +482,12 @@ private slots:
         Fixture f;
         const QByteArray rom = Bytes(QStringLiteral("0F*400"));
         f.Open(rom);
-        f.w->vsFile()->setValue(1);
+        f.w().vsFile()->setValue(1);
         f.Pick(7, [](frmPal& p) {
             QTest::mouseClick(p.picNESColor(0x2C), Qt::LeftButton);
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
         });
-        f.w->mnuFileSave()->trigger();
+        f.w().mnuFileSave()->trigger();
         QByteArray expected = rom;
         expected[167] = 0x2C;
         QCOMPARE(ReadFile(f.romPath), expected);
@@ -567,7 +498,7 @@ private slots:
     {
         Fixture f;
         f.Open(Bytes(QStringLiteral("00*20")));
-        QCOMPARE(f.w->FindDialog(), nullptr);
+        QCOMPARE(f.w().FindDialog(), nullptr);
         QStringList entries;
         bool fromStart = false, fromSelection = true;
         f.Find([&](frmFind& d) {
@@ -576,7 +507,7 @@ private slots:
             fromSelection = d.optFind(1)->isChecked();
             QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
         });
-        const frmFind& d = *f.w->FindDialog();
+        const frmFind& d = *f.w().FindDialog();
         QCOMPARE(d.windowTitle(), QStringLiteral("Find Palette (in hex)"));
         QCOMPARE(d.size(), QSize(209, 102));
         QCOMPARE(d.optFind(0)->text(), QStringLiteral("Beginning of file"));
@@ -626,7 +557,7 @@ private slots:
         // Whatever a bad box might be misread as, a search would hit one of these.
         f.Open(Bytes(QStringLiteral("00*200 01 02 03 00 01 02 03 01 01 02 03 10 01 02 03 04 00*100")));
         f.Click(3);
-        const QString screen = f.Screen();
+        const QStringList screen = f.Snap();
         f.Find([&](frmFind& d) {
             Type(d, entries);
             QTest::mouseClick(d.optFind(1), Qt::LeftButton);
@@ -637,7 +568,7 @@ private slots:
         QCOMPARE(f.prompts.messages[0].text, QStringLiteral("Invalid search criteria."));
         QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
         QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
-        QCOMPARE(f.Screen(), screen);
+        QCOMPARE(f.Snap(), screen);
 
         QStringList kept;
         bool fromSelection = false;
@@ -687,9 +618,9 @@ private slots:
         Fixture f;
         f.Open(Bytes(rom));
         if (selection >= 0)
-            f.w->SetSelectedOffset(static_cast<std::uint32_t>(selection));
+            f.w().SetSelectedOffset(static_cast<std::uint32_t>(selection));
         for (int i = 0; i < hits.size(); ++i) {
-            const QString screen = f.Screen();
+            const QStringList screen = f.Snap();
             const qsizetype messages = f.prompts.messages.size();
             f.Find([&](frmFind& d) {
                 if (i == 0) {
@@ -708,12 +639,12 @@ private slots:
                 QCOMPARE(f.prompts.messages.last().text, MissText);
                 QCOMPARE(f.prompts.messages.last().title, QStringLiteral("Find..."));
                 QCOMPARE(f.prompts.messages.last().icon, UserPrompts::Icon::Information);
-                QCOMPARE(f.Screen(), screen);
+                QCOMPARE(f.Snap(), screen);
             } else {
                 QVERIFY2(f.prompts.messages.size() == messages, label);
-                QCOMPARE(f.w->lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
-                QCOMPARE(f.w->lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
-                QCOMPARE(f.w->vsFile()->value(), hit / PageSize);
+                QCOMPARE(f.w().lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
+                QCOMPARE(f.w().lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
+                QCOMPARE(f.w().vsFile()->value(), hit / PageSize);
             }
         }
     }
@@ -749,13 +680,13 @@ private slots:
             QTest::keyClick(&d, Qt::Key_Return);
         });
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(f.w->vsFile()->value(), scroll);
-        QCOMPARE(f.w->lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
-        QCOMPARE(f.w->lblColor(159)->tag, Hex(static_cast<std::uint32_t>(hit + 159)));
-        QCOMPARE(f.w->picOffset()->Lines().front().text, topLine);
-        QCOMPARE(f.w->lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
-        QCOMPARE(f.w->lblHex()->text(), valueLabel);
-        QCOMPARE(BackColorOf(*f.w->picHex()), valueSwatch);
+        QCOMPARE(f.w().vsFile()->value(), scroll);
+        QCOMPARE(f.w().lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
+        QCOMPARE(f.w().lblColor(159)->tag, Hex(static_cast<std::uint32_t>(hit + 159)));
+        QCOMPARE(f.w().picOffset()->Lines().front().text, topLine);
+        QCOMPARE(f.w().lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
+        QCOMPARE(f.w().lblHex()->text(), valueLabel);
+        QCOMPARE(BackColorOf(*f.w().picHex()), valueSwatch);
     }
 
     void findCancel_data()
@@ -771,7 +702,7 @@ private slots:
         Fixture f;
         f.Open(Bytes(QStringLiteral("00*300 01 02 03 04 00*10")));
         f.Click(5);
-        const QString screen = f.Screen();
+        const QStringList screen = f.Snap();
         const QStringList typed{"01", "02", "03", "04"};
         f.Find([&](frmFind& d) {
             Type(d, typed);
@@ -780,7 +711,7 @@ private slots:
         });
         QVERIFY(f.closed);
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(f.Screen(), screen);
+        QCOMPARE(f.Snap(), screen);
 
         QStringList kept;
         bool fromSelection = false;

@@ -1,13 +1,13 @@
 #include "fakeprompts.h"
 #include "frmfind.h"
 #include "frmmain.h"
+#include "globalstate.h"
 #include "hextext.h"
-#include "modglobal.h"
+#include "testsupport.h"
 #include "widgets.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -19,11 +19,14 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <optional>
+
+using namespace testsupport;
 
 namespace {
 
@@ -39,15 +42,12 @@ std::uint32_t PaletteColor(int k)
     return r + g * 256 + b * 65536;
 }
 
-QByteArray PaletteContents(int size)
+std::optional<QByteArray> PaletteOf(PaletteFile palette)
 {
-    QByteArray bytes;
-    for (int k = 0; k < 64; ++k) {
-        const std::uint32_t c = PaletteColor(k);
-        bytes.append(char(RedOf(c))).append(char(GreenOf(c))).append(char(BlueOf(c)));
-    }
-    bytes.resize(size, char(0x7F));
-    return bytes;
+    if (palette == PaletteFile::None)
+        return std::nullopt;
+    const int size = palette == PaletteFile::Short ? 191 : palette == PaletteFile::Long ? 193 : 192;
+    return PaletteFileBytes(PaletteColor, size);
 }
 
 // Colour numbers 0..3F over and over: every byte lies in a long run, so every
@@ -65,152 +65,22 @@ QString Hex8(qint64 offset)
     return PadHex(Hex(static_cast<std::uint32_t>(offset)), 8);
 }
 
-QString CellText(int k, const QString& caption, std::uint32_t back, std::uint32_t fore, const QString& tag)
-{
-    return QStringLiteral("cell %1 '%2' back %3 fore %4 tag %5")
-        .arg(k)
-        .arg(caption)
-        .arg(back, 6, 16, QLatin1Char('0'))
-        .arg(fore, 6, 16, QLatin1Char('0'))
-        .arg(tag);
-}
-
-// What the grid and the offset column show, one line per item.
-QStringList PageShown(const frmMain& w)
-{
-    QStringList out;
-    for (const PrintBox::Line& line : w.picOffset()->Lines())
-        out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
-    for (int k = 0; k < frmMain::CellCount; ++k) {
-        const ClickLabel& c = *w.lblColor(k);
-        out << CellText(k, c.text(), c.BackColor(), c.ForeColor(), c.tag);
-    }
-    return out;
-}
-
-// The same for the page model's view of the page at start, in the window's state.
-QStringList PageExpected(const GlobalState& state, std::int32_t start)
-{
-    const PageView view = BuildPageView(state.rom, state.colors, state.HideUnlikelyValues, start);
-    QStringList out;
-    for (const OffsetLine& line : view.lines)
-        out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
-    for (int k = 0; k < frmMain::CellCount; ++k) {
-        const PageCell& c = view.cells[static_cast<std::size_t>(k)];
-        out << CellText(k, c.caption, c.back, c.fore, c.tag);
-    }
-    return out;
-}
-
-QString Enabled(const frmMain& w)
-{
-    QStringList on;
-    const auto add = [&on](const char* name, bool enabled) {
-        if (enabled)
-            on << QString::fromLatin1(name);
-    };
-    add("picData", w.picData()->isEnabled());
-    add("cmdSave", w.cmdSave()->isEnabled());
-    add("mnuFileSave", w.mnuFileSave()->isEnabled());
-    add("mnuEdit", w.mnuEdit()->menuAction()->isEnabled());
-    add("mnuEditGoto", w.mnuEditGoto()->isEnabled());
-    add("mnuEditFind", w.mnuEditFind()->isEnabled());
-    add("vsFile", w.vsFile()->isEnabled());
-    return on.join(QLatin1Char(' '));
-}
-
-const QString AllFileControls = QStringLiteral("picData cmdSave mnuFileSave mnuEdit mnuEditGoto mnuEditFind vsFile");
-
-// Everything a command could change, for the checks that a command changed nothing.
-QStringList Snapshot(const frmMain& w, const GlobalState& state)
-{
-    QStringList out;
-    out << QStringLiteral("offset ") + w.lblOffset()->text() << QStringLiteral("value ") + w.lblHex()->text()
-        << QStringLiteral("swatch %1").arg(BackColorOf(*w.picHex()), 6, 16, QLatin1Char('0'))
-        << QStringLiteral("scroll %1 of %2..%3").arg(w.vsFile()->value()).arg(w.vsFile()->minimum()).arg(w.vsFile()->maximum())
-        << QStringLiteral("enabled ") + Enabled(w) << QStringLiteral("target ") + w.SaveTarget()
-        << QStringLiteral("options %1 %2 %3 %4")
-               .arg(state.HideUnlikelyValues)
-               .arg(w.mnuHideUnlikelyValues()->isChecked())
-               .arg(state.DisableXEditing)
-               .arg(w.mnuDisableEditingXBytes()->isChecked());
-    const QByteArray rom(reinterpret_cast<const char*>(state.rom.data()), state.rom.size());
-    out << QStringLiteral("rom %1 bytes %2")
-               .arg(rom.size())
-               .arg(QString::fromLatin1(QCryptographicHash::hash(rom, QCryptographicHash::Sha1).toHex()));
-    return out + PageShown(w);
-}
-
 QByteArray RomBytes(const GlobalState& state)
 {
-    return QByteArray(reinterpret_cast<const char*>(state.rom.data()), state.rom.size());
+    return BufferBytes(state.document);
 }
 
 QByteArray FileBytes(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
+    return ReadFile(path);
 }
 
-// A main window over a fresh state, with its program directory holding the
-// palette asked for and any ROM files a test writes.
-struct Fixture {
-    QTemporaryDir dir;
-    GlobalState state;
-    FakePrompts prompts;
-    std::unique_ptr<frmMain> window;
+const FakePrompts::Message TooLargeMessage{
+    QString::fromUtf8("The file is too large, the program can\u00B4t read it due to scrollbar limits."),
+    QStringLiteral("File too large"), UserPrompts::Icon::Error};
 
-    explicit Fixture(PaletteFile palette = PaletteFile::Good)
-    {
-        const int size = palette == PaletteFile::Short ? 191 : palette == PaletteFile::Long ? 193 : 192;
-        if (palette != PaletteFile::None)
-            WriteFile(QStringLiteral("nes.pal"), PaletteContents(size));
-        window = std::make_unique<frmMain>(state, prompts, dir.path());
-    }
-
-    frmMain& w() { return *window; }
-
-    QString PathOf(const QString& name) const { return QDir(dir.path()).filePath(name); }
-
-    QString WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = PathOf(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(bytes);
-        return path;
-    }
-
-    // The Open command with path chosen in the file dialog (nothing: cancelled).
-    void Open(const std::optional<QString>& path)
-    {
-        prompts.files.append(path);
-        window->mnuFileOpen()->trigger();
-    }
-
-    QString OpenBytes(const QByteArray& bytes, const QString& name = QStringLiteral("rom.nes"))
-    {
-        const QString path = WriteFile(name, bytes);
-        Open(path);
-        return path;
-    }
-
-    // The go-to command with text typed into its box (empty: cancelled).
-    void Goto(const QString& text)
-    {
-        prompts.inputAnswers.append(text);
-        window->mnuEditGoto()->trigger();
-    }
-
-    void Click(int k) { QTest::mouseClick(window->lblColor(k), Qt::LeftButton); }
-
-    QString TopLine() const
-    {
-        const auto& lines = window->picOffset()->Lines();
-        return lines.empty() ? QString() : lines.front().text;
-    }
+struct Fixture : WindowFixture {
+    explicit Fixture(PaletteFile palette = PaletteFile::Good) : WindowFixture(PaletteOf(palette)) {}
 
     // A file open, scrolled to page 2 and cell 7 selected: a state every command could disturb.
     QString OpenBusyFile()
@@ -220,8 +90,6 @@ struct Fixture {
         Click(7);
         return path;
     }
-
-    QStringList Snap() const { return Snapshot(*window, state); }
 
     // Shortcuts reach the window only while it is the active one.
     bool Activate()
@@ -387,6 +255,9 @@ private slots:
             QStringLiteral("  -"),
             QStringLiteral("  &Quit"),
             QStringLiteral("&Edit"),
+            QStringLiteral("  &Undo [Ctrl+Z]"),
+            QStringLiteral("  &Redo [Ctrl+Shift+Z]"),
+            QStringLiteral("  -"),
             QStringLiteral("  &Goto [F5]"),
             QStringLiteral("  &Find [F3]"),
             QStringLiteral("O&ptions"),
@@ -398,7 +269,16 @@ private slots:
 
         QCOMPARE(w.menuBar()->actions().last(), w.mnuAbout());
         QCOMPARE(w.mnuEdit()->menuAction(), w.menuBar()->actions().at(1));
-        QCOMPARE(w.mnuEdit()->actions(), (QList<QAction*>{w.mnuEditGoto(), w.mnuEditFind()}));
+        const QList<QAction*> edit = w.mnuEdit()->actions();
+        QCOMPARE(edit.size(), 5);
+        QCOMPARE(edit[0], w.mnuEditUndo());
+        QCOMPARE(edit[1], w.mnuEditRedo());
+        QCOMPARE(edit.mid(3), (QList<QAction*>{w.mnuEditGoto(), w.mnuEditFind()}));
+        // Ctrl+Y is a second Redo key; the menu shows the first.
+        QCOMPARE(w.mnuEditRedo()->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
+        QVERIFY(!w.mnuEditUndo()->isEnabled());
+        QVERIFY(!w.mnuEditRedo()->isEnabled());
     }
 
     void startupPalette_data()
@@ -557,7 +437,7 @@ private slots:
         QCOMPARE(Enabled(w), AllFileControls);
 
         // Save goes to the file the buffer came from, never to the refused one.
-        QVERIFY(f.state.rom.SetByte(3, 0x2A));
+        QVERIFY(f.state.document.SetByte(3, 0x2A));
         w.mnuFileSave()->trigger();
         QCOMPARE(f.prompts.messages.size(), 1);
         QByteArray edited = loaded;
@@ -574,7 +454,7 @@ private slots:
 
         QCOMPARE(f.prompts.messages.size(), 1);
         QCOMPARE(f.prompts.messages[0].title, QStringLiteral("File too large"));
-        QCOMPARE(f.state.rom.size(), 0);
+        QCOMPARE(f.state.document.size(), 0);
         QCOMPARE(Enabled(w), QString());
         QCOMPARE(w.SaveTarget(), QString());
         QCOMPARE(w.vsFile()->maximum(), 0);
@@ -817,8 +697,8 @@ private slots:
         Fixture f;
         frmMain& w = f.w();
         const QString path = f.OpenBusyFile();
-        QVERIFY(f.state.rom.SetByte(0, 0x21));
-        QVERIFY(f.state.rom.SetByte(9999, 0x3E));
+        QVERIFY(f.state.document.SetByte(0, 0x21));
+        QVERIFY(f.state.document.SetByte(9999, 0x3E));
         const QStringList before = f.Snap();
 
         if (button)
@@ -836,7 +716,7 @@ private slots:
         Fixture f;
         frmMain& w = f.w();
         const QString path = f.OpenBusyFile();
-        QVERIFY(f.state.rom.SetByte(0, 0x21));
+        QVERIFY(f.state.document.SetByte(0, 0x21));
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
         const QStringList before = f.Snap();
@@ -978,7 +858,7 @@ private slots:
         frmMain& w = f.w();
         const QString path = f.OpenBusyFile();
         const QByteArray onDisk = FileBytes(path);
-        QVERIFY(f.state.rom.SetByte(0, 0x21));  // an unsaved edit
+        QVERIFY(f.state.document.SetByte(0, 0x21));  // an unsaved edit
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 

@@ -1,5 +1,5 @@
 #include "frmmain.h"
-#include "modglobal.h"
+#include "globalstate.h"
 #include "qtprompts.h"
 
 #include <QApplication>
@@ -9,7 +9,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     // No application display name: every window shows only its own caption.
 
-    static GlobalState modGlobal;
+    // Made after the application and destroyed before it; the window goes first.
+    GlobalState modGlobal;
     QtPrompts prompts;
     frmMain window(modGlobal, prompts, QCoreApplication::applicationDirPath());
     prompts.SetParent(&window);
