@@ -1,6 +1,7 @@
 #include "fakeprompts.h"
 #include "frmfind.h"
 #include "frmmain.h"
+#include "editorhost.h"
 #include "frmpal.h"
 #include "globalstate.h"
 #include "hextext.h"
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -93,6 +95,47 @@ public:
     std::function<void(QDialog&)> act;
     int runs = 0;
     bool closed = false;
+};
+
+// Stands in for the main window: it keeps the selection and the scroll value
+// and writes down every call a dialog makes, in order.
+class RecordingHost : public EditorHost {
+public:
+    explicit RecordingHost(const QByteArray& bytes)
+    {
+        for (int n = 0; n < 64; ++n)
+            colors[static_cast<std::size_t>(n)] = Colour(n);
+        const QString path = dir.filePath(QStringLiteral("rom.nes"));
+        WriteFile(path, bytes);
+        opened = document.Open(path).ok();
+    }
+
+    std::optional<std::uint32_t> SelectedOffset() const override { return selected; }
+    void SetSelectedOffset(std::uint32_t offset) override
+    {
+        selected = offset;
+        log << QStringLiteral("select %1").arg(offset);
+    }
+    int ScrollValue() const override { return scroll; }
+    void SetScrollValue(int value) override
+    {
+        scroll = value;
+        log << QStringLiteral("scroll %1").arg(value);
+    }
+    void RenderPage(std::int32_t start) override { log << QStringLiteral("render %1").arg(start); }
+    void ShowCellValue(int k) override { log << QStringLiteral("cell %1").arg(k); }
+    RomDocument& Document() override { return document; }
+    const ColorTable& Colors() const override { return colors; }
+    UserPrompts& Prompts() override { return prompts; }
+
+    QTemporaryDir dir;
+    RomDocument document;
+    ColorTable colors{};
+    FakePrompts prompts;
+    std::optional<std::uint32_t> selected;
+    int scroll = 0;
+    QStringList log;
+    bool opened = false;
 };
 
 // What Qt delivers when a quick second press lands on another label than the
@@ -722,6 +765,125 @@ private slots:
         });
         QCOMPARE(kept, typed);
         QVERIFY(fromSelection);
+    }
+    // ---- through the main window: one step, one drawing ----
+
+    void pickerOkIsOneStepDrawnOnce_data()
+    {
+        QTest::addColumn<int>("swatch");  // -1: none, OK keeps the value
+        QTest::addColumn<int>("steps");
+        QTest::newRow("a new value") << 0x21 << 1;
+        QTest::newRow("the value the byte has") << -1 << 0;
+    }
+    void pickerOkIsOneStepDrawnOnce()
+    {
+        QFETCH(int, swatch);
+        QFETCH(int, steps);
+        Fixture f;
+        const QByteArray rom = Bytes(PickerRom);
+        f.Open(rom);
+        f.Goto(QStringLiteral("5"));  // off the page grid: OK draws from the scroll value
+        QSignalSpy drawn(&f.w(), &frmMain::PageRendered);
+        f.Pick(10, [&](frmPal& p) {
+            if (swatch >= 0)
+                QTest::mouseClick(p.picNESColor(swatch), Qt::LeftButton);
+            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        });
+        QCOMPARE(drawn.count(), 1);
+        QCOMPARE(drawn[0][0].toInt(), 0);
+        QCOMPARE(f.state.document.History().count(), steps);
+        if (steps == 0)
+            return;
+        QCOMPARE(f.Buffer()[15], char(swatch));
+
+        // Undo takes it back and shows it selected, again with one drawing.
+        f.Click(0);
+        f.w().mnuEditUndo()->trigger();
+        QCOMPARE(f.Buffer(), rom);
+        QCOMPARE(drawn.count(), 2);
+        QCOMPARE(f.w().lblOffset()->text(), Selection(15));
+        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x0F"));
+    }
+
+    // ---- through a recording host, without a main window ----
+
+    void findThroughHost_data()
+    {
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<bool>("fromSelection");
+        QTest::addColumn<qint64>("selected");  // -1: none readable
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<bool>("missed");
+        const QString rom = QStringLiteral("40*500 3C 3D 3E 3F 40*20 3C 3D 3E 3F 40*10");
+        QTest::newRow("hit at 500")
+            << rom << false << qint64(0) << QStringList{"scroll 3", "render 500", "select 500", "cell 0"} << false;
+        QTest::newRow("after the selection: the next one")
+            << rom << true << qint64(500) << QStringList{"scroll 3", "render 524", "select 524", "cell 0"} << false;
+        QTest::newRow("after the last one: a miss") << rom << true << qint64(524) << QStringList{} << true;
+        QTest::newRow("no readable selection: a miss") << rom << true << qint64(-1) << QStringList{} << true;
+    }
+    void findThroughHost()
+    {
+        QFETCH(QString, rom);
+        QFETCH(bool, fromSelection);
+        QFETCH(qint64, selected);
+        QFETCH(QStringList, log);
+        QFETCH(bool, missed);
+        RecordingHost host(Bytes(rom));
+        QVERIFY(host.opened);
+        if (selected >= 0)
+            host.selected = static_cast<std::uint32_t>(selected);
+        frmFind d(host, nullptr);
+        Type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
+        d.optFind(fromSelection ? 1 : 0)->setChecked(true);
+        QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
+        QCOMPARE(host.log, log);
+        const QList<FakePrompts::Message> none;
+        const QList<FakePrompts::Message> miss{{MissText, QStringLiteral("Find..."), UserPrompts::Icon::Information}};
+        QCOMPARE(host.prompts.messages, missed ? miss : none);
+    }
+
+    void pickerThroughHost_data()
+    {
+        QTest::addColumn<QString>("caption");  // of the opened cell
+        QTest::addColumn<int>("swatch");       // -1: none
+        QTest::addColumn<qint64>("selected");
+        QTest::addColumn<QString>("after");    // the buffer afterwards
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("a swatch, stored and drawn from the scroll value")
+            << "0F" << 0x21 << qint64(5) << "0F*5 21 0F*14" << QStringList{"render 320"};
+        QTest::newRow("the cell's own value: no step, still drawn")
+            << "0F" << -1 << qint64(5) << "0F*20" << QStringList{"render 320"};
+        QTest::newRow("an X cell and no swatch: nothing") << "X" << -1 << qint64(5) << "0F*20" << QStringList{};
+        QTest::newRow("an X cell given a swatch") << "X" << 0x30 << qint64(5) << "0F*5 30 0F*14" << QStringList{"render 320"};
+        QTest::newRow("past the end: nothing") << "0F" << 0x21 << qint64(20) << "0F*20" << QStringList{};
+    }
+    void pickerThroughHost()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, swatch);
+        QFETCH(qint64, selected);
+        QFETCH(QString, after);
+        QFETCH(QStringList, log);
+        RecordingHost host(Bytes(QStringLiteral("0F*20")));
+        QVERIFY(host.opened);
+        host.selected = static_cast<std::uint32_t>(selected);
+        host.scroll = 2;
+        frmPal p(host, nullptr);
+        for (int n = 0; n < frmPal::SwatchCount; ++n)
+            QCOMPARE(BackColorOf(*p.picNESColor(n)), Colour(n));
+        ClickLabel cell;
+        cell.setText(caption);
+        cell.SetForeColor(White);
+        cell.SetBackColor(caption == QLatin1String("X") ? Black : Colour(0x0F));
+        p.OpenFor(cell);
+        if (swatch >= 0)
+            QTest::mouseClick(p.picNESColor(swatch), Qt::LeftButton);
+        QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        QCOMPARE(BufferBytes(host.document), Bytes(after));
+        QCOMPARE(host.log, log);
+        QCOMPARE(host.document.History().count(), Bytes(after) == Bytes(QStringLiteral("0F*20")) ? 0 : 1);
+        QVERIFY(host.prompts.messages.isEmpty());
     }
 };
 

@@ -100,6 +100,40 @@ struct Fixture : WindowFixture {
     }
 };
 
+// Runs a script of user steps separated by ";": "scroll N", "click K",
+// "goto HEX", "set OFFSET=VALUE" (hex, through the document, as the picker
+// stores), "undo", "redo", "save", "open NAME" (a 2000-byte ramp) and
+// "open huge" (a file too large).
+void RunSteps(Fixture& f, const QString& script)
+{
+    for (const QString& raw : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList step = raw.trimmed().split(QLatin1Char(' '));
+        const QString& verb = step[0];
+        const QString arg = step.value(1);
+        if (verb == QLatin1String("scroll"))
+            f.w().vsFile()->setValue(arg.toInt());
+        else if (verb == QLatin1String("click"))
+            f.Click(arg.toInt());
+        else if (verb == QLatin1String("goto"))
+            f.Goto(arg);
+        else if (verb == QLatin1String("set"))
+            QVERIFY(f.state.document.SetByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
+                                             static_cast<std::uint8_t>(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
+        else if (verb == QLatin1String("undo"))
+            f.w().mnuEditUndo()->trigger();
+        else if (verb == QLatin1String("redo"))
+            f.w().mnuEditRedo()->trigger();
+        else if (verb == QLatin1String("save"))
+            f.w().mnuFileSave()->trigger();
+        else if (verb == QLatin1String("open") && arg == QLatin1String("huge"))
+            f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+        else if (verb == QLatin1String("open"))
+            f.OpenBytes(Ramp(2000), arg);
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
+    }
+}
+
 QString MenuText(const QAction* action)
 {
     if (action->isSeparator())
@@ -420,13 +454,13 @@ private slots:
         QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000329"));
 
         const QByteArray huge(5242721, char(0x0F));
+        QString topLineWhileShown;
+        f.prompts.onMessage = [&](const FakePrompts::Message&) { topLineWhileShown = f.TopLine(); };
         const QString hugePath = f.OpenBytes(huge, QStringLiteral("huge.nes"));
 
-        QCOMPARE(f.prompts.messages.size(), 1);
-        QCOMPARE(f.prompts.messages[0].text,
-                 QString::fromUtf8("The file is too large, the program can\u00B4t read it due to scrollbar limits."));
-        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("File too large"));
-        QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
+        // The window shows the box the load's refusal calls for, before page 0 is drawn.
+        QCOMPARE(f.prompts.messages, QList<FakePrompts::Message>{TooLargeMessage});
+        QCOMPARE(topLineWhileShown, QStringLiteral("00000320"));
         QCOMPARE(RomBytes(f.state), loaded);
         QCOMPARE(PageShown(w), PageExpected(f.state, 0));
         QCOMPARE(f.TopLine(), QStringLiteral("00000000"));
@@ -452,8 +486,7 @@ private slots:
         frmMain& w = f.w();
         f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
 
-        QCOMPARE(f.prompts.messages.size(), 1);
-        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("File too large"));
+        QCOMPARE(f.prompts.messages, QList<FakePrompts::Message>{TooLargeMessage});
         QCOMPARE(f.state.document.size(), 0);
         QCOMPARE(Enabled(w), QString());
         QCOMPARE(w.SaveTarget(), QString());
@@ -848,6 +881,152 @@ private slots:
         QCOMPARE(w.vsFile()->value(), 50);
         QCOMPARE(f.TopLine(), QStringLiteral("00001F41"));
         QCOMPARE(PageShown(w), PageExpected(f.state, 8001));
+    }
+
+    // ---- Undo and redo ----
+
+    // Each row starts from a 1000-byte ramp (byte k is k mod 64), opened.
+    void undoRedo_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("bytes");      // "OFFSET=VALUE ..." expected afterwards (hex)
+        QTest::addColumn<int>("start");         // view start afterwards
+        QTest::addColumn<int>("scroll");
+        QTest::addColumn<QString>("selection"); // offset label + value label afterwards
+        QTest::addColumn<QString>("menu");      // "undo", "redo", both or neither enabled
+
+        QTest::newRow("undo on the page shown")
+            << "scroll 1; set AA=11; click 3; undo" << "AA=2A" << 160 << 1 << "0x000000AA 0x2A" << "redo";
+        QTest::newRow("redo on the page shown")
+            << "scroll 1; set AA=11; undo; click 3; redo" << "AA=11" << 160 << 1 << "0x000000AA 0x11" << "undo";
+        QTest::newRow("undo moves to the byte's page")
+            << "scroll 5; set 384=11; scroll 0; undo" << "384=04" << 800 << 5 << "0x00000384 0x04" << "redo";
+        QTest::newRow("redo moves to the byte's page")
+            << "scroll 5; set 384=11; undo; scroll 0; redo" << "384=11" << 800 << 5 << "0x00000384 0x11" << "undo";
+        QTest::newRow("after a go-to, within the view: same start")
+            << "goto 1F4; set 1FE=11; undo" << "1FE=3E" << 500 << 3 << "0x000001FE 0x3E" << "redo";
+        QTest::newRow("after a go-to, off the view on the same scroll page")
+            << "goto 1F4; set 1EA=11; undo" << "1EA=2A" << 480 << 3 << "0x000001EA 0x2A" << "redo";
+        QTest::newRow("two edits taken back in turn")
+            << "set 5=20; set 3E7=30; undo; undo" << "5=05 3E7=27" << 0 << 0 << "0x00000005 0x05" << "redo";
+        QTest::newRow("a new edit drops what could be redone")
+            << "set 5=20; undo; set 6=21; undo; redo" << "5=05 6=21" << 0 << 0 << "0x00000006 0x21" << "undo";
+        QTest::newRow("the value it has records nothing")
+            << "set 5=05" << "5=05" << 0 << 0 << "0x00000000 0x00" << "";
+        QTest::newRow("undo after a save") << "set 5=20; save; undo" << "5=05" << 0 << 0 << "0x00000005 0x05" << "redo";
+        QTest::newRow("a successful open clears the history")
+            << "set 5=20; open other.nes" << "5=05" << 0 << 0 << "0x00000000 0x00" << "";
+        QTest::newRow("a refused open keeps the history")
+            << "set 5=20; open huge; undo" << "5=05" << 0 << 0 << "0x00000005 0x05" << "redo";
+    }
+    void undoRedo()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, bytes);
+        QFETCH(int, start);
+        QFETCH(int, scroll);
+        QFETCH(QString, selection);
+        QFETCH(QString, menu);
+        Fixture f;
+        frmMain& w = f.w();
+        f.OpenBytes(Ramp(1000));
+        QVERIFY(!w.mnuEditUndo()->isEnabled());
+
+        RunSteps(f, steps);
+
+        for (const QString& item : bytes.split(QLatin1Char(' '))) {
+            const int offset = int(item.section(QLatin1Char('='), 0, 0).toUInt(nullptr, 16));
+            QCOMPARE(PadHex(Hex(std::uint8_t(f.Buffer()[offset])), 2), item.section(QLatin1Char('='), 1));
+        }
+        QCOMPARE(w.ViewStart(), start);
+        QCOMPARE(w.vsFile()->value(), scroll);
+        QCOMPARE(PageShown(w), PageExpected(f.state, start));
+        QCOMPARE(w.lblOffset()->text() + QLatin1Char(' ') + w.lblHex()->text(), selection);
+        if (w.lblHex()->text() != QLatin1String("0x00"))
+            QCOMPARE(BackColorOf(*w.picHex()), PaletteColor(int(w.lblHex()->text().mid(2).toUInt(nullptr, 16))));
+        QCOMPARE(w.mnuEditUndo()->isEnabled(), menu.contains(QLatin1String("undo")));
+        QCOMPARE(w.mnuEditRedo()->isEnabled(), menu.contains(QLatin1String("redo")));
+        QVERIFY(f.prompts.messages.isEmpty() || f.prompts.messages == QList<FakePrompts::Message>{TooLargeMessage});
+    }
+
+    // The history names its step, and the access keys stay U and R.
+    void undoRedoCaptions()
+    {
+        Fixture f;
+        f.OpenBytes(Ramp(100));
+        QVERIFY(f.state.document.SetByte(3, 0x21));
+        QCOMPARE(f.w().mnuEditUndo()->text(), QStringLiteral("&Undo Colour Change"));
+        QCOMPARE(f.w().mnuEditRedo()->text(), QStringLiteral("&Redo"));
+        f.w().mnuEditUndo()->trigger();
+        QCOMPARE(f.w().mnuEditUndo()->text(), QStringLiteral("&Undo"));
+        QCOMPARE(f.w().mnuEditRedo()->text(), QStringLiteral("&Redo Colour Change"));
+    }
+
+    // Save writes what the buffer holds at that moment, whatever was undone before it.
+    void undoAfterSaveThenSave()
+    {
+        Fixture f;
+        const QByteArray original = Ramp(1000);
+        const QString path = f.OpenBytes(original);
+        RunSteps(f, QStringLiteral("set 5=20; set 6=21; save"));
+        QByteArray edited = original;
+        edited[5] = 0x20;
+        edited[6] = 0x21;
+        QCOMPARE(FileBytes(path), edited);
+        RunSteps(f, QStringLiteral("undo; undo; save"));
+        QCOMPARE(FileBytes(path), original);
+        RunSteps(f, QStringLiteral("redo; save"));
+        edited[6] = 0x06;
+        QCOMPARE(FileBytes(path), edited);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    // The keys: dead before the first open, Ctrl+Y a second Redo key.
+    void undoRedoKeys_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("redo");
+        QTest::newRow("Ctrl+Z undoes") << int(Qt::ControlModifier) << int(Qt::Key_Z) << false;
+        QTest::newRow("Ctrl+Shift+Z redoes") << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::Key_Z) << true;
+        QTest::newRow("Ctrl+Y redoes") << int(Qt::ControlModifier) << int(Qt::Key_Y) << true;
+    }
+    void undoRedoKeys()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(int, key);
+        QFETCH(bool, redo);
+        Fixture f;
+        QVERIFY(f.Activate());
+        QTest::keyClick(&f.w(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.state.document.size(), 0);
+        f.OpenBytes(Ramp(100));
+        QVERIFY(f.state.document.SetByte(3, 0x21));
+        if (redo)
+            f.w().mnuEditUndo()->trigger();
+        QTest::keyClick(&f.w(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.Buffer()[3], redo ? char(0x21) : char(0x03));
+    }
+
+    // An undo or redo draws the page once, whichever way it comes into view.
+    void undoDrawsOnce_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("on the page shown") << "scroll 1; set AA=11";
+        QTest::newRow("on another page") << "scroll 5; set 384=11; scroll 0";
+        QTest::newRow("off a go-to view, same scroll page") << "goto 1F4; set 1EA=11";
+    }
+    void undoDrawsOnce()
+    {
+        QFETCH(QString, steps);
+        Fixture f;
+        f.OpenBytes(Ramp(1000));
+        RunSteps(f, steps);
+        QSignalSpy drawn(&f.w(), &frmMain::PageRendered);
+        f.w().mnuEditUndo()->trigger();
+        QCOMPARE(drawn.count(), 1);
+        f.w().mnuEditRedo()->trigger();
+        QCOMPARE(drawn.count(), 2);
     }
 
     // ---- Quit ----

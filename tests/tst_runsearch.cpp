@@ -27,7 +27,7 @@ Marked Parse(const QString& spec)
 
 }  // namespace
 
-class TestColorRun : public QObject {
+class TestRunSearch : public QObject {
     Q_OBJECT
 
 private slots:
@@ -95,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestColorRun)
+QTEST_GUILESS_MAIN(TestRunSearch)
 #include "tst_runsearch.moc"

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool RomBuffer::SetByte(std::int64_t offset, std::uint8_t value)
@@ -38,12 +39,30 @@ FileResult Failed(const QString& error)
     return {FileResult::Status::Failed, error};
 }
 
+// Closes its file descriptor on every path out.
+struct Descriptor {
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool valid() const { return fd >= 0; }
+    int fd;
+};
+
 }  // namespace
 
 FileResult LoadRomFile(RomBuffer& buffer, const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that opening a FIFO with no writer does not wait for one.
+    const Descriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid()) {
+        if (errno != ENOENT)
+            return Failed(qt_error_string(errno));
         // A name that no file has yet becomes an empty file, which loads as an empty buffer.
         QFile created(path);
         if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -51,25 +70,26 @@ FileResult LoadRomFile(RomBuffer& buffer, const QString& path)
         buffer.Replace({});
         return {FileResult::Status::Ok, {}};
     }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        return Failed(qt_error_string(errno));
     // Devices and FIFOs report no length and may block a read forever.
-    if (!info.isFile())
+    if (!S_ISREG(info.st_mode))
         return Failed(QStringLiteral("Not a regular file"));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return Failed(file.errorString());
-
-    const qint64 length = file.size();
+    const std::int64_t length = info.st_size;
     if (length > MaxRomFileSize)
         return {FileResult::Status::TooLarge, {}};
 
     // Read into a new buffer and swap it in only when the read is whole.
     ByteVector bytes(static_cast<std::size_t>(length));
-    qint64 got = 0;
+    std::int64_t got = 0;
     while (got < length) {
-        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + got, length - got);
+        const ssize_t n = ::read(file.fd, bytes.data() + got, static_cast<std::size_t>(length - got));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
-            return Failed(file.errorString());
+            return Failed(qt_error_string(errno));
         if (n == 0)
             return Failed(QStringLiteral("The file became shorter while it was read"));
         got += n;
