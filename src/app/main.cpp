@@ -1,6 +1,6 @@
 #include "appstart.h"
 #include "frmmain.h"
-#include "modglobal.h"
+#include "globalstate.h"
 #include "qtprompts.h"
 
 #include <QApplication>
@@ -49,7 +49,8 @@ int main(int argc, char* argv[])
     if (line.action == CommandLine::Action::Refuse)
         return Print(stderr, line.error + QLatin1Char('\n'), 1);
 
-    static GlobalState modGlobal;
+    // Made after the application and destroyed before it; the window goes first.
+    GlobalState modGlobal;
     QtPrompts prompts;
     frmMain window(modGlobal, prompts, QCoreApplication::applicationDirPath());
     prompts.SetParent(&window);
