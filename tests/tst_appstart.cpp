@@ -1,7 +1,5 @@
 #include "appstart.h"
-#include "fakeprompts.h"
-#include "frmmain.h"
-#include "modglobal.h"
+#include "testsupport.h"
 
 #include <QAction>
 #include <QDir>
@@ -236,39 +234,27 @@ private slots:
     // Under ulimit -f, the save fails with its message; the program and the edit stay.
     void saveUnderFileSizeLimit()
     {
-        QTemporaryDir dir;
-        GlobalState state;
-        FakePrompts prompts;
-        frmMain w(state, prompts, dir.path());
-        const QString path = dir.filePath(QStringLiteral("rom.nes"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(1000, '\x0F'));
-        }
-        prompts.files << path;
-        w.mnuFileOpen()->trigger();
-        QVERIFY(state.rom.SetByte(700, 0x30));
+        testsupport::WindowFixture f(std::nullopt);
+        const QString path = f.OpenBytes(QByteArray(1000, '\x0F'));
+        QVERIFY(f.state.document.SetByte(700, 0x30));
 
         IgnoreFileSizeSignal();
         {
             const FileSizeLimit limit(512);
             QVERIFY(limit.ok());
-            w.mnuFileSave()->trigger();
+            f.w().mnuFileSave()->trigger();
         }
-        QCOMPARE(prompts.messages.size(), 1);
-        QCOMPARE(prompts.messages[0].text, QStringLiteral("The file could not be saved: File too large"));
-        QCOMPARE(prompts.messages[0].title, QStringLiteral("Error"));
-        QCOMPARE(prompts.messages[0].icon, UserPrompts::Icon::Error);
-        QCOMPARE(state.rom.size(), 1000);
-        QCOMPARE(state.rom[700], 0x30);
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages[0].text, QStringLiteral("The file could not be saved: File too large"));
+        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
+        QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
+        QCOMPARE(f.state.document.size(), 1000);
+        QCOMPARE(f.state.document.Bytes()[700], 0x30);
 
         // Without the limit the same Save writes the edit.
-        w.mnuFileSave()->trigger();
-        QCOMPARE(prompts.messages.size(), 1);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll().at(700), '\x30');
+        f.w().mnuFileSave()->trigger();
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(testsupport::ReadFile(path), f.Buffer());
     }
 };
 

@@ -5,6 +5,9 @@
 
 #include <optional>
 
+class frmMain;
+class UserPrompts;
+
 // What main() does around the window: the command line and the process set-up.
 
 struct CommandLine {
@@ -29,6 +32,12 @@ QString VersionText();
 // The path a FILE argument names: a file:// URL becomes its local path, and a
 // relative path is taken from the current directory.
 QString FileArgumentPath(const QString& argument);
+
+// Opens the FILE argument once the window is shown, exactly as File > Open
+// would, except that a file that does not exist is an error rather than a new
+// empty file: a typing mistake must not leave a stray file behind. A file
+// that cannot be opened is reported in a message box.
+void OpenCommandLineFile(frmMain& window, UserPrompts& prompts, const QString& argument);
 
 // Writing past the file-size limit (ulimit -f) then fails with EFBIG, which the
 // save reports, instead of the signal ending the program and losing the edit.

@@ -55,5 +55,8 @@ int main(int argc, char* argv[])
     frmMain window(modGlobal, prompts, QCoreApplication::applicationDirPath());
     prompts.SetParent(&window);
     window.show();
+    // After the window, as a file chosen in File > Open would be.
+    if (!line.file.isEmpty())
+        OpenCommandLineFile(window, prompts, line.file);
     return app.exec();
 }

@@ -124,6 +124,10 @@ private:
     void mnuAbout_Click();
 
     void showEvent(QShowEvent* event) override;
+    // One local file dropped on the window opens as File > Open would open it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
     // PageTarget: how a page view reaches the controls.
     void SetCellForeColor(int index, std::uint32_t color) override;
