@@ -10,7 +10,7 @@ set -euo pipefail
 build=(g++ cmake make qt6-base-dev libgl-dev fonts-liberation)
 package=(dpkg-dev file)
 test=(libbenchmark-dev xvfb xauth xdotool clang clang-tidy libclang-rt-dev
-      appstream desktop-file-utils lintian groff-base)
+      appstream desktop-file-utils lintian groff-base libglib2.0-bin)
 
 case ${1:-build} in
     build) packages=("${build[@]}") ;;
