@@ -3,11 +3,11 @@
 // and the four-byte search over a whole buffer, making and applying IPS patches.
 // All on one 5,242,720-byte image whose content looks like a ROM: code-like bytes
 // with palettes of four among them.
-#include "colorrun.h"
+#include "runsearch.h"
 #include "colortable.h"
 #include "frmmain.h"
+#include "globalstate.h"
 #include "ips.h"
-#include "modglobal.h"
 #include "pagemodel.h"
 #include "prompts.h"
 #include "rombuffer.h"
@@ -24,6 +24,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -106,11 +107,10 @@ std::string Hex4(const ColorRun& run)
 
 void LoadRomFileBench(benchmark::State& state, const Fixture& f)
 {
-    BenchPrompts prompts;
     RomBuffer buffer;
     for (auto _ : state) {
-        const LoadResult result = LoadRomFile(buffer, f.path, prompts);
-        if (result.status != LoadResult::Status::Loaded || buffer.size() != MaxRomFileSize) {
+        const FileResult result = LoadRomFile(buffer, f.path);
+        if (!result.ok() || buffer.size() != MaxRomFileSize) {
             state.SkipWithError("LoadRomFile did not load the whole image");
             break;
         }
@@ -119,26 +119,35 @@ void LoadRomFileBench(benchmark::State& state, const Fixture& f)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
 }
 
-// open, one fread, close: into a buffer allocated once, or into a new one each
-// time as the load does, to tell the allocation's share from the reading's
-void FreadBench(benchmark::State& state, const Fixture& f, bool freshBuffer)
+// open, one fread, close: into a buffer allocated once; into a new one each
+// time, zero-filled first (a resized vector); or into a new one left
+// uninitialised, which is what the load does.
+enum class Into { Preallocated, FreshZeroed, FreshUninitialised };
+
+void FreadBench(benchmark::State& state, const Fixture& f, Into into)
 {
     const QByteArray path = f.path.toLocal8Bit();
     std::vector<std::uint8_t> kept(ImageSize);
     for (auto _ : state) {
-        std::vector<std::uint8_t> fresh;
-        if (freshBuffer)
-            fresh.resize(ImageSize);
-        std::uint8_t* const into = freshBuffer ? fresh.data() : kept.data();
+        std::vector<std::uint8_t> zeroed;
+        std::unique_ptr<std::uint8_t[]> uninitialised;
+        std::uint8_t* target = kept.data();
+        if (into == Into::FreshZeroed) {
+            zeroed.resize(ImageSize);
+            target = zeroed.data();
+        } else if (into == Into::FreshUninitialised) {
+            uninitialised = std::make_unique_for_overwrite<std::uint8_t[]>(ImageSize);
+            target = uninitialised.get();
+        }
         std::FILE* file = std::fopen(path.constData(), "rb");
-        const std::size_t got = file ? std::fread(into, 1, ImageSize, file) : 0;
+        const std::size_t got = file ? std::fread(target, 1, ImageSize, file) : 0;
         if (file)
             std::fclose(file);
         if (got != ImageSize) {
             state.SkipWithError("fread did not read the whole image");
             break;
         }
-        benchmark::DoNotOptimize(into);
+        benchmark::DoNotOptimize(target);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
@@ -289,7 +298,7 @@ void RunRuleBench(benchmark::State& state, const Fixture& f)
 void FindBench(benchmark::State& state, const Fixture& f, ColorRun run)
 {
     for (auto _ : state) {
-        const std::optional<std::int32_t> hit = FindColorRunOffset(f.rom, 0, run);
+        const std::optional<std::int32_t> hit = LocateRun(f.rom, 0, run);
         if (hit) {
             state.SkipWithError("the run was found, the no-hit figure would be wrong");
             break;
@@ -338,7 +347,7 @@ void RenderPageBench(benchmark::State& state, frmMain* window, Paint paint, bool
         return;
     }
     window->State().HideUnlikelyValues = hide;
-    const int pages = LastPageNumber(window->State().rom) + 1;
+    const int pages = LastPageNumber(window->State().document.Bytes()) + 1;
     PaintCounter counter;
     qApp->installEventFilter(&counter);
     int page = 0;
@@ -374,7 +383,7 @@ bool OpenInWindow(frmMain& window, BenchPrompts& prompts, const QString& path)
     window.mnuFileOpen()->trigger();
     QApplication::processEvents();
     return window.windowHandle() && window.windowHandle()->isExposed() &&
-           window.State().rom.size() == MaxRomFileSize && prompts.messages == 0;
+           window.State().document.size() == MaxRomFileSize && prompts.messages == 0;
 }
 
 }  // namespace
@@ -391,7 +400,7 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     Fixture f;
     f.image = RomLikeImage();
-    f.rom.Replace(std::vector<std::uint8_t>(f.image));
+    f.rom.Replace(ByteVector(f.image.begin(), f.image.end()));
     for (int v = 0; v < 64; ++v)
         f.colors[static_cast<std::size_t>(v)] = 0x040404u * static_cast<std::uint32_t>(v);
     f.path = dir.filePath(QStringLiteral("image.nes"));
@@ -423,8 +432,10 @@ int main(int argc, char* argv[])
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;
     benchmark::RegisterBenchmark("LoadRomFile", LoadRomFileBench, std::cref(f))->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("fread/preallocated", FreadBench, std::cref(f), false)->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("fread/fresh_buffer", FreadBench, std::cref(f), true)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("fread/preallocated", FreadBench, std::cref(f), Into::Preallocated)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("fread/fresh_buffer", FreadBench, std::cref(f), Into::FreshZeroed)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("fread/fresh_uninitialised", FreadBench, std::cref(f), Into::FreshUninitialised)
+        ->Unit(kMillisecond);
 
     benchmark::RegisterBenchmark("IpsExport/1000_changes", IpsExportBench, std::cref(f), &scattered)
         ->Unit(kMillisecond);
@@ -440,10 +451,10 @@ int main(int argc, char* argv[])
 
     const std::string common = "/no_hit_" + Hex4(f.commonFirst);
     const std::string absent = "/no_hit_" + Hex4(f.absentFirst);
-    benchmark::RegisterBenchmark(("FindColorRunOffset" + common).c_str(), FindBench, std::cref(f), f.commonFirst)
+    benchmark::RegisterBenchmark(("LocateRun" + common).c_str(), FindBench, std::cref(f), f.commonFirst)
         ->Unit(kMicrosecond);
     benchmark::RegisterBenchmark(("memmem" + common).c_str(), MemmemBench, std::cref(f), f.commonFirst)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark(("FindColorRunOffset" + absent).c_str(), FindBench, std::cref(f), f.absentFirst)
+    benchmark::RegisterBenchmark(("LocateRun" + absent).c_str(), FindBench, std::cref(f), f.absentFirst)
         ->Unit(kMicrosecond);
     benchmark::RegisterBenchmark(("memmem" + absent).c_str(), MemmemBench, std::cref(f), f.absentFirst)->Unit(kMicrosecond);
 

@@ -2,6 +2,7 @@
 
 #include "prompts.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -17,6 +18,8 @@ public:
         QString text;
         QString title;
         Icon icon;
+
+        friend bool operator==(const Message&, const Message&) = default;
     };
 
     QList<Message> messages;
@@ -43,3 +46,13 @@ public:
         return files.isEmpty() ? std::nullopt : files.takeFirst();
     }
 };
+
+// How QCOMPARE prints a recorded message when it is not the one expected.
+inline char* toString(const FakePrompts::Message& m)
+{
+    const char* icon = m.icon == UserPrompts::Icon::Error ? "error" : "information";
+    return qstrdup(QStringLiteral("[%1] \"%2\": \"%3\"")
+                       .arg(QLatin1String(icon), m.title, m.text)
+                       .toUtf8()
+                       .constData());
+}

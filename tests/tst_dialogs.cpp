@@ -1,9 +1,11 @@
 #include "fakeprompts.h"
 #include "frmfind.h"
 #include "frmmain.h"
+#include "editorhost.h"
 #include "frmpal.h"
+#include "globalstate.h"
 #include "hextext.h"
-#include "modglobal.h"
+#include "testsupport.h"
 #include "widgets.h"
 
 #include <QApplication>
@@ -15,11 +17,14 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
+
+using namespace testsupport;
 
 namespace {
 
@@ -45,43 +50,19 @@ QByteArray Bytes(const QString& items)
     return bytes;
 }
 
-QByteArray ReadFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return "<unreadable>";
-    return f.readAll();
-}
-
 std::uint32_t TextColour(const QWidget& widget)
 {
     return FromQColor(widget.palette().color(QPalette::WindowText));
 }
 
-QString Selection(std::uint32_t offset)
-{
-    return QStringLiteral("0x") + PadHex(Hex(offset), 8);
-}
-
 // A main window over a temporary program folder whose nes.pal holds Colour(n).
 // The modal runner shows the dialog, lets the test act as the user, and notes
 // whether the dialog hid itself; showing it makes the default and cancel keys work.
-class Fixture {
+class Fixture : public WindowFixture {
 public:
-    Fixture()
+    Fixture() : WindowFixture(PaletteFileBytes(Colour))
     {
-        QByteArray pal;
-        for (int n = 0; n < 64; ++n) {
-            const std::uint32_t c = Colour(n);
-            pal.append(static_cast<char>(RedOf(c))).append(static_cast<char>(GreenOf(c))).append(
-                static_cast<char>(BlueOf(c)));
-        }
-        QFile f(dir.filePath(QStringLiteral("nes.pal")));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(pal);
-        f.close();
-        w = std::make_unique<frmMain>(state, prompts, dir.path());
-        w->SetModalRunner([this](QDialog& d) {
+        window->SetModalRunner([this](QDialog& d) {
             ++runs;
             d.show();
             if (act)
@@ -91,77 +72,70 @@ public:
         });
     }
 
-    void Open(const QByteArray& bytes)
-    {
-        romPath = dir.filePath(QStringLiteral("rom.nes"));
-        QFile f(romPath);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            f.write(bytes);
-        f.close();
-        prompts.files << romPath;
-        w->mnuFileOpen()->trigger();
-    }
+    void Open(const QByteArray& bytes) { romPath = OpenBytes(bytes); }
 
-    void Click(int k) { QTest::mouseClick(w->lblColor(k), Qt::LeftButton); }
-
-    // As with a real mouse, the double-click comes after a click that selects the cell.
-    void DoubleClick(int k)
-    {
-        Click(k);
-        QTest::mouseDClick(w->lblColor(k), Qt::LeftButton);
-    }
-
-    void AllowXEditing() { w->mnuDisableEditingXBytes()->trigger(); }
-
-    void Goto(const QString& hex)
-    {
-        prompts.inputAnswers << hex;
-        w->mnuEditGoto()->trigger();
-    }
+    void AllowXEditing() { window->mnuDisableEditingXBytes()->trigger(); }
 
     void Pick(int cell, const std::function<void(frmPal&)>& user)
     {
-        act = [this, user](QDialog&) { user(*w->PaletteEditor()); };
+        act = [this, user](QDialog&) { user(*window->PaletteEditor()); };
         DoubleClick(cell);
         act = nullptr;
     }
 
     void Find(const std::function<void(frmFind&)>& user)
     {
-        act = [this, user](QDialog&) { user(*w->FindDialog()); };
-        w->mnuEditFind()->trigger();
+        act = [this, user](QDialog&) { user(*window->FindDialog()); };
+        window->mnuEditFind()->trigger();
         act = nullptr;
     }
 
-    QByteArray Buffer() const
-    {
-        return QByteArray(reinterpret_cast<const char*>(state.rom.data()), state.rom.size());
-    }
 
-    // Everything the page and the status row show, to compare before and after.
-    QString Screen() const
-    {
-        QStringList cells;
-        for (int k = 0; k < frmMain::CellCount; ++k) {
-            const ClickLabel& c = *w->lblColor(k);
-            cells << QStringLiteral("%1@%2#%3").arg(c.text(), c.tag).arg(c.BackColor(), 0, 16);
-        }
-        const auto& lines = w->picOffset()->Lines();
-        return QStringLiteral("scroll %1 | top %2 | selected %3 | value %4 on %5 | %6")
-            .arg(w->vsFile()->value())
-            .arg(lines.empty() ? QString() : lines.front().text, w->lblOffset()->text(), w->lblHex()->text())
-            .arg(BackColorOf(*w->picHex()), 0, 16)
-            .arg(cells.join(QLatin1Char(' ')));
-    }
-
-    QTemporaryDir dir;
-    GlobalState state;
-    FakePrompts prompts;
     QString romPath;
-    std::unique_ptr<frmMain> w;
     std::function<void(QDialog&)> act;
     int runs = 0;
     bool closed = false;
+};
+
+// Stands in for the main window: it keeps the selection and the scroll value
+// and writes down every call a dialog makes, in order.
+class RecordingHost : public EditorHost {
+public:
+    explicit RecordingHost(const QByteArray& bytes)
+    {
+        for (int n = 0; n < 64; ++n)
+            colors[static_cast<std::size_t>(n)] = Colour(n);
+        const QString path = dir.filePath(QStringLiteral("rom.nes"));
+        WriteFile(path, bytes);
+        opened = document.Open(path).ok();
+    }
+
+    std::optional<std::uint32_t> SelectedOffset() const override { return selected; }
+    void SetSelectedOffset(std::uint32_t offset) override
+    {
+        selected = offset;
+        log << QStringLiteral("select %1").arg(offset);
+    }
+    int ScrollValue() const override { return scroll; }
+    void SetScrollValue(int value) override
+    {
+        scroll = value;
+        log << QStringLiteral("scroll %1").arg(value);
+    }
+    void RenderPage(std::int32_t start) override { log << QStringLiteral("render %1").arg(start); }
+    void ShowCellValue(int k) override { log << QStringLiteral("cell %1").arg(k); }
+    RomDocument& Document() override { return document; }
+    const ColorTable& Colors() const override { return colors; }
+    UserPrompts& Prompts() override { return prompts; }
+
+    QTemporaryDir dir;
+    RomDocument document;
+    ColorTable colors{};
+    FakePrompts prompts;
+    std::optional<std::uint32_t> selected;
+    int scroll = 0;
+    QStringList log;
+    bool opened = false;
 };
 
 // What Qt delivers when a quick second press lands on another label than the
@@ -259,7 +233,7 @@ private slots:
         });
         QCOMPARE(f.runs, opens ? 1 : 0);
         if (!opens) {
-            QCOMPARE(f.w->PaletteEditor(), nullptr);
+            QCOMPARE(f.w().PaletteEditor(), nullptr);
             return;
         }
         QCOMPARE(shown, caption);
@@ -276,10 +250,10 @@ private slots:
         f.Open(Bytes(PickerRom));
         const QByteArray before = f.Buffer();
         f.Click(8);  // "X": not editable
-        QuickSecondPress(f.w->lblColor(9));  // 0F
+        QuickSecondPress(f.w().lblColor(9));  // 0F
         QCOMPARE(f.runs, 0);
-        QCOMPARE(f.w->lblOffset()->text(), Selection(9));
-        QCOMPARE(f.w->lblHex()->text(), QStringLiteral("0x0F"));
+        QCOMPARE(f.w().lblOffset()->text(), Selection(9));
+        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x0F"));
         QCOMPARE(f.Buffer(), before);
     }
 
@@ -303,7 +277,7 @@ private slots:
         Fixture f;
         f.Open(Bytes(PickerRom));
         f.Pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
-        const frmPal& p = *f.w->PaletteEditor();
+        const frmPal& p = *f.w().PaletteEditor();
         QCOMPARE(p.windowTitle(), QStringLiteral("Palette Editor"));
         QCOMPARE(p.size(), QSize(347, 107));
         QCOMPARE(p.findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
@@ -328,7 +302,7 @@ private slots:
         Fixture f;
         f.Open(Bytes(PickerRom));
         f.Pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
-        QCOMPARE(f.w->PaletteEditor()->picNESColor(n)->geometry(), QRect(place, QSize(16, 16)));
+        QCOMPARE(f.w().PaletteEditor()->picNESColor(n)->geometry(), QRect(place, QSize(16, 16)));
     }
 
     void swatchClick_data()
@@ -402,9 +376,9 @@ private slots:
         QString selected, valueLabel;
         std::uint32_t valueSwatch = 0;
         f.Pick(cell, [&](frmPal& p) {
-            selected = f.w->lblOffset()->text();
-            valueLabel = f.w->lblHex()->text();
-            valueSwatch = BackColorOf(*f.w->picHex());
+            selected = f.w().lblOffset()->text();
+            valueLabel = f.w().lblHex()->text();
+            valueSwatch = BackColorOf(*f.w().picHex());
             for (int n : swatches)
                 QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
             Leave(p, p.cmdOk(), p.cmdCancel(), how);
@@ -416,14 +390,14 @@ private slots:
         expected[offset] = static_cast<char>(value);
         QCOMPARE(f.Buffer(), expected);
 
-        QCOMPARE(f.w->lblColor(0)->tag, firstTag);
-        const ClickLabel& edited = *f.w->lblColor(offset - static_cast<int>(firstTag.toUInt(nullptr, 16)));
+        QCOMPARE(f.w().lblColor(0)->tag, firstTag);
+        const ClickLabel& edited = *f.w().lblColor(offset - static_cast<int>(firstTag.toUInt(nullptr, 16)));
         QCOMPARE(edited.text(), PadHex(Hex(static_cast<std::uint32_t>(value)), 2));
         QCOMPARE(edited.BackColor(), Colour(value));
         // The status row goes on showing the selection from before the edit.
-        QCOMPARE(f.w->lblOffset()->text(), selected);
-        QCOMPARE(f.w->lblHex()->text(), valueLabel);
-        QCOMPARE(BackColorOf(*f.w->picHex()), valueSwatch);
+        QCOMPARE(f.w().lblOffset()->text(), selected);
+        QCOMPARE(f.w().lblHex()->text(), valueLabel);
+        QCOMPARE(BackColorOf(*f.w().picHex()), valueSwatch);
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -436,7 +410,7 @@ private slots:
             Type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
             QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
         });
-        QCOMPARE(f.w->lblColor(0)->tag, QStringLiteral("1F4"));
+        QCOMPARE(f.w().lblColor(0)->tag, QStringLiteral("1F4"));
         f.Pick(0, [](frmPal& p) {
             QTest::mouseClick(p.picNESColor(0x3B), Qt::LeftButton);
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
@@ -444,12 +418,12 @@ private slots:
         QByteArray expected = rom;
         expected[500] = 0x3B;
         QCOMPARE(f.Buffer(), expected);
-        QCOMPARE(f.w->vsFile()->value(), 3);
-        QCOMPARE(f.w->lblColor(0)->tag, QStringLiteral("1E0"));
-        QCOMPARE(f.w->picOffset()->Lines().front().text, QStringLiteral("000001E0"));
-        QCOMPARE(f.w->lblColor(20)->text(), QStringLiteral("3B"));
-        QCOMPARE(f.w->lblOffset()->text(), QStringLiteral("0x000001F4"));
-        QCOMPARE(f.w->lblHex()->text(), QStringLiteral("0x3C"));
+        QCOMPARE(f.w().vsFile()->value(), 3);
+        QCOMPARE(f.w().lblColor(0)->tag, QStringLiteral("1E0"));
+        QCOMPARE(f.w().picOffset()->Lines().front().text, QStringLiteral("000001E0"));
+        QCOMPARE(f.w().lblColor(20)->text(), QStringLiteral("3B"));
+        QCOMPARE(f.w().lblOffset()->text(), QStringLiteral("0x000001F4"));
+        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x3C"));
     }
 
     void pickerWritesNothing_data()
@@ -486,21 +460,21 @@ private slots:
         if (allowX)
             f.AllowXEditing();
         const QByteArray before = f.Buffer();
-        QString screen;
+        QStringList screen;
         bool shownOk = true;
         f.Pick(cell, [&](frmPal& p) {
-            screen = f.Screen();
+            screen = f.Snap();
             for (int n : swatches)
                 QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
             shownOk = p.cmdOk()->isEnabled();
             Leave(p, p.cmdOk(), p.cmdCancel(), how);
         });
         QCOMPARE(f.runs, 1);
-        QCOMPARE(f.w->SelectedOffset().value_or(0xFFFFFFFFu), static_cast<std::uint32_t>(5 + cell));
+        QCOMPARE(f.w().SelectedOffset().value_or(0xFFFFFFFFu), static_cast<std::uint32_t>(5 + cell));
         QCOMPARE(shownOk, okEnabled);
         QCOMPARE(f.closed, closes);
         QCOMPARE(f.Buffer(), before);
-        QCOMPARE(f.Screen(), screen);
+        QCOMPARE(f.Snap(), screen);
     }
 
     void pickerReused()
@@ -512,7 +486,7 @@ private slots:
             QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
             QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
         });
-        frmPal* const first = f.w->PaletteEditor();
+        frmPal* const first = f.w().PaletteEditor();
         QVERIFY(first != nullptr);
 
         f.AllowXEditing();
@@ -526,7 +500,7 @@ private slots:
             shownOk = p.cmdOk()->isEnabled();
             QTest::keyClick(&p, Qt::Key_Escape);
         });
-        QCOMPARE(f.w->PaletteEditor(), first);
+        QCOMPARE(f.w().PaletteEditor(), first);
         QCOMPARE(first->findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
         QCOMPARE(shown, QStringLiteral("X"));
         QCOMPARE(shownFore, White);  // the 30 cell opened before left black text
@@ -538,7 +512,7 @@ private slots:
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
         });
         QCOMPARE(f.runs, 3);
-        QCOMPARE(f.w->PaletteEditor(), first);
+        QCOMPARE(f.w().PaletteEditor(), first);
         QCOMPARE(first->findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
         QCOMPARE(shown, QStringLiteral("0F"));
         QCOMPARE(f.Buffer(), rom);
@@ -551,12 +525,12 @@ private slots:
         Fixture f;
         const QByteArray rom = Bytes(QStringLiteral("0F*400"));
         f.Open(rom);
-        f.w->vsFile()->setValue(1);
+        f.w().vsFile()->setValue(1);
         f.Pick(7, [](frmPal& p) {
             QTest::mouseClick(p.picNESColor(0x2C), Qt::LeftButton);
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
         });
-        f.w->mnuFileSave()->trigger();
+        f.w().mnuFileSave()->trigger();
         QByteArray expected = rom;
         expected[167] = 0x2C;
         QCOMPARE(ReadFile(f.romPath), expected);
@@ -567,7 +541,7 @@ private slots:
     {
         Fixture f;
         f.Open(Bytes(QStringLiteral("00*20")));
-        QCOMPARE(f.w->FindDialog(), nullptr);
+        QCOMPARE(f.w().FindDialog(), nullptr);
         QStringList entries;
         bool fromStart = false, fromSelection = true;
         f.Find([&](frmFind& d) {
@@ -576,7 +550,7 @@ private slots:
             fromSelection = d.optFind(1)->isChecked();
             QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
         });
-        const frmFind& d = *f.w->FindDialog();
+        const frmFind& d = *f.w().FindDialog();
         QCOMPARE(d.windowTitle(), QStringLiteral("Find Palette (in hex)"));
         QCOMPARE(d.size(), QSize(209, 102));
         QCOMPARE(d.optFind(0)->text(), QStringLiteral("Beginning of file"));
@@ -586,28 +560,44 @@ private slots:
         QVERIFY(!fromSelection);
     }
 
+    // Each box shows what is typed in upper case. Where a letter's upper case is
+    // longer ("ß" is "SS"), the caret still ends after what was typed, so the
+    // next key does not land inside it.
     void findUpperCase_data()
     {
+        QTest::addColumn<QString>("before");  // "|" marks the caret
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("3f") << "3f" << "3F";
-        QTest::newRow("mixed") << "aB" << "AB";
-        QTest::newRow("not hex") << "0x1g" << "0X1G";
+        QTest::addColumn<QString>("after");
+        QTest::newRow("3f") << "|" << "3f" << "3F|";
+        QTest::newRow("mixed") << "|" << "aB" << "AB|";
+        QTest::newRow("not hex") << "|" << "0x1g" << "0X1G|";
+        QTest::newRow("inside") << "|F" << "3a" << "3A|F";
+        QTest::newRow("sharp s, then a digit") << "|" << QString::fromUtf8("\u00DF1") << "SS1|";
+        QTest::newRow("sharp s twice") << "|" << QString::fromUtf8("\u00DF\u00DF") << "SSSS|";
+        QTest::newRow("sharp s inside") << "1|2" << QString::fromUtf8("\u00DF") << "1SS|2";
+        QTest::newRow("sharp s, then a letter, inside") << "1|2" << QString::fromUtf8("\u00DFa") << "1SSA|2";
+        QTest::newRow("ligature ff") << "|0" << QString::fromUtf8("\uFB00") << "FF|0";
     }
     void findUpperCase()
     {
+        QFETCH(QString, before);
         QFETCH(QString, typed);
-        QFETCH(QString, shown);
+        QFETCH(QString, after);
         Fixture f;
         f.Open(Bytes(QStringLiteral("00*20")));
-        QStringList entries;
+        QStringList shown;
         f.Find([&](frmFind& d) {
-            for (int k = 0; k < 4; ++k)
-                QTest::keyClicks(d.txtColor(k), typed);
-            entries = Entries(d);
+            for (int k = 0; k < 4; ++k) {
+                QLineEdit& box = *d.txtColor(k);
+                box.setText(QString(before).remove(QLatin1Char('|')));
+                box.setCursorPosition(int(before.indexOf(QLatin1Char('|'))));
+                for (const QChar c : typed)
+                    QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                shown << box.text().insert(box.cursorPosition(), QLatin1Char('|'));
+            }
             QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
         });
-        QCOMPARE(entries, QStringList(4, shown));
+        QCOMPARE(shown, QStringList(4, after));
     }
 
     void findInvalid_data()
@@ -626,7 +616,7 @@ private slots:
         // Whatever a bad box might be misread as, a search would hit one of these.
         f.Open(Bytes(QStringLiteral("00*200 01 02 03 00 01 02 03 01 01 02 03 10 01 02 03 04 00*100")));
         f.Click(3);
-        const QString screen = f.Screen();
+        const QStringList screen = f.Snap();
         f.Find([&](frmFind& d) {
             Type(d, entries);
             QTest::mouseClick(d.optFind(1), Qt::LeftButton);
@@ -637,7 +627,7 @@ private slots:
         QCOMPARE(f.prompts.messages[0].text, QStringLiteral("Invalid search criteria."));
         QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
         QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
-        QCOMPARE(f.Screen(), screen);
+        QCOMPARE(f.Snap(), screen);
 
         QStringList kept;
         bool fromSelection = false;
@@ -687,9 +677,9 @@ private slots:
         Fixture f;
         f.Open(Bytes(rom));
         if (selection >= 0)
-            f.w->SetSelectedOffset(static_cast<std::uint32_t>(selection));
+            f.w().SetSelectedOffset(static_cast<std::uint32_t>(selection));
         for (int i = 0; i < hits.size(); ++i) {
-            const QString screen = f.Screen();
+            const QStringList screen = f.Snap();
             const qsizetype messages = f.prompts.messages.size();
             f.Find([&](frmFind& d) {
                 if (i == 0) {
@@ -708,12 +698,12 @@ private slots:
                 QCOMPARE(f.prompts.messages.last().text, MissText);
                 QCOMPARE(f.prompts.messages.last().title, QStringLiteral("Find..."));
                 QCOMPARE(f.prompts.messages.last().icon, UserPrompts::Icon::Information);
-                QCOMPARE(f.Screen(), screen);
+                QCOMPARE(f.Snap(), screen);
             } else {
                 QVERIFY2(f.prompts.messages.size() == messages, label);
-                QCOMPARE(f.w->lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
-                QCOMPARE(f.w->lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
-                QCOMPARE(f.w->vsFile()->value(), hit / PageSize);
+                QCOMPARE(f.w().lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
+                QCOMPARE(f.w().lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
+                QCOMPARE(f.w().vsFile()->value(), hit / PageSize);
             }
         }
     }
@@ -749,13 +739,13 @@ private slots:
             QTest::keyClick(&d, Qt::Key_Return);
         });
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(f.w->vsFile()->value(), scroll);
-        QCOMPARE(f.w->lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
-        QCOMPARE(f.w->lblColor(159)->tag, Hex(static_cast<std::uint32_t>(hit + 159)));
-        QCOMPARE(f.w->picOffset()->Lines().front().text, topLine);
-        QCOMPARE(f.w->lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
-        QCOMPARE(f.w->lblHex()->text(), valueLabel);
-        QCOMPARE(BackColorOf(*f.w->picHex()), valueSwatch);
+        QCOMPARE(f.w().vsFile()->value(), scroll);
+        QCOMPARE(f.w().lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
+        QCOMPARE(f.w().lblColor(159)->tag, Hex(static_cast<std::uint32_t>(hit + 159)));
+        QCOMPARE(f.w().picOffset()->Lines().front().text, topLine);
+        QCOMPARE(f.w().lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
+        QCOMPARE(f.w().lblHex()->text(), valueLabel);
+        QCOMPARE(BackColorOf(*f.w().picHex()), valueSwatch);
     }
 
     void findCancel_data()
@@ -771,7 +761,7 @@ private slots:
         Fixture f;
         f.Open(Bytes(QStringLiteral("00*300 01 02 03 04 00*10")));
         f.Click(5);
-        const QString screen = f.Screen();
+        const QStringList screen = f.Snap();
         const QStringList typed{"01", "02", "03", "04"};
         f.Find([&](frmFind& d) {
             Type(d, typed);
@@ -780,7 +770,7 @@ private slots:
         });
         QVERIFY(f.closed);
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(f.Screen(), screen);
+        QCOMPARE(f.Snap(), screen);
 
         QStringList kept;
         bool fromSelection = false;
@@ -791,6 +781,125 @@ private slots:
         });
         QCOMPARE(kept, typed);
         QVERIFY(fromSelection);
+    }
+    // ---- through the main window: one step, one drawing ----
+
+    void pickerOkIsOneStepDrawnOnce_data()
+    {
+        QTest::addColumn<int>("swatch");  // -1: none, OK keeps the value
+        QTest::addColumn<int>("steps");
+        QTest::newRow("a new value") << 0x21 << 1;
+        QTest::newRow("the value the byte has") << -1 << 0;
+    }
+    void pickerOkIsOneStepDrawnOnce()
+    {
+        QFETCH(int, swatch);
+        QFETCH(int, steps);
+        Fixture f;
+        const QByteArray rom = Bytes(PickerRom);
+        f.Open(rom);
+        f.Goto(QStringLiteral("5"));  // off the page grid: OK draws from the scroll value
+        QSignalSpy drawn(&f.w(), &frmMain::PageRendered);
+        f.Pick(10, [&](frmPal& p) {
+            if (swatch >= 0)
+                QTest::mouseClick(p.picNESColor(swatch), Qt::LeftButton);
+            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        });
+        QCOMPARE(drawn.count(), 1);
+        QCOMPARE(drawn[0][0].toInt(), 0);
+        QCOMPARE(f.state.document.History().count(), steps);
+        if (steps == 0)
+            return;
+        QCOMPARE(f.Buffer()[15], char(swatch));
+
+        // Undo takes it back and shows it selected, again with one drawing.
+        f.Click(0);
+        f.w().mnuEditUndo()->trigger();
+        QCOMPARE(f.Buffer(), rom);
+        QCOMPARE(drawn.count(), 2);
+        QCOMPARE(f.w().lblOffset()->text(), Selection(15));
+        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x0F"));
+    }
+
+    // ---- through a recording host, without a main window ----
+
+    void findThroughHost_data()
+    {
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<bool>("fromSelection");
+        QTest::addColumn<qint64>("selected");  // -1: none readable
+        QTest::addColumn<QStringList>("log");
+        QTest::addColumn<bool>("missed");
+        const QString rom = QStringLiteral("40*500 3C 3D 3E 3F 40*20 3C 3D 3E 3F 40*10");
+        QTest::newRow("hit at 500")
+            << rom << false << qint64(0) << QStringList{"scroll 3", "render 500", "select 500", "cell 0"} << false;
+        QTest::newRow("after the selection: the next one")
+            << rom << true << qint64(500) << QStringList{"scroll 3", "render 524", "select 524", "cell 0"} << false;
+        QTest::newRow("after the last one: a miss") << rom << true << qint64(524) << QStringList{} << true;
+        QTest::newRow("no readable selection: a miss") << rom << true << qint64(-1) << QStringList{} << true;
+    }
+    void findThroughHost()
+    {
+        QFETCH(QString, rom);
+        QFETCH(bool, fromSelection);
+        QFETCH(qint64, selected);
+        QFETCH(QStringList, log);
+        QFETCH(bool, missed);
+        RecordingHost host(Bytes(rom));
+        QVERIFY(host.opened);
+        if (selected >= 0)
+            host.selected = static_cast<std::uint32_t>(selected);
+        frmFind d(host, nullptr);
+        Type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
+        d.optFind(fromSelection ? 1 : 0)->setChecked(true);
+        QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
+        QCOMPARE(host.log, log);
+        const QList<FakePrompts::Message> none;
+        const QList<FakePrompts::Message> miss{{MissText, QStringLiteral("Find..."), UserPrompts::Icon::Information}};
+        QCOMPARE(host.prompts.messages, missed ? miss : none);
+    }
+
+    void pickerThroughHost_data()
+    {
+        QTest::addColumn<QString>("caption");  // of the opened cell
+        QTest::addColumn<int>("swatch");       // -1: none
+        QTest::addColumn<qint64>("selected");
+        QTest::addColumn<QString>("after");    // the buffer afterwards
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("a swatch, stored and drawn from the scroll value")
+            << "0F" << 0x21 << qint64(5) << "0F*5 21 0F*14" << QStringList{"render 320"};
+        QTest::newRow("the cell's own value: no step, still drawn")
+            << "0F" << -1 << qint64(5) << "0F*20" << QStringList{"render 320"};
+        QTest::newRow("an X cell and no swatch: nothing") << "X" << -1 << qint64(5) << "0F*20" << QStringList{};
+        QTest::newRow("an X cell given a swatch") << "X" << 0x30 << qint64(5) << "0F*5 30 0F*14" << QStringList{"render 320"};
+        QTest::newRow("past the end: nothing") << "0F" << 0x21 << qint64(20) << "0F*20" << QStringList{};
+    }
+    void pickerThroughHost()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, swatch);
+        QFETCH(qint64, selected);
+        QFETCH(QString, after);
+        QFETCH(QStringList, log);
+        RecordingHost host(Bytes(QStringLiteral("0F*20")));
+        QVERIFY(host.opened);
+        host.selected = static_cast<std::uint32_t>(selected);
+        host.scroll = 2;
+        frmPal p(host, nullptr);
+        for (int n = 0; n < frmPal::SwatchCount; ++n)
+            QCOMPARE(BackColorOf(*p.picNESColor(n)), Colour(n));
+        ClickLabel cell;
+        cell.setText(caption);
+        cell.SetForeColor(White);
+        cell.SetBackColor(caption == QLatin1String("X") ? Black : Colour(0x0F));
+        p.OpenFor(cell);
+        if (swatch >= 0)
+            QTest::mouseClick(p.picNESColor(swatch), Qt::LeftButton);
+        QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        QCOMPARE(BufferBytes(host.document), Bytes(after));
+        QCOMPARE(host.log, log);
+        QCOMPARE(host.document.History().count(), Bytes(after) == Bytes(QStringLiteral("0F*20")) ? 0 : 1);
+        QVERIFY(host.prompts.messages.isEmpty());
     }
 };
 

@@ -1,13 +1,13 @@
 #include "fakeprompts.h"
 #include "frmfind.h"
 #include "frmmain.h"
+#include "globalstate.h"
 #include "hextext.h"
-#include "modglobal.h"
+#include "testsupport.h"
 #include "widgets.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -19,11 +19,14 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
 #include <optional>
+
+using namespace testsupport;
 
 namespace {
 
@@ -39,15 +42,12 @@ std::uint32_t PaletteColor(int k)
     return r + g * 256 + b * 65536;
 }
 
-QByteArray PaletteContents(int size)
+std::optional<QByteArray> PaletteOf(PaletteFile palette)
 {
-    QByteArray bytes;
-    for (int k = 0; k < 64; ++k) {
-        const std::uint32_t c = PaletteColor(k);
-        bytes.append(char(RedOf(c))).append(char(GreenOf(c))).append(char(BlueOf(c)));
-    }
-    bytes.resize(size, char(0x7F));
-    return bytes;
+    if (palette == PaletteFile::None)
+        return std::nullopt;
+    const int size = palette == PaletteFile::Short ? 191 : palette == PaletteFile::Long ? 193 : 192;
+    return PaletteFileBytes(PaletteColor, size);
 }
 
 // Colour numbers 0..3F over and over: every byte lies in a long run, so every
@@ -65,152 +65,22 @@ QString Hex8(qint64 offset)
     return PadHex(Hex(static_cast<std::uint32_t>(offset)), 8);
 }
 
-QString CellText(int k, const QString& caption, std::uint32_t back, std::uint32_t fore, const QString& tag)
-{
-    return QStringLiteral("cell %1 '%2' back %3 fore %4 tag %5")
-        .arg(k)
-        .arg(caption)
-        .arg(back, 6, 16, QLatin1Char('0'))
-        .arg(fore, 6, 16, QLatin1Char('0'))
-        .arg(tag);
-}
-
-// What the grid and the offset column show, one line per item.
-QStringList PageShown(const frmMain& w)
-{
-    QStringList out;
-    for (const PrintBox::Line& line : w.picOffset()->Lines())
-        out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
-    for (int k = 0; k < frmMain::CellCount; ++k) {
-        const ClickLabel& c = *w.lblColor(k);
-        out << CellText(k, c.text(), c.BackColor(), c.ForeColor(), c.tag);
-    }
-    return out;
-}
-
-// The same for the page model's view of the page at start, in the window's state.
-QStringList PageExpected(const GlobalState& state, std::int32_t start)
-{
-    const PageView view = BuildPageView(state.rom, state.colors, state.HideUnlikelyValues, start);
-    QStringList out;
-    for (const OffsetLine& line : view.lines)
-        out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
-    for (int k = 0; k < frmMain::CellCount; ++k) {
-        const PageCell& c = view.cells[static_cast<std::size_t>(k)];
-        out << CellText(k, c.caption, c.back, c.fore, c.tag);
-    }
-    return out;
-}
-
-QString Enabled(const frmMain& w)
-{
-    QStringList on;
-    const auto add = [&on](const char* name, bool enabled) {
-        if (enabled)
-            on << QString::fromLatin1(name);
-    };
-    add("picData", w.picData()->isEnabled());
-    add("cmdSave", w.cmdSave()->isEnabled());
-    add("mnuFileSave", w.mnuFileSave()->isEnabled());
-    add("mnuEdit", w.mnuEdit()->menuAction()->isEnabled());
-    add("mnuEditGoto", w.mnuEditGoto()->isEnabled());
-    add("mnuEditFind", w.mnuEditFind()->isEnabled());
-    add("vsFile", w.vsFile()->isEnabled());
-    return on.join(QLatin1Char(' '));
-}
-
-const QString AllFileControls = QStringLiteral("picData cmdSave mnuFileSave mnuEdit mnuEditGoto mnuEditFind vsFile");
-
-// Everything a command could change, for the checks that a command changed nothing.
-QStringList Snapshot(const frmMain& w, const GlobalState& state)
-{
-    QStringList out;
-    out << QStringLiteral("offset ") + w.lblOffset()->text() << QStringLiteral("value ") + w.lblHex()->text()
-        << QStringLiteral("swatch %1").arg(BackColorOf(*w.picHex()), 6, 16, QLatin1Char('0'))
-        << QStringLiteral("scroll %1 of %2..%3").arg(w.vsFile()->value()).arg(w.vsFile()->minimum()).arg(w.vsFile()->maximum())
-        << QStringLiteral("enabled ") + Enabled(w) << QStringLiteral("target ") + w.SaveTarget()
-        << QStringLiteral("options %1 %2 %3 %4")
-               .arg(state.HideUnlikelyValues)
-               .arg(w.mnuHideUnlikelyValues()->isChecked())
-               .arg(state.DisableXEditing)
-               .arg(w.mnuDisableEditingXBytes()->isChecked());
-    const QByteArray rom(reinterpret_cast<const char*>(state.rom.data()), state.rom.size());
-    out << QStringLiteral("rom %1 bytes %2")
-               .arg(rom.size())
-               .arg(QString::fromLatin1(QCryptographicHash::hash(rom, QCryptographicHash::Sha1).toHex()));
-    return out + PageShown(w);
-}
-
 QByteArray RomBytes(const GlobalState& state)
 {
-    return QByteArray(reinterpret_cast<const char*>(state.rom.data()), state.rom.size());
+    return BufferBytes(state.document);
 }
 
 QByteArray FileBytes(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
+    return ReadFile(path);
 }
 
-// A main window over a fresh state, with its program directory holding the
-// palette asked for and any ROM files a test writes.
-struct Fixture {
-    QTemporaryDir dir;
-    GlobalState state;
-    FakePrompts prompts;
-    std::unique_ptr<frmMain> window;
+const FakePrompts::Message TooLargeMessage{
+    QString::fromUtf8("The file is too large, the program can\u00B4t read it due to scrollbar limits."),
+    QStringLiteral("File too large"), UserPrompts::Icon::Error};
 
-    explicit Fixture(PaletteFile palette = PaletteFile::Good)
-    {
-        const int size = palette == PaletteFile::Short ? 191 : palette == PaletteFile::Long ? 193 : 192;
-        if (palette != PaletteFile::None)
-            WriteFile(QStringLiteral("nes.pal"), PaletteContents(size));
-        window = std::make_unique<frmMain>(state, prompts, dir.path());
-    }
-
-    frmMain& w() { return *window; }
-
-    QString PathOf(const QString& name) const { return QDir(dir.path()).filePath(name); }
-
-    QString WriteFile(const QString& name, const QByteArray& bytes)
-    {
-        const QString path = PathOf(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            file.write(bytes);
-        return path;
-    }
-
-    // The Open command with path chosen in the file dialog (nothing: cancelled).
-    void Open(const std::optional<QString>& path)
-    {
-        prompts.files.append(path);
-        window->mnuFileOpen()->trigger();
-    }
-
-    QString OpenBytes(const QByteArray& bytes, const QString& name = QStringLiteral("rom.nes"))
-    {
-        const QString path = WriteFile(name, bytes);
-        Open(path);
-        return path;
-    }
-
-    // The go-to command with text typed into its box (empty: cancelled).
-    void Goto(const QString& text)
-    {
-        prompts.inputAnswers.append(text);
-        window->mnuEditGoto()->trigger();
-    }
-
-    void Click(int k) { QTest::mouseClick(window->lblColor(k), Qt::LeftButton); }
-
-    QString TopLine() const
-    {
-        const auto& lines = window->picOffset()->Lines();
-        return lines.empty() ? QString() : lines.front().text;
-    }
+struct Fixture : WindowFixture {
+    explicit Fixture(PaletteFile palette = PaletteFile::Good) : WindowFixture(PaletteOf(palette)) {}
 
     // A file open, scrolled to page 2 and cell 7 selected: a state every command could disturb.
     QString OpenBusyFile()
@@ -221,8 +91,6 @@ struct Fixture {
         return path;
     }
 
-    QStringList Snap() const { return Snapshot(*window, state); }
-
     // Shortcuts reach the window only while it is the active one.
     bool Activate()
     {
@@ -231,6 +99,40 @@ struct Fixture {
         return QTest::qWaitForWindowActive(window.get());
     }
 };
+
+// Runs a script of user steps separated by ";": "scroll N", "click K",
+// "goto HEX", "set OFFSET=VALUE" (hex, through the document, as the picker
+// stores), "undo", "redo", "save", "open NAME" (a 2000-byte ramp) and
+// "open huge" (a file too large).
+void RunSteps(Fixture& f, const QString& script)
+{
+    for (const QString& raw : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList step = raw.trimmed().split(QLatin1Char(' '));
+        const QString& verb = step[0];
+        const QString arg = step.value(1);
+        if (verb == QLatin1String("scroll"))
+            f.w().vsFile()->setValue(arg.toInt());
+        else if (verb == QLatin1String("click"))
+            f.Click(arg.toInt());
+        else if (verb == QLatin1String("goto"))
+            f.Goto(arg);
+        else if (verb == QLatin1String("set"))
+            QVERIFY(f.state.document.SetByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
+                                             static_cast<std::uint8_t>(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
+        else if (verb == QLatin1String("undo"))
+            f.w().mnuEditUndo()->trigger();
+        else if (verb == QLatin1String("redo"))
+            f.w().mnuEditRedo()->trigger();
+        else if (verb == QLatin1String("save"))
+            f.w().mnuFileSave()->trigger();
+        else if (verb == QLatin1String("open") && arg == QLatin1String("huge"))
+            f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+        else if (verb == QLatin1String("open"))
+            f.OpenBytes(Ramp(2000), arg);
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
+    }
+}
 
 QString MenuText(const QAction* action)
 {
@@ -387,6 +289,9 @@ private slots:
             QStringLiteral("  -"),
             QStringLiteral("  &Quit"),
             QStringLiteral("&Edit"),
+            QStringLiteral("  &Undo [Ctrl+Z]"),
+            QStringLiteral("  &Redo [Ctrl+Shift+Z]"),
+            QStringLiteral("  -"),
             QStringLiteral("  &Goto [F5]"),
             QStringLiteral("  &Find [F3]"),
             QStringLiteral("O&ptions"),
@@ -398,7 +303,16 @@ private slots:
 
         QCOMPARE(w.menuBar()->actions().last(), w.mnuAbout());
         QCOMPARE(w.mnuEdit()->menuAction(), w.menuBar()->actions().at(1));
-        QCOMPARE(w.mnuEdit()->actions(), (QList<QAction*>{w.mnuEditGoto(), w.mnuEditFind()}));
+        const QList<QAction*> edit = w.mnuEdit()->actions();
+        QCOMPARE(edit.size(), 5);
+        QCOMPARE(edit[0], w.mnuEditUndo());
+        QCOMPARE(edit[1], w.mnuEditRedo());
+        QCOMPARE(edit.mid(3), (QList<QAction*>{w.mnuEditGoto(), w.mnuEditFind()}));
+        // Ctrl+Y is a second Redo key; the menu shows the first.
+        QCOMPARE(w.mnuEditRedo()->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
+        QVERIFY(!w.mnuEditUndo()->isEnabled());
+        QVERIFY(!w.mnuEditRedo()->isEnabled());
     }
 
     void startupPalette_data()
@@ -540,13 +454,13 @@ private slots:
         QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000329"));
 
         const QByteArray huge(5242721, char(0x0F));
+        QString topLineWhileShown;
+        f.prompts.onMessage = [&](const FakePrompts::Message&) { topLineWhileShown = f.TopLine(); };
         const QString hugePath = f.OpenBytes(huge, QStringLiteral("huge.nes"));
 
-        QCOMPARE(f.prompts.messages.size(), 1);
-        QCOMPARE(f.prompts.messages[0].text,
-                 QString::fromUtf8("The file is too large, the program can\u00B4t read it due to scrollbar limits."));
-        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("File too large"));
-        QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
+        // The window shows the box the load's refusal calls for, before page 0 is drawn.
+        QCOMPARE(f.prompts.messages, QList<FakePrompts::Message>{TooLargeMessage});
+        QCOMPARE(topLineWhileShown, QStringLiteral("00000320"));
         QCOMPARE(RomBytes(f.state), loaded);
         QCOMPARE(PageShown(w), PageExpected(f.state, 0));
         QCOMPARE(f.TopLine(), QStringLiteral("00000000"));
@@ -557,7 +471,7 @@ private slots:
         QCOMPARE(Enabled(w), AllFileControls);
 
         // Save goes to the file the buffer came from, never to the refused one.
-        QVERIFY(f.state.rom.SetByte(3, 0x2A));
+        QVERIFY(f.state.document.SetByte(3, 0x2A));
         w.mnuFileSave()->trigger();
         QCOMPARE(f.prompts.messages.size(), 1);
         QByteArray edited = loaded;
@@ -572,9 +486,8 @@ private slots:
         frmMain& w = f.w();
         f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
 
-        QCOMPARE(f.prompts.messages.size(), 1);
-        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("File too large"));
-        QCOMPARE(f.state.rom.size(), 0);
+        QCOMPARE(f.prompts.messages, QList<FakePrompts::Message>{TooLargeMessage});
+        QCOMPARE(f.state.document.size(), 0);
         QCOMPARE(Enabled(w), QString());
         QCOMPARE(w.SaveTarget(), QString());
         QCOMPARE(w.vsFile()->maximum(), 0);
@@ -817,8 +730,8 @@ private slots:
         Fixture f;
         frmMain& w = f.w();
         const QString path = f.OpenBusyFile();
-        QVERIFY(f.state.rom.SetByte(0, 0x21));
-        QVERIFY(f.state.rom.SetByte(9999, 0x3E));
+        QVERIFY(f.state.document.SetByte(0, 0x21));
+        QVERIFY(f.state.document.SetByte(9999, 0x3E));
         const QStringList before = f.Snap();
 
         if (button)
@@ -836,7 +749,7 @@ private slots:
         Fixture f;
         frmMain& w = f.w();
         const QString path = f.OpenBusyFile();
-        QVERIFY(f.state.rom.SetByte(0, 0x21));
+        QVERIFY(f.state.document.SetByte(0, 0x21));
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
         const QStringList before = f.Snap();
@@ -970,6 +883,152 @@ private slots:
         QCOMPARE(PageShown(w), PageExpected(f.state, 8001));
     }
 
+    // ---- Undo and redo ----
+
+    // Each row starts from a 1000-byte ramp (byte k is k mod 64), opened.
+    void undoRedo_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("bytes");      // "OFFSET=VALUE ..." expected afterwards (hex)
+        QTest::addColumn<int>("start");         // view start afterwards
+        QTest::addColumn<int>("scroll");
+        QTest::addColumn<QString>("selection"); // offset label + value label afterwards
+        QTest::addColumn<QString>("menu");      // "undo", "redo", both or neither enabled
+
+        QTest::newRow("undo on the page shown")
+            << "scroll 1; set AA=11; click 3; undo" << "AA=2A" << 160 << 1 << "0x000000AA 0x2A" << "redo";
+        QTest::newRow("redo on the page shown")
+            << "scroll 1; set AA=11; undo; click 3; redo" << "AA=11" << 160 << 1 << "0x000000AA 0x11" << "undo";
+        QTest::newRow("undo moves to the byte's page")
+            << "scroll 5; set 384=11; scroll 0; undo" << "384=04" << 800 << 5 << "0x00000384 0x04" << "redo";
+        QTest::newRow("redo moves to the byte's page")
+            << "scroll 5; set 384=11; undo; scroll 0; redo" << "384=11" << 800 << 5 << "0x00000384 0x11" << "undo";
+        QTest::newRow("after a go-to, within the view: same start")
+            << "goto 1F4; set 1FE=11; undo" << "1FE=3E" << 500 << 3 << "0x000001FE 0x3E" << "redo";
+        QTest::newRow("after a go-to, off the view on the same scroll page")
+            << "goto 1F4; set 1EA=11; undo" << "1EA=2A" << 480 << 3 << "0x000001EA 0x2A" << "redo";
+        QTest::newRow("two edits taken back in turn")
+            << "set 5=20; set 3E7=30; undo; undo" << "5=05 3E7=27" << 0 << 0 << "0x00000005 0x05" << "redo";
+        QTest::newRow("a new edit drops what could be redone")
+            << "set 5=20; undo; set 6=21; undo; redo" << "5=05 6=21" << 0 << 0 << "0x00000006 0x21" << "undo";
+        QTest::newRow("the value it has records nothing")
+            << "set 5=05" << "5=05" << 0 << 0 << "0x00000000 0x00" << "";
+        QTest::newRow("undo after a save") << "set 5=20; save; undo" << "5=05" << 0 << 0 << "0x00000005 0x05" << "redo";
+        QTest::newRow("a successful open clears the history")
+            << "set 5=20; open other.nes" << "5=05" << 0 << 0 << "0x00000000 0x00" << "";
+        QTest::newRow("a refused open keeps the history")
+            << "set 5=20; open huge; undo" << "5=05" << 0 << 0 << "0x00000005 0x05" << "redo";
+    }
+    void undoRedo()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, bytes);
+        QFETCH(int, start);
+        QFETCH(int, scroll);
+        QFETCH(QString, selection);
+        QFETCH(QString, menu);
+        Fixture f;
+        frmMain& w = f.w();
+        f.OpenBytes(Ramp(1000));
+        QVERIFY(!w.mnuEditUndo()->isEnabled());
+
+        RunSteps(f, steps);
+
+        for (const QString& item : bytes.split(QLatin1Char(' '))) {
+            const int offset = int(item.section(QLatin1Char('='), 0, 0).toUInt(nullptr, 16));
+            QCOMPARE(PadHex(Hex(std::uint8_t(f.Buffer()[offset])), 2), item.section(QLatin1Char('='), 1));
+        }
+        QCOMPARE(w.ViewStart(), start);
+        QCOMPARE(w.vsFile()->value(), scroll);
+        QCOMPARE(PageShown(w), PageExpected(f.state, start));
+        QCOMPARE(w.lblOffset()->text() + QLatin1Char(' ') + w.lblHex()->text(), selection);
+        if (w.lblHex()->text() != QLatin1String("0x00"))
+            QCOMPARE(BackColorOf(*w.picHex()), PaletteColor(int(w.lblHex()->text().mid(2).toUInt(nullptr, 16))));
+        QCOMPARE(w.mnuEditUndo()->isEnabled(), menu.contains(QLatin1String("undo")));
+        QCOMPARE(w.mnuEditRedo()->isEnabled(), menu.contains(QLatin1String("redo")));
+        QVERIFY(f.prompts.messages.isEmpty() || f.prompts.messages == QList<FakePrompts::Message>{TooLargeMessage});
+    }
+
+    // The history names its step, and the access keys stay U and R.
+    void undoRedoCaptions()
+    {
+        Fixture f;
+        f.OpenBytes(Ramp(100));
+        QVERIFY(f.state.document.SetByte(3, 0x21));
+        QCOMPARE(f.w().mnuEditUndo()->text(), QStringLiteral("&Undo Colour Change"));
+        QCOMPARE(f.w().mnuEditRedo()->text(), QStringLiteral("&Redo"));
+        f.w().mnuEditUndo()->trigger();
+        QCOMPARE(f.w().mnuEditUndo()->text(), QStringLiteral("&Undo"));
+        QCOMPARE(f.w().mnuEditRedo()->text(), QStringLiteral("&Redo Colour Change"));
+    }
+
+    // Save writes what the buffer holds at that moment, whatever was undone before it.
+    void undoAfterSaveThenSave()
+    {
+        Fixture f;
+        const QByteArray original = Ramp(1000);
+        const QString path = f.OpenBytes(original);
+        RunSteps(f, QStringLiteral("set 5=20; set 6=21; save"));
+        QByteArray edited = original;
+        edited[5] = 0x20;
+        edited[6] = 0x21;
+        QCOMPARE(FileBytes(path), edited);
+        RunSteps(f, QStringLiteral("undo; undo; save"));
+        QCOMPARE(FileBytes(path), original);
+        RunSteps(f, QStringLiteral("redo; save"));
+        edited[6] = 0x06;
+        QCOMPARE(FileBytes(path), edited);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    // The keys: dead before the first open, Ctrl+Y a second Redo key.
+    void undoRedoKeys_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("redo");
+        QTest::newRow("Ctrl+Z undoes") << int(Qt::ControlModifier) << int(Qt::Key_Z) << false;
+        QTest::newRow("Ctrl+Shift+Z redoes") << int(Qt::ControlModifier | Qt::ShiftModifier) << int(Qt::Key_Z) << true;
+        QTest::newRow("Ctrl+Y redoes") << int(Qt::ControlModifier) << int(Qt::Key_Y) << true;
+    }
+    void undoRedoKeys()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(int, key);
+        QFETCH(bool, redo);
+        Fixture f;
+        QVERIFY(f.Activate());
+        QTest::keyClick(&f.w(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.state.document.size(), 0);
+        f.OpenBytes(Ramp(100));
+        QVERIFY(f.state.document.SetByte(3, 0x21));
+        if (redo)
+            f.w().mnuEditUndo()->trigger();
+        QTest::keyClick(&f.w(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.Buffer()[3], redo ? char(0x21) : char(0x03));
+    }
+
+    // An undo or redo draws the page once, whichever way it comes into view.
+    void undoDrawsOnce_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::newRow("on the page shown") << "scroll 1; set AA=11";
+        QTest::newRow("on another page") << "scroll 5; set 384=11; scroll 0";
+        QTest::newRow("off a go-to view, same scroll page") << "goto 1F4; set 1EA=11";
+    }
+    void undoDrawsOnce()
+    {
+        QFETCH(QString, steps);
+        Fixture f;
+        f.OpenBytes(Ramp(1000));
+        RunSteps(f, steps);
+        QSignalSpy drawn(&f.w(), &frmMain::PageRendered);
+        f.w().mnuEditUndo()->trigger();
+        QCOMPARE(drawn.count(), 1);
+        f.w().mnuEditRedo()->trigger();
+        QCOMPARE(drawn.count(), 2);
+    }
+
     // ---- Quit ----
 
     void quit()
@@ -978,7 +1037,7 @@ private slots:
         frmMain& w = f.w();
         const QString path = f.OpenBusyFile();
         const QByteArray onDisk = FileBytes(path);
-        QVERIFY(f.state.rom.SetByte(0, 0x21));  // an unsaved edit
+        QVERIFY(f.state.document.SetByte(0, 0x21));  // an unsaved edit
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 

@@ -9,7 +9,7 @@ namespace {
 // "01 02 FF" -> a buffer of those bytes; "0F*200" -> 200 bytes of 0F.
 RomBuffer Buffer(const QString& spec)
 {
-    std::vector<std::uint8_t> bytes;
+    ByteVector bytes;
     for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char('*'));
         const int count = parts.size() > 1 ? parts[1].toInt() : 1;

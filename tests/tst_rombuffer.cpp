@@ -1,4 +1,3 @@
-#include "fakeprompts.h"
 #include "rombuffer.h"
 
 #include <QFile>
@@ -68,11 +67,9 @@ private slots:
         const QString path = Path(QStringLiteral("size.bin"));
         WriteFile(path, Pattern(size));
         RomBuffer buffer;
-        FakePrompts prompts;
-        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
         QCOMPARE(buffer.size(), size);
         QCOMPARE(int(LastPageNumber(buffer)), lastPage);
-        QVERIFY(prompts.messages.isEmpty());
     }
 
     void loadReadsEveryByteInOrder()
@@ -81,8 +78,7 @@ private slots:
         const QByteArray content = Pattern(MaxRomFileSize);
         WriteFile(path, content);
         RomBuffer buffer;
-        FakePrompts prompts;
-        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
         QCOMPARE(Bytes(buffer), content);
     }
 
@@ -97,23 +93,17 @@ private slots:
     {
         QFETCH(qint64, heldBefore);
         RomBuffer buffer;
-        FakePrompts prompts;
         QByteArray before;
         if (heldBefore >= 0) {
             before = Pattern(heldBefore);
             WriteFile(Path(QStringLiteral("small.bin")), before);
-            QCOMPARE(LoadRomFile(buffer, Path(QStringLiteral("small.bin")), prompts).status, LoadResult::Status::Loaded);
+            QCOMPARE(LoadRomFile(buffer, Path(QStringLiteral("small.bin"))).status, FileResult::Status::Ok);
         }
         const QString big = Path(QStringLiteral("big.bin"));
         const QByteArray bigContent = Pattern(MaxRomFileSize + 1);
         WriteFile(big, bigContent);
 
-        QCOMPARE(LoadRomFile(buffer, big, prompts).status, LoadResult::Status::TooLarge);
-        QCOMPARE(prompts.messages.size(), 1);
-        QCOMPARE(prompts.messages[0].text,
-                 QString::fromUtf8("The file is too large, the program can\u00B4t read it due to scrollbar limits."));
-        QCOMPARE(prompts.messages[0].title, QStringLiteral("File too large"));
-        QCOMPARE(prompts.messages[0].icon, UserPrompts::Icon::Error);
+        QCOMPARE(LoadRomFile(buffer, big).status, FileResult::Status::TooLarge);
         QCOMPARE(Bytes(buffer), before);
         QCOMPARE(ReadFile(big), bigContent);
     }
@@ -123,8 +113,7 @@ private slots:
         const QString path = Path(QStringLiteral("new.nes"));
         RomBuffer buffer;
         buffer.Replace({1, 2, 3});
-        FakePrompts prompts;
-        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
         QVERIFY(buffer.empty());
         QCOMPARE(int(LastPageNumber(buffer)), 0);
         QVERIFY(QFile::exists(path));
@@ -150,12 +139,10 @@ private slots:
         const QString full = path.startsWith(QLatin1Char('/')) ? path : Path(path);
         RomBuffer buffer;
         buffer.Replace({9, 8, 7});
-        FakePrompts prompts;
-        const LoadResult result = LoadRomFile(buffer, full, prompts);
-        QCOMPARE(result.status, LoadResult::Status::Failed);
+        const FileResult result = LoadRomFile(buffer, full);
+        QCOMPARE(result.status, FileResult::Status::Failed);
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(Bytes(buffer), QByteArray("\x09\x08\x07"));
-        QVERIFY(prompts.messages.isEmpty());
     }
 
     void saveRoundTrip_data()
@@ -175,14 +162,13 @@ private slots:
         QByteArray expected = Pattern(size);
         WriteFile(path, expected);
         RomBuffer buffer;
-        FakePrompts prompts;
-        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
         for (qint64 at : edits) {
             const auto value = static_cast<std::uint8_t>(~expected[at]);
             QVERIFY(buffer.SetByte(at, value));
             expected[at] = static_cast<char>(value);
         }
-        QVERIFY(SaveRomFile(buffer, path).ok);
+        QVERIFY(SaveRomFile(buffer, path).ok());
         QCOMPARE(ReadFile(path), expected);
     }
 
@@ -195,9 +181,9 @@ private slots:
         RomBuffer buffer;
         buffer.Replace({0x0F, 0x16});
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-        const SaveResult result = SaveRomFile(buffer, path);
+        const FileResult result = SaveRomFile(buffer, path);
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY2(result.ok(), qPrintable(result.error));
         QCOMPARE(ReadFile(path), QByteArray("\x0F\x16\x03\x04\x05", 5));
     }
 
@@ -236,14 +222,13 @@ private slots:
         const QString path = Path(QStringLiteral("changed.nes"));
         WriteFile(path, QByteArray("\x01\x02\x03\x04", 4));
         RomBuffer buffer;
-        FakePrompts prompts;
-        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
         QVERIFY(buffer.SetByte(1, 0x3F));
         if (onDisk == "-")
             QVERIFY(QFile::remove(path));
         else
             WriteFile(path, onDisk);
-        QVERIFY(SaveRomFile(buffer, path).ok);
+        QVERIFY(SaveRomFile(buffer, path).ok());
         QCOMPARE(ReadFile(path), afterSave);
     }
 
@@ -261,8 +246,8 @@ private slots:
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         RomBuffer buffer;
         buffer.Replace({1, 2, 3});
-        const SaveResult result = SaveRomFile(buffer, path);
-        QVERIFY(!result.ok);
+        const FileResult result = SaveRomFile(buffer, path);
+        QVERIFY(!result.ok());
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(Bytes(buffer), QByteArray("\x01\x02\x03"));
     }
@@ -274,8 +259,7 @@ private slots:
         const QString path = Path(QStringLiteral("limited.nes"));
         WriteFile(path, Pattern(4096));
         RomBuffer buffer;
-        FakePrompts prompts;
-        QCOMPARE(LoadRomFile(buffer, path, prompts).status, LoadResult::Status::Loaded);
+        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
         QVERIFY(buffer.SetByte(4000, 0xAB));
         const QByteArray inMemory = Bytes(buffer);
 
@@ -285,11 +269,11 @@ private slots:
         rlimit limited = saved;
         limited.rlim_cur = 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const SaveResult result = SaveRomFile(buffer, path);
+        const FileResult result = SaveRomFile(buffer, path);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
-        QVERIFY(!result.ok);
+        QVERIFY(!result.ok());
         QVERIFY(!result.error.isEmpty());
         QCOMPARE(Bytes(buffer), inMemory);
     }

@@ -1,7 +1,7 @@
 // Opens a sample file in the real main window, selects a cell and saves a
 // picture of the window: tools/screenshot.sh runs it under Xvfb for the README.
 #include "frmmain.h"
-#include "modglobal.h"
+#include "globalstate.h"
 #include "qtprompts.h"
 #include "widgets.h"
 

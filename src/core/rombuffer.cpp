@@ -1,12 +1,12 @@
 #include "rombuffer.h"
 
-#include "prompts.h"
-
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool RomBuffer::SetByte(std::int64_t offset, std::uint8_t value)
@@ -15,6 +15,14 @@ bool RomBuffer::SetByte(std::int64_t offset, std::uint8_t value)
         return false;
     bytes_[static_cast<std::size_t>(offset)] = value;
     return true;
+}
+
+void RomBuffer::Resize(std::int32_t size)
+{
+    const std::size_t old = bytes_.size();
+    bytes_.resize(static_cast<std::size_t>(size));
+    if (bytes_.size() > old)
+        std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(old), bytes_.end(), std::uint8_t{0});
 }
 
 std::int16_t LastPageNumber(const RomBuffer& buffer)
@@ -26,67 +34,82 @@ std::int16_t LastPageNumber(const RomBuffer& buffer)
 
 namespace {
 
-LoadResult Failed(const QString& error)
+FileResult Failed(const QString& error)
 {
-    return {LoadResult::Status::Failed, error};
+    return {FileResult::Status::Failed, error};
 }
+
+// Closes its file descriptor on every path out.
+struct Descriptor {
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    bool valid() const { return fd >= 0; }
+    int fd;
+};
 
 }  // namespace
 
-LoadResult LoadRomFile(RomBuffer& buffer, const QString& path, UserPrompts& prompts)
+FileResult LoadRomFile(RomBuffer& buffer, const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.exists()) {
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that opening a FIFO with no writer does not wait for one.
+    const Descriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!file.valid()) {
+        if (errno != ENOENT)
+            return Failed(qt_error_string(errno));
         // A name that no file has yet becomes an empty file, which loads as an empty buffer.
         QFile created(path);
         if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             return Failed(created.errorString());
         buffer.Replace({});
-        return {LoadResult::Status::Loaded, {}};
+        return {FileResult::Status::Ok, {}};
     }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        return Failed(qt_error_string(errno));
     // Devices and FIFOs report no length and may block a read forever.
-    if (!info.isFile())
+    if (!S_ISREG(info.st_mode))
         return Failed(QStringLiteral("Not a regular file"));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return Failed(file.errorString());
-
-    const qint64 length = file.size();
-    if (length > MaxRomFileSize) {
-        file.close();
-        prompts.ShowMessage(QStringLiteral("The file is too large, the program can\u00B4t read it due to scrollbar limits."),
-                            QStringLiteral("File too large"), UserPrompts::Icon::Error);
-        return {LoadResult::Status::TooLarge, {}};
-    }
+    const std::int64_t length = info.st_size;
+    if (length > MaxRomFileSize)
+        return {FileResult::Status::TooLarge, {}};
 
     // Read into a new buffer and swap it in only when the read is whole.
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-    qint64 got = 0;
+    ByteVector bytes(static_cast<std::size_t>(length));
+    std::int64_t got = 0;
     while (got < length) {
-        const qint64 n = file.read(reinterpret_cast<char*>(bytes.data()) + got, length - got);
+        const ssize_t n = ::read(file.fd, bytes.data() + got, static_cast<std::size_t>(length - got));
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n < 0)
-            return Failed(file.errorString());
+            return Failed(qt_error_string(errno));
         if (n == 0)
             return Failed(QStringLiteral("The file became shorter while it was read"));
         got += n;
     }
     buffer.Replace(std::move(bytes));
-    return {LoadResult::Status::Loaded, {}};
+    return {FileResult::Status::Ok, {}};
 }
 
-SaveResult SaveRomFile(const RomBuffer& buffer, const QString& path)
+FileResult SaveRomFile(const RomBuffer& buffer, const QString& path)
 {
     // A FIFO or device in the file's place could block the write forever.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return {false, QStringLiteral("Not a regular file")};
+        return Failed(QStringLiteral("Not a regular file"));
 
     // Write-only, created when missing and never truncated: bytes past the
     // buffer's end stay, and a file that may be written but not read still saves.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
-        return {false, qt_error_string(errno)};
+        return Failed(qt_error_string(errno));
     const auto* bytes = buffer.data();
     std::size_t done = 0;
     const auto total = static_cast<std::size_t>(buffer.size());
@@ -97,11 +120,11 @@ SaveResult SaveRomFile(const RomBuffer& buffer, const QString& path)
         if (n <= 0) {
             const QString error = n < 0 ? qt_error_string(errno) : QStringLiteral("Nothing could be written");
             ::close(fd);
-            return {false, error};
+            return Failed(error);
         }
         done += static_cast<std::size_t>(n);
     }
     if (::close(fd) != 0)
-        return {false, qt_error_string(errno)};
-    return {true, {}};
+        return Failed(qt_error_string(errno));
+    return {FileResult::Status::Ok, {}};
 }

@@ -4,9 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <span>
+#include <type_traits>
+#include <utility>
 #include <vector>
-
-class UserPrompts;
 
 // Bytes shown on one page: 16 columns by 10 rows.
 inline constexpr std::int32_t PageSize = 160;
@@ -15,45 +18,73 @@ inline constexpr std::int32_t PageSize = 160;
 // last page must still be reachable.
 inline constexpr std::int64_t MaxRomFileSize = 32767LL * PageSize;
 
+// Leaves new elements uninitialised, so a buffer sized for a read is not first
+// zero-filled only to be overwritten by the read.
+template <class T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    using std::allocator<T>::allocator;
+
+    template <class U>
+    void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using ByteVector = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
+
 // The bytes of the file last loaded, exactly as many as the file holds.
-// Its size changes only when a load replaces it whole; an edit overwrites
-// one byte in place.
 class RomBuffer {
 public:
+    RomBuffer() = default;
+    explicit RomBuffer(ByteVector bytes) : bytes_(std::move(bytes)) {}
+
     std::int32_t size() const { return static_cast<std::int32_t>(bytes_.size()); }
     bool empty() const { return bytes_.empty(); }
     bool contains(std::int64_t offset) const { return offset >= 0 && offset < size(); }
     std::uint8_t operator[](std::int32_t offset) const { return bytes_[static_cast<std::size_t>(offset)]; }
     const std::uint8_t* data() const { return bytes_.data(); }
+    std::span<const std::uint8_t> span() const { return {bytes_.data(), bytes_.size()}; }
 
     // Overwrites the byte at offset; false (and nothing written) outside the buffer.
     bool SetByte(std::int64_t offset, std::uint8_t value);
 
-    void Replace(std::vector<std::uint8_t>&& bytes) { bytes_ = std::move(bytes); }
+    // Grows (new bytes are 0) or shrinks the buffer.
+    void Resize(std::int32_t size);
+
+    void Replace(ByteVector&& bytes) { bytes_ = std::move(bytes); }
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    ByteVector bytes_;
 };
 
 // The page that holds the buffer's last byte; 0 for an empty buffer.
 std::int16_t LastPageNumber(const RomBuffer& buffer);
 
-struct LoadResult {
-    enum class Status { Loaded, TooLarge, Failed };
+// What a load or a save came to. A load may also be refused as too large; the
+// caller tells the user, the file routines show nothing.
+struct FileResult {
+    enum class Status { Ok, TooLarge, Failed };
     Status status = Status::Failed;
-    QString error;  // why it failed, for Status::Failed
+    QString error;  // the system's reason, for Status::Failed
+
+    bool ok() const { return status == Status::Ok; }
 };
 
 // Reads the whole file into the buffer with one read. A file larger than
-// MaxRomFileSize is refused with a message; a path that names no file is
-// created empty. On refusal or failure the buffer keeps what it held.
-[[nodiscard]] LoadResult LoadRomFile(RomBuffer& buffer, const QString& path, UserPrompts& prompts);
-
-struct SaveResult {
-    bool ok = false;
-    QString error;
-};
+// MaxRomFileSize is refused; a path that names no file is created empty. On
+// refusal or failure the buffer keeps what it held.
+[[nodiscard]] FileResult LoadRomFile(RomBuffer& buffer, const QString& path);
 
 // Writes the whole buffer over the start of the file, without truncating it:
 // bytes past the buffer's end stay as they are. A missing file is created.
-[[nodiscard]] SaveResult SaveRomFile(const RomBuffer& buffer, const QString& path);
+[[nodiscard]] FileResult SaveRomFile(const RomBuffer& buffer, const QString& path);

@@ -1,7 +1,7 @@
 #include "frmfind.h"
 
-#include "frmmain.h"
-#include "modglobal.h"
+#include "editorhost.h"
+#include "findcolorrun.h"
 #include "prompts.h"
 #include "widgets.h"
 
@@ -10,11 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollBar>
 
-frmFind::frmFind(frmMain& owner)
-    : QDialog(&owner, FixedDialogFlags),
-      main_(owner)
+frmFind::frmFind(EditorHost& host, QWidget* owner) : QDialog(owner, FixedDialogFlags), host_(host)
 {
     setWindowTitle(QStringLiteral("Find Palette (in hex)"));
     setFixedSize(209, 102);
@@ -63,7 +60,9 @@ void frmFind::txtColor_Change(int k)
     const QString upper = box.text().toUpper();
     if (upper == box.text())
         return;  // setText below comes back here once, with nothing left to do
-    const int cursor = box.cursorPosition();
+    // The caret goes after the upper case of what stood before it, which is
+    // longer where a letter's upper case is ("ß" becomes "SS").
+    const int cursor = static_cast<int>(box.text().left(box.cursorPosition()).toUpper().size());
     box.setText(upper);
     box.setCursorPosition(cursor);
 }
@@ -78,15 +77,15 @@ void frmFind::cmdFind_Click()
         run[k] = value.value_or(0);
     }
     if (!valid) {
-        main_.Prompts().ShowMessage(QStringLiteral("Invalid search criteria."), QStringLiteral("Error"),
+        host_.Prompts().ShowMessage(QStringLiteral("Invalid search criteria."), QStringLiteral("Error"),
                                     UserPrompts::Icon::Error);
     } else {
         // "Actual Position" starts one byte after the selection, so repeating a
         // search walks on to the next hit. Held in 64 bits: 0xFFFFFFFF + 1 is a miss, not 0.
         std::int64_t start = 0;
         if (optFind_[1]->isChecked())
-            start = std::int64_t{main_.SelectedOffset().value_or(0xFFFFFFFFu)} + 1;
-        FindColorRun(main_, start, run);
+            start = std::int64_t{host_.SelectedOffset().value_or(0xFFFFFFFFu)} + 1;
+        FindColorRun(host_, start, run);
     }
     accept();
 }
@@ -94,18 +93,4 @@ void frmFind::cmdFind_Click()
 void frmFind::cmdCancel_Click()
 {
     reject();
-}
-
-void FindColorRun(frmMain& main, std::int64_t start, const ColorRun& run)
-{
-    const std::optional<std::int32_t> hit = FindColorRunOffset(main.State().rom, start, run);
-    if (!hit) {
-        main.Prompts().ShowMessage(QStringLiteral("String not found."), QStringLiteral("Find..."),
-                                   UserPrompts::Icon::Information);
-        return;
-    }
-    main.vsFile()->setValue(*hit / PageSize);
-    main.RenderPage(*hit);
-    main.SetSelectedOffset(static_cast<std::uint32_t>(*hit));
-    main.ShowCellValue(0);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colorrun.h"
+#include "runsearch.h"
 
 #include <QDialog>
 
@@ -10,14 +10,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class frmMain;
+class EditorHost;
 
 // Finds four given bytes in a row, from the beginning of the file or from just
 // after the selection. Created once, then only hidden, so it keeps its entries.
 class frmFind : public QDialog {
     Q_OBJECT
 public:
-    explicit frmFind(frmMain& owner);
+    // Owned by and centred on owner; searches what host shows.
+    frmFind(EditorHost& host, QWidget* owner);
 
     QLineEdit* txtColor(int k) const { return txtColor_[static_cast<std::size_t>(k)]; }
     QRadioButton* optFind(int k) const { return optFind_[static_cast<std::size_t>(k)]; }
@@ -29,14 +30,10 @@ private:
     void cmdFind_Click();
     void cmdCancel_Click();
 
-    frmMain& main_;
+    EditorHost& host_;
     std::array<QLabel*, 4> Label1_{};
     std::array<QLineEdit*, 4> txtColor_{};
     std::array<QRadioButton*, 2> optFind_{};
     QPushButton* cmdFind_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
 };
-
-// Searches from start; a hit becomes the page's first cell and the selection,
-// a miss is reported.
-void FindColorRun(frmMain& main, std::int64_t start, const ColorRun& run);

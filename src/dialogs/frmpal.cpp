@@ -1,14 +1,13 @@
 #include "frmpal.h"
 
-#include "frmmain.h"
+#include "editorhost.h"
 #include "hextext.h"
-#include "modglobal.h"
+#include "romdocument.h"
 #include "widgets.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollBar>
 
 namespace {
 
@@ -18,9 +17,7 @@ constexpr int SwatchTop = 8;
 
 }  // namespace
 
-frmPal::frmPal(frmMain& owner)
-    : QDialog(&owner, FixedDialogFlags),
-      main_(owner)
+frmPal::frmPal(EditorHost& host, QWidget* owner) : QDialog(owner, FixedDialogFlags), host_(host)
 {
     setWindowTitle(QStringLiteral("Palette Editor"));
     setFixedSize(347, 107);
@@ -46,7 +43,7 @@ frmPal::frmPal(frmMain& owner)
     cmdCancel_->setGeometry(232, 80, 49, 17);
     connect(cmdCancel_, &QPushButton::clicked, this, &frmPal::cmdCancel_Click);
 
-    ShowValue(QStringLiteral("00"), White, Black);
+    ShowValue(0x00, QStringLiteral("00"), White, Black);
     Setup();
 
     QWidget* previous = picColor_;
@@ -61,21 +58,23 @@ frmPal::frmPal(frmMain& owner)
 void frmPal::Setup()
 {
     // Swatch n stands for colour number n: rows of 16, 0x00-0x0F on top.
-    const GlobalState& state = main_.State();
+    const ColorTable& colors = host_.Colors();
     for (int n = 0; n < SwatchCount; ++n) {
         auto* swatch = new ClickLabel(this);
         swatch->setGeometry(SwatchLeft + SwatchSize * (n % 16), SwatchTop + SwatchSize * (n / 16), SwatchSize,
                             SwatchSize);
         swatch->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         swatch->setFocusPolicy(n < 16 ? Qt::TabFocus : Qt::NoFocus);
-        swatch->SetBackColor(state.colors[static_cast<std::size_t>(n)]);
+        swatch->SetBackColor(colors[static_cast<std::size_t>(n)]);
         connect(swatch, &ClickLabel::clicked, this, [this, n] { picNESColor_Click(n); });
         picNESColor_[static_cast<std::size_t>(n)] = swatch;
     }
 }
 
-void frmPal::ShowValue(const QString& caption, std::uint32_t fore, std::uint32_t back)
+void frmPal::ShowValue(std::optional<std::uint8_t> value, const QString& caption, std::uint32_t fore,
+                       std::uint32_t back)
 {
+    value_ = value;
     QPalette p = lblHx_->palette();
     p.setColor(QPalette::WindowText, ToQColor(fore));
     lblHx_->setPalette(p);
@@ -90,29 +89,32 @@ void frmPal::ShowValue(const QString& caption, std::uint32_t fore, std::uint32_t
 // of the file is no place to write.
 bool frmPal::CanStore() const
 {
-    const auto offset = main_.SelectedOffset();
-    return ParseHexDigits(lblHx_->text()).has_value() && offset && main_.State().rom.contains(*offset);
+    const auto offset = host_.SelectedOffset();
+    return value_.has_value() && offset && host_.Document().Bytes().contains(*offset);
 }
 
 void frmPal::OpenFor(const ClickLabel& cell)
 {
-    ShowValue(cell.text(), cell.ForeColor(), cell.BackColor());
+    // A colour cell's caption is its two hex digits; an "X" cell holds no value to store.
+    const std::optional<std::uint32_t> shown = ParseHexDigits(cell.text());
+    std::optional<std::uint8_t> value;
+    if (shown && *shown <= 0xFF)
+        value = static_cast<std::uint8_t>(*shown);
+    ShowValue(value, cell.text(), cell.ForeColor(), cell.BackColor());
 }
 
 void frmPal::picNESColor_Click(int n)
 {
-    ShowValue(PadHex(Hex(static_cast<std::uint32_t>(n)), 2), TextColorFor(n),
-              main_.State().colors[static_cast<std::size_t>(n)]);
+    ShowValue(static_cast<std::uint8_t>(n), PadHex(Hex(static_cast<std::uint32_t>(n)), 2), TextColorFor(n),
+              host_.Colors()[static_cast<std::size_t>(n)]);
 }
 
 void frmPal::cmdOk_Click()
 {
     if (!CanStore())
         return;
-    const std::uint32_t offset = *main_.SelectedOffset();
-    const std::uint32_t value = *ParseHexDigits(lblHx_->text());
-    main_.State().rom.SetByte(offset, static_cast<std::uint8_t>(value));
-    main_.RenderPage(main_.vsFile()->value() * PageSize);
+    host_.Document().SetByte(*host_.SelectedOffset(), *value_);
+    RenderScrollPage(host_);
     accept();
 }
 

@@ -4,12 +4,13 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class ClickLabel;
 class QFrame;
 class QLabel;
 class QPushButton;
-class frmMain;
+class EditorHost;
 
 // The colour picker: 64 swatches, a preview with the value that OK stores at
 // the selected offset, OK and Cancel. Created once, then only hidden.
@@ -18,7 +19,8 @@ class frmPal : public QDialog {
 public:
     static constexpr int SwatchCount = 64;
 
-    explicit frmPal(frmMain& owner);
+    // Owned by and centred on owner; stores into the document of host.
+    frmPal(EditorHost& host, QWidget* owner);
 
     // Takes the double-clicked cell's caption and colours as the value to store.
     void OpenFor(const ClickLabel& cell);
@@ -31,14 +33,16 @@ public:
 
 private:
     void Setup();
-    void ShowValue(const QString& caption, std::uint32_t fore, std::uint32_t back);
+    void ShowValue(std::optional<std::uint8_t> value, const QString& caption, std::uint32_t fore, std::uint32_t back);
     bool CanStore() const;
 
     void picNESColor_Click(int n);
     void cmdOk_Click();
     void cmdCancel_Click();
 
-    frmMain& main_;
+    EditorHost& host_;
+    // The value OK stores: nothing while the preview shows an "X" cell's marker.
+    std::optional<std::uint8_t> value_;
     QFrame* picColor_ = nullptr;
     QLabel* lblHx_ = nullptr;
     std::array<ClickLabel*, SwatchCount> picNESColor_{};

@@ -5,18 +5,22 @@
 #include "frmpal.h"
 #include "gototext.h"
 #include "hextext.h"
-#include "modglobal.h"
+#include "globalstate.h"
 #include "prompts.h"
 #include "widgets.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDropEvent>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLayout>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QUndoStack>
 
 namespace {
 
@@ -49,6 +53,7 @@ frmMain::frmMain(GlobalState& state, UserPrompts& prompts, const QString& progra
 
     setWindowTitle(QStringLiteral("Chromawick"));
     setWindowIcon(AppIcon());
+    setAcceptDrops(true);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     CreateControls();
@@ -61,9 +66,18 @@ frmMain::frmMain(GlobalState& state, UserPrompts& prompts, const QString& progra
     state_.HideUnlikelyValues = true;
     mnuDisableEditingXBytes_->setEnabled(true);
     state_.DisableXEditing = true;
+
+    connect(&state_.document, &RomDocument::BytesChanged, this, &frmMain::document_BytesChanged);
 }
 
-frmMain::~frmMain() = default;
+// The document outlives the window: nothing it says may reach the window once
+// its controls are being torn down.
+frmMain::~frmMain()
+{
+    disconnect(&state_.document, nullptr, this, nullptr);
+    disconnect(&state_.document.History(), nullptr, mnuEditUndo_, nullptr);
+    disconnect(&state_.document.History(), nullptr, mnuEditRedo_, nullptr);
+}
 
 void frmMain::CreateControls()
 {
@@ -121,6 +135,15 @@ void frmMain::CreateMenus()
     mnuFileQuit_ = mnuFile_->addAction(QStringLiteral("&Quit"), this, &frmMain::mnuFileQuit_Click);
 
     mnuEdit_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+    // Enabled by the history itself, only while there is a step to take back or again.
+    QUndoStack& history = state_.document.History();
+    mnuEditUndo_ = history.createUndoAction(this, QStringLiteral("&Undo"));
+    mnuEditUndo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    mnuEditRedo_ = history.createRedoAction(this, QStringLiteral("&Redo"));
+    mnuEditRedo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    mnuEdit_->addAction(mnuEditUndo_);
+    mnuEdit_->addAction(mnuEditRedo_);
+    mnuEdit_->addSeparator();
     mnuEditGoto_ = mnuEdit_->addAction(QStringLiteral("&Goto"), this, &frmMain::mnuEditGoto_Click);
     mnuEditGoto_->setShortcut(Qt::Key_F5);
     mnuEditFind_ = mnuEdit_->addAction(QStringLiteral("&Find"), this, &frmMain::mnuEditFind_Click);
@@ -162,6 +185,48 @@ void frmMain::CreateCells()
     }
 }
 
+namespace {
+
+// The one local file a drag carries; nothing for several, a folder or a remote URL.
+std::optional<QString> DraggedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+        return std::nullopt;
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty() || QFileInfo(url.toLocalFile()).isDir())
+        return std::nullopt;
+    return url.toLocalFile();
+}
+
+}  // namespace
+
+void frmMain::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (DraggedFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void frmMain::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (DraggedFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void frmMain::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> path = DraggedFile(event->mimeData());
+    if (!path) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    (void)OpenFile(*path);
+}
+
 void frmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
@@ -180,9 +245,53 @@ void frmMain::RunModal(QDialog& dialog)
     runModal_(dialog);
 }
 
+RomDocument& frmMain::Document()
+{
+    return state_.document;
+}
+
+const ColorTable& frmMain::Colors() const
+{
+    return state_.colors;
+}
+
+int frmMain::ScrollValue() const
+{
+    return vsFile_->value();
+}
+
+void frmMain::SetScrollValue(int value)
+{
+    vsFile_->setValue(value);
+}
+
+QString frmMain::SaveTarget() const
+{
+    return state_.document.Path();
+}
+
 void frmMain::RenderPage(std::int32_t start)
 {
-    ApplyPageView(*this, BuildPageView(state_.rom, state_.colors, state_.HideUnlikelyValues, start));
+    viewStart_ = start;
+    ApplyPageView(*this, BuildPageView(state_.document.Bytes(), state_.colors, state_.HideUnlikelyValues, start));
+    emit PageRendered(start);
+}
+
+void frmMain::ShowAndSelect(std::int32_t offset)
+{
+    const std::int64_t shown = std::int64_t{offset} - viewStart_;
+    if (shown < 0 || shown >= PageSize) {
+        const int page = offset / PageSize;
+        // Setting a new scroll value draws its page; the same value would draw nothing.
+        if (vsFile_->value() != page)
+            vsFile_->setValue(page);
+        else
+            RenderPage(page * PageSize);
+    } else {
+        RenderPage(viewStart_);
+    }
+    SetSelectedOffset(static_cast<std::uint32_t>(offset));
+    ShowCellValue(offset - viewStart_);
 }
 
 void frmMain::SetSelectedOffset(std::uint32_t offset)
@@ -207,11 +316,29 @@ void frmMain::ShowCellValue(int k)
     }
 }
 
-LoadResult frmMain::OpenRomFile(const QString& path)
+FileResult frmMain::OpenRomFile(const QString& path)
 {
-    LoadResult result = LoadRomFile(state_.rom, path, prompts_);
-    if (result.status != LoadResult::Status::Failed)
+    FileResult result = state_.document.Open(path);
+    if (result.status == FileResult::Status::TooLarge)
+        prompts_.ShowMessage(QStringLiteral("The file is too large, the program can\u00B4t read it due to scrollbar limits."),
+                             QStringLiteral("File too large"), UserPrompts::Icon::Error);
+    if (result.status != FileResult::Status::Failed)
         RenderPage(0);
+    return result;
+}
+
+FileResult frmMain::OpenFile(const QString& path)
+{
+    FileResult result = OpenRomFile(path);
+    if (result.status == FileResult::Status::Failed)
+        return result;
+    // A refused file changes neither the page count, nor the controls, nor the save target.
+    if (result.ok())
+        vsFile_->setMaximum(LastPageNumber(state_.document.Bytes()));
+    SetCaption(*lblOffset_, QStringLiteral("0x00000000"));
+    vsFile_->setValue(0);
+    if (result.ok())
+        SetFileControlsEnabled(true);
     return result;
 }
 
@@ -245,9 +372,17 @@ void frmMain::lblColor_DblClick(int index)
     if (cell.text() == NoColorMarker && state_.DisableXEditing)
         return;
     if (frmPal_ == nullptr)
-        frmPal_ = new frmPal(*this);
+        frmPal_ = new frmPal(*this, this);
     frmPal_->OpenFor(cell);
     RunModal(*frmPal_);
+}
+
+// An edit is drawn by the command that made it; a step taken back or again is
+// shown here, with its byte selected.
+void frmMain::document_BytesChanged(std::int32_t first, RomDocument::Cause cause)
+{
+    if (cause != RomDocument::Cause::Edit)
+        ShowAndSelect(first);
 }
 
 void frmMain::vsFile_Change(int value)
@@ -262,27 +397,15 @@ void frmMain::vsFile_Scroll(int value)
 
 void frmMain::mnuFileOpen_Click()
 {
-    const std::optional<QString> path = prompts_.ChooseFileToOpen();
-    if (!path)
-        return;
-    const LoadResult result = OpenRomFile(*path);
-    if (result.status == LoadResult::Status::Failed)
-        return;
-    const bool loaded = result.status == LoadResult::Status::Loaded;
-    if (loaded)
-        vsFile_->setMaximum(LastPageNumber(state_.rom));
-    SetCaption(*lblOffset_, QStringLiteral("0x00000000"));
-    vsFile_->setValue(0);
-    if (loaded) {
-        SetFileControlsEnabled(true);
-        saveTarget_ = *path;
-    }
+    // A file that cannot be read ends the command without a word.
+    if (const std::optional<QString> path = prompts_.ChooseFileToOpen())
+        (void)OpenFile(*path);
 }
 
 void frmMain::mnuFileSave_Click()
 {
-    const SaveResult result = SaveRomFile(state_.rom, saveTarget_);
-    if (!result.ok)
+    const FileResult result = state_.document.Save();
+    if (!result.ok())
         prompts_.ShowMessage(QStringLiteral("The file could not be saved: ") + result.error, QStringLiteral("Error"),
                              UserPrompts::Icon::Error);
 }
@@ -303,7 +426,7 @@ void frmMain::mnuEditGoto_Click()
     if (typed.isEmpty())
         return;
     const std::optional<std::uint32_t> offset = ParseGotoText(typed);
-    if (!offset || !state_.rom.contains(*offset)) {
+    if (!offset || !state_.document.Bytes().contains(*offset)) {
         prompts_.ShowMessage(QStringLiteral("Invalid address!"), QStringLiteral("Error"), UserPrompts::Icon::Error);
         return;
     }
@@ -314,7 +437,7 @@ void frmMain::mnuEditGoto_Click()
 void frmMain::mnuEditFind_Click()
 {
     if (frmFind_ == nullptr)
-        frmFind_ = new frmFind(*this);
+        frmFind_ = new frmFind(*this, this);
     RunModal(*frmFind_);
 }
 
@@ -326,7 +449,7 @@ void frmMain::mnuDisableEditingXBytes_Click()
 void frmMain::mnuHideUnlikelyValues_Click()
 {
     state_.HideUnlikelyValues = mnuHideUnlikelyValues_->isChecked();
-    RenderPage(vsFile_->value() * PageSize);
+    RenderScrollPage(*this);
 }
 
 void frmMain::mnuAbout_Click()

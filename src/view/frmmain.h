@@ -1,6 +1,8 @@
 #pragma once
 
+#include "editorhost.h"
 #include "pagemodel.h"
+#include "romdocument.h"
 
 #include <QMainWindow>
 
@@ -25,7 +27,7 @@ struct GlobalState;
 
 // The main window: one page of the buffer as a 16 x 10 grid of colour cells,
 // the offset column, the page scroll bar, the selection and the commands.
-class frmMain : public QMainWindow, private PageTarget {
+class frmMain : public QMainWindow, public EditorHost, private PageTarget {
     Q_OBJECT
 public:
     static constexpr int CellCount = PageColumns * PageRows;
@@ -40,16 +42,27 @@ public:
     void RunModal(QDialog& dialog);
 
     GlobalState& State() { return state_; }
-    UserPrompts& Prompts() { return prompts_; }
 
+    // EditorHost
+    UserPrompts& Prompts() override { return prompts_; }
+    RomDocument& Document() override;
+    const ColorTable& Colors() const override;
+    int ScrollValue() const override;
+    void SetScrollValue(int value) override;
     // Draws the page that begins at start on the grid and the offset column, nothing else.
-    void RenderPage(std::int32_t start);
-
+    void RenderPage(std::int32_t start) override;
     // The selection: the offset label is its only record.
-    void SetSelectedOffset(std::uint32_t offset);
-    std::optional<std::uint32_t> SelectedOffset() const;
+    void SetSelectedOffset(std::uint32_t offset) override;
+    std::optional<std::uint32_t> SelectedOffset() const override;
     // Shows cell k's value and colour as the selected value.
-    void ShowCellValue(int k);
+    void ShowCellValue(int k) override;
+
+    // The offset of the byte in cell 0 of the page shown.
+    std::int32_t ViewStart() const { return viewStart_; }
+    // Brings the byte at offset into view and selects it, as a click on its
+    // cell would: the page shown is redrawn when it holds the byte, otherwise
+    // the view moves to the 160-byte page that does.
+    void ShowAndSelect(std::int32_t offset);
 
     // The controls other windows and the tests work on.
     ClickLabel* lblColor(int k) const { return lblColor_[static_cast<std::size_t>(k)]; }
@@ -64,6 +77,8 @@ public:
     QAction* mnuFileOpen() const { return mnuFileOpen_; }
     QAction* mnuFileSave() const { return mnuFileSave_; }
     QAction* mnuFileQuit() const { return mnuFileQuit_; }
+    QAction* mnuEditUndo() const { return mnuEditUndo_; }
+    QAction* mnuEditRedo() const { return mnuEditRedo_; }
     QAction* mnuEditGoto() const { return mnuEditGoto_; }
     QAction* mnuEditFind() const { return mnuEditFind_; }
     QAction* mnuDisableEditingXBytes() const { return mnuDisableEditingXBytes_; }
@@ -71,13 +86,21 @@ public:
     QAction* mnuAbout() const { return mnuAbout_; }
     frmPal* PaletteEditor() const { return frmPal_; }
     frmFind* FindDialog() const { return frmFind_; }
-    QString SaveTarget() const { return saveTarget_; }
+    QString SaveTarget() const;
 
-    // Loads a file into the buffer and draws page 0 of what the buffer then holds.
-    LoadResult OpenRomFile(const QString& path);
+    // Opens a file as the document: everything that follows choosing it in
+    // File > Open. A file too large is refused with a message; a failure
+    // leaves everything as it was and is returned, not shown.
+    FileResult OpenFile(const QString& path);
+    // Loads a file into the document and draws page 0 of what it then holds.
+    FileResult OpenRomFile(const QString& path);
     void SetFileControlsEnabled(bool enabled);
 
     static QString AboutText();
+
+signals:
+    // A page was drawn, beginning at start.
+    void PageRendered(std::int32_t start);
 
 private:
     void CreateControls();
@@ -93,6 +116,7 @@ private:
     void mnuFileSave_Click();
     void cmdSave_Click();
     void mnuFileQuit_Click();
+    void document_BytesChanged(std::int32_t first, RomDocument::Cause cause);
     void mnuEditGoto_Click();
     void mnuEditFind_Click();
     void mnuDisableEditingXBytes_Click();
@@ -100,6 +124,10 @@ private:
     void mnuAbout_Click();
 
     void showEvent(QShowEvent* event) override;
+    // One local file dropped on the window opens as File > Open would open it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
     // PageTarget: how a page view reaches the controls.
     void SetCellForeColor(int index, std::uint32_t color) override;
@@ -112,7 +140,7 @@ private:
     GlobalState& state_;
     UserPrompts& prompts_;
     std::function<void(QDialog&)> runModal_;
-    QString saveTarget_;
+    std::int32_t viewStart_ = 0;
     bool centred_ = false;
 
     PrintBox* picOffset_ = nullptr;
@@ -131,6 +159,8 @@ private:
     QAction* mnuFileOpen_ = nullptr;
     QAction* mnuFileSave_ = nullptr;
     QAction* mnuFileQuit_ = nullptr;
+    QAction* mnuEditUndo_ = nullptr;
+    QAction* mnuEditRedo_ = nullptr;
     QAction* mnuEditGoto_ = nullptr;
     QAction* mnuEditFind_ = nullptr;
     QAction* mnuDisableEditingXBytes_ = nullptr;

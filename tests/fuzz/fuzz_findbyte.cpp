@@ -1,5 +1,5 @@
 // Any text in a find box: a byte exactly when it is hex digits worth 0 to FF.
-#include "colorrun.h"
+#include "runsearch.h"
 
 #include <QString>
 

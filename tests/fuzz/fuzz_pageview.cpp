@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = static_cast<std::int32_t>(static_cast<std::uint32_t>(start) % 1024u) - 200;
     std::vector<std::uint8_t> bytes(data + 5, data + size);
     RomBuffer buffer;
-    buffer.Replace(std::vector<std::uint8_t>(bytes));
+    buffer.Replace(ByteVector(bytes.begin(), bytes.end()));
     ColorTable colors;
     for (std::size_t i = 0; i < colors.size(); ++i)
         colors[i] = static_cast<std::uint32_t>(i * 0x030507u);

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "colortable.h"
-#include "rombuffer.h"
+#include "romdocument.h"
 
-// The program-wide state every window works on. main() holds the one instance;
-// tests make a fresh one each.
+// The program-wide state every window works on: the document, the screen
+// colours and the two display options. main() holds the one instance; tests
+// make a fresh one each.
 struct GlobalState {
-    RomBuffer rom;
+    RomDocument document;
     ColorTable colors{};  // black until the palette file is read
     PaletteBytes paletteBytes{};
     bool HideUnlikelyValues = false;

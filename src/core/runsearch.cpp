@@ -1,10 +1,10 @@
-#include "colorrun.h"
+#include "runsearch.h"
 
 #include "hextext.h"
 
 #include <cstring>
 
-std::optional<std::int32_t> FindColorRunOffset(const RomBuffer& buffer, std::int64_t start, const ColorRun& run)
+std::optional<std::int32_t> LocateRun(const RomBuffer& buffer, std::int64_t start, const ColorRun& run)
 {
     const std::int64_t n = buffer.size();
     if (start < 0 || start + 4 > n)

@@ -1,4 +1,4 @@
-#include "colorrun.h"
+#include "runsearch.h"
 
 #include <QTest>
 
@@ -13,7 +13,7 @@ struct Marked {
 Marked Parse(const QString& spec)
 {
     Marked m;
-    std::vector<std::uint8_t> bytes;
+    ByteVector bytes;
     for (QString item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (item.startsWith(QLatin1Char('^'))) {
             m.hit = static_cast<std::int64_t>(bytes.size());
@@ -27,7 +27,7 @@ Marked Parse(const QString& spec)
 
 }  // namespace
 
-class TestColorRun : public QObject {
+class TestRunSearch : public QObject {
     Q_OBJECT
 
 private slots:
@@ -59,7 +59,7 @@ private slots:
         ColorRun wanted{};
         for (int i = 0; i < 4; ++i)
             wanted[static_cast<std::size_t>(i)] = r.buffer[i];
-        const auto hit = FindColorRunOffset(m.buffer, start, wanted);
+        const auto hit = LocateRun(m.buffer, start, wanted);
         QCOMPARE(hit.has_value() ? qint64(*hit) : qint64(-1), m.hit);
     }
 
@@ -95,5 +95,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestColorRun)
-#include "tst_colorrun.moc"
+QTEST_GUILESS_MAIN(TestRunSearch)
+#include "tst_runsearch.moc"

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "rombuffer.h"
+
+#include <QObject>
+#include <QString>
+#include <QUndoStack>
+
+#include <cstdint>
+
+// The open ROM image: its bytes, the file they were loaded from (the save
+// target) and the history of changes. Every change of the bytes goes through
+// here and is recorded as one step of the history, so it can be undone.
+class RomDocument : public QObject {
+    Q_OBJECT
+public:
+    // Why bytes changed: a new step, or a step of the history taken back or again.
+    enum class Cause { Edit, Undo, Redo };
+    Q_ENUM(Cause)
+
+    explicit RomDocument(QObject* parent = nullptr);
+    ~RomDocument() override;
+
+    const RomBuffer& Bytes() const { return bytes_; }
+    std::int32_t size() const { return bytes_.size(); }
+    // The file the bytes came from; empty until the first successful open.
+    QString Path() const { return path_; }
+    QUndoStack& History() { return history_; }
+    const QUndoStack& History() const { return history_; }
+
+    // Replaces the bytes by the file's and forgets the history. A refused (too
+    // large) or failed load changes nothing. Emits no change signal: the
+    // caller draws the new document as a whole.
+    [[nodiscard]] FileResult Open(const QString& path);
+
+    // Writes the bytes over the file they came from; on success the history is
+    // marked clean. Undo and redo go on working after it.
+    [[nodiscard]] FileResult Save();
+
+    // Sets one byte as one step of the history. False outside the buffer; a
+    // value equal to the byte's own is no change and records nothing.
+    bool SetByte(std::int64_t offset, std::uint8_t value);
+
+signals:
+    // Bytes changed from first on (the offset of the first changed byte).
+    void BytesChanged(std::int32_t first, RomDocument::Cause cause);
+    // The buffer's length changed.
+    void LengthChanged(std::int32_t length);
+
+private:
+    friend class ByteChange;
+    // The raw write the history calls when it does, undoes or redoes a step.
+    void WriteByte(std::int32_t offset, std::uint8_t value, Cause cause);
+
+    RomBuffer bytes_;
+    QString path_;
+    QUndoStack history_;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+// Files and buffers as bytes, for the suites with and without windows.
+
+#include "romdocument.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+namespace testsupport {
+
+inline QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+inline bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+inline QByteArray BufferBytes(const RomDocument& document)
+{
+    return QByteArray(reinterpret_cast<const char*>(document.Bytes().data()), document.size());
+}
+
+}  // namespace testsupport

@@ -1,0 +1,196 @@
+#pragma once
+
+// What the window and dialog suites both build: a palette file, a main window
+// over a fresh state, opening a file, clicking cells, the go-to command, the
+// buffer as bytes and a snapshot of everything the window shows.
+
+#include "fakeprompts.h"
+#include "testfiles.h"
+#include "frmmain.h"
+#include "globalstate.h"
+#include "hextext.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace testsupport {
+
+// A palette file whose colour k is colour(k), cut or padded to size bytes.
+inline QByteArray PaletteFileBytes(const std::function<std::uint32_t(int)>& colour, int size = PaletteFileSize)
+{
+    QByteArray bytes;
+    for (int k = 0; k < 64; ++k) {
+        const std::uint32_t c = colour(k);
+        bytes.append(char(RedOf(c))).append(char(GreenOf(c))).append(char(BlueOf(c)));
+    }
+    bytes.resize(size, char(0x7F));
+    return bytes;
+}
+
+// The caption of the offset label for a selected offset.
+inline QString Selection(std::uint32_t offset)
+{
+    return QStringLiteral("0x") + PadHex(Hex(offset), 8);
+}
+
+inline QString CellText(int k, const QString& caption, std::uint32_t back, std::uint32_t fore, const QString& tag)
+{
+    return QStringLiteral("cell %1 '%2' back %3 fore %4 tag %5")
+        .arg(k)
+        .arg(caption)
+        .arg(back, 6, 16, QLatin1Char('0'))
+        .arg(fore, 6, 16, QLatin1Char('0'))
+        .arg(tag);
+}
+
+// What the grid and the offset column show, one line per item.
+inline QStringList PageShown(const frmMain& w)
+{
+    QStringList out;
+    for (const PrintBox::Line& line : w.picOffset()->Lines())
+        out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
+    for (int k = 0; k < frmMain::CellCount; ++k) {
+        const ClickLabel& c = *w.lblColor(k);
+        out << CellText(k, c.text(), c.BackColor(), c.ForeColor(), c.tag);
+    }
+    return out;
+}
+
+// The same for the page model's view of the page at start, in the window's state.
+inline QStringList PageExpected(const GlobalState& state, std::int32_t start)
+{
+    const PageView view = BuildPageView(state.document.Bytes(), state.colors, state.HideUnlikelyValues, start);
+    QStringList out;
+    for (const OffsetLine& line : view.lines)
+        out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
+    for (int k = 0; k < frmMain::CellCount; ++k) {
+        const PageCell& c = view.cells[static_cast<std::size_t>(k)];
+        out << CellText(k, c.caption, c.back, c.fore, c.tag);
+    }
+    return out;
+}
+
+// The controls that wait for the first successful open, those enabled now.
+inline QString Enabled(const frmMain& w)
+{
+    QStringList on;
+    const auto add = [&on](const char* name, bool enabled) {
+        if (enabled)
+            on << QString::fromLatin1(name);
+    };
+    add("picData", w.picData()->isEnabled());
+    add("cmdSave", w.cmdSave()->isEnabled());
+    add("mnuFileSave", w.mnuFileSave()->isEnabled());
+    add("mnuEdit", w.mnuEdit()->menuAction()->isEnabled());
+    add("mnuEditGoto", w.mnuEditGoto()->isEnabled());
+    add("mnuEditFind", w.mnuEditFind()->isEnabled());
+    add("vsFile", w.vsFile()->isEnabled());
+    return on.join(QLatin1Char(' '));
+}
+
+inline const QString AllFileControls =
+    QStringLiteral("picData cmdSave mnuFileSave mnuEdit mnuEditGoto mnuEditFind vsFile");
+
+// Everything a command could change, for the checks that a command changed nothing.
+inline QStringList Snapshot(const frmMain& w, const GlobalState& state)
+{
+    QStringList out;
+    out << QStringLiteral("offset ") + w.lblOffset()->text() << QStringLiteral("value ") + w.lblHex()->text()
+        << QStringLiteral("swatch %1").arg(BackColorOf(*w.picHex()), 6, 16, QLatin1Char('0'))
+        << QStringLiteral("scroll %1 of %2..%3").arg(w.vsFile()->value()).arg(w.vsFile()->minimum()).arg(w.vsFile()->maximum())
+        << QStringLiteral("enabled ") + Enabled(w) << QStringLiteral("target ") + w.SaveTarget()
+        << QStringLiteral("options %1 %2 %3 %4")
+               .arg(state.HideUnlikelyValues)
+               .arg(w.mnuHideUnlikelyValues()->isChecked())
+               .arg(state.DisableXEditing)
+               .arg(w.mnuDisableEditingXBytes()->isChecked());
+    const QByteArray rom = BufferBytes(state.document);
+    out << QStringLiteral("rom %1 bytes %2")
+               .arg(rom.size())
+               .arg(QString::fromLatin1(QCryptographicHash::hash(rom, QCryptographicHash::Sha1).toHex()));
+    return out + PageShown(w);
+}
+
+// A main window over a fresh state, with its program directory holding the
+// palette given (none: no nes.pal) and any ROM files a test writes.
+class WindowFixture {
+public:
+    explicit WindowFixture(const std::optional<QByteArray>& palette)
+    {
+        if (palette)
+            WriteFile(QStringLiteral("nes.pal"), *palette);
+        window = std::make_unique<frmMain>(state, prompts, dir.path());
+    }
+    virtual ~WindowFixture() = default;
+
+    frmMain& w() const { return *window; }
+
+    QString PathOf(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    QString WriteFile(const QString& name, const QByteArray& bytes) const
+    {
+        const QString path = PathOf(name);
+        testsupport::WriteFile(path, bytes);
+        return path;
+    }
+
+    // The Open command with path chosen in the file dialog (nothing: cancelled).
+    void Open(const std::optional<QString>& path)
+    {
+        prompts.files.append(path);
+        window->mnuFileOpen()->trigger();
+    }
+
+    QString OpenBytes(const QByteArray& bytes, const QString& name = QStringLiteral("rom.nes"))
+    {
+        const QString path = WriteFile(name, bytes);
+        Open(path);
+        return path;
+    }
+
+    // The go-to command with text typed into its box (empty: cancelled).
+    void Goto(const QString& text)
+    {
+        prompts.inputAnswers.append(text);
+        window->mnuEditGoto()->trigger();
+    }
+
+    void Click(int k) const { QTest::mouseClick(window->lblColor(k), Qt::LeftButton); }
+
+    // As with a real mouse, the double-click comes after a click that selects the cell.
+    void DoubleClick(int k) const
+    {
+        Click(k);
+        QTest::mouseDClick(window->lblColor(k), Qt::LeftButton);
+    }
+
+    QByteArray Buffer() const { return BufferBytes(state.document); }
+
+    QString TopLine() const
+    {
+        const auto& lines = window->picOffset()->Lines();
+        return lines.empty() ? QString() : lines.front().text;
+    }
+
+    QStringList Snap() const { return Snapshot(*window, state); }
+
+    QTemporaryDir dir;
+    GlobalState state;
+    FakePrompts prompts;
+    std::unique_ptr<frmMain> window;
+};
+
+}  // namespace testsupport
