@@ -1,4 +1,5 @@
 #include "ips.h"
+#include "ipsbytes.h"
 #include "rombuffer.h"
 
 #include <QTest>
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 #include <vector>
+
+using namespace ipsbytes;
 
 namespace {
 
@@ -32,27 +35,6 @@ Bytes ToBytes(const QByteArray& text)
 QByteArray ToArray(const Bytes& bytes)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
-
-// Pieces of a patch file, for building tables that read like the bytes.
-QByteArray Number(std::size_t value, int width)
-{
-    QByteArray out;
-    for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
-        out.append(static_cast<char>((value >> shift) & 0xFF));
-    return out;
-}
-QByteArray Rec(std::size_t offset, const QByteArray& data)
-{
-    return Number(offset, 3) + Number(static_cast<std::size_t>(data.size()), 2) + data;
-}
-QByteArray Run(std::size_t offset, std::size_t count, char value)
-{
-    return Number(offset, 3) + Number(0, 2) + Number(count, 2) + QByteArray(1, value);
-}
-QByteArray Patch(const QByteArray& records, const QByteArray& after = {})
-{
-    return "PATCH" + records + "EOF" + after;
 }
 
 // An edit of the round-trip table: count bytes from at, each inverted

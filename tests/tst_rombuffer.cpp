@@ -205,19 +205,27 @@ private slots:
 
     // The file changes on disk between load and save: the save writes the
     // buffer over its start and leaves anything past the buffer alone.
+    // With the tail cut, the file ends up holding exactly the buffer.
     void saveOverChangedFile_data()
     {
         QTest::addColumn<QByteArray>("onDisk");     // written after the load; "-" deletes the file
+        QTest::addColumn<bool>("cut");
         QTest::addColumn<QByteArray>("afterSave");
-        QTest::newRow("grown: tail kept") << QByteArray("\x0A\x0B\x0C\x0D\x0E\x0F", 6)
+        QTest::newRow("grown: tail kept") << QByteArray("\x0A\x0B\x0C\x0D\x0E\x0F", 6) << false
                                           << QByteArray("\x01\x3F\x03\x04\x0E\x0F", 6);
-        QTest::newRow("shrunk: written whole again") << QByteArray("\x0A", 1)
+        QTest::newRow("shrunk: written whole again") << QByteArray("\x0A", 1) << false
                                                      << QByteArray("\x01\x3F\x03\x04", 4);
-        QTest::newRow("deleted: recreated") << QByteArray("-") << QByteArray("\x01\x3F\x03\x04", 4);
+        QTest::newRow("deleted: recreated") << QByteArray("-") << false << QByteArray("\x01\x3F\x03\x04", 4);
+        QTest::newRow("grown, cut: tail dropped") << QByteArray("\x0A\x0B\x0C\x0D\x0E\x0F", 6) << true
+                                                  << QByteArray("\x01\x3F\x03\x04", 4);
+        QTest::newRow("shrunk, cut: written whole again") << QByteArray("\x0A", 1) << true
+                                                          << QByteArray("\x01\x3F\x03\x04", 4);
+        QTest::newRow("deleted, cut: recreated") << QByteArray("-") << true << QByteArray("\x01\x3F\x03\x04", 4);
     }
     void saveOverChangedFile()
     {
         QFETCH(QByteArray, onDisk);
+        QFETCH(bool, cut);
         QFETCH(QByteArray, afterSave);
         const QString path = Path(QStringLiteral("changed.nes"));
         WriteFile(path, QByteArray("\x01\x02\x03\x04", 4));
@@ -228,8 +236,44 @@ private slots:
             QVERIFY(QFile::remove(path));
         else
             WriteFile(path, onDisk);
-        QVERIFY(SaveRomFile(buffer, path).ok());
+        QVERIFY(SaveRomFile(buffer, path, cut ? FileTail::Cut : FileTail::Keep).ok());
         QCOMPARE(ReadFile(path), afterSave);
+    }
+
+    // A whole file read under a limit of 4 bytes; nothing is created or left half-read.
+    void readWholeFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("content");  // written first, unless the path is special
+        QTest::addColumn<int>("status");
+        QTest::newRow("empty") << "empty.bin" << QByteArray("") << int(FileResult::Status::Ok);
+        QTest::newRow("at the limit") << "four.bin" << QByteArray("\x01\x02\x03\x04") << int(FileResult::Status::Ok);
+        QTest::newRow("one byte over the limit") << "five.bin" << QByteArray("\x01\x02\x03\x04\x05")
+                                                 << int(FileResult::Status::TooLarge);
+        QTest::newRow("missing") << "missing.bin" << QByteArray() << int(FileResult::Status::Failed);
+        QTest::newRow("a directory") << "adir" << QByteArray() << int(FileResult::Status::Failed);
+        QTest::newRow("a device") << "/dev/zero" << QByteArray() << int(FileResult::Status::Failed);
+        QTest::newRow("a FIFO with no writer") << "fifo" << QByteArray() << int(FileResult::Status::Failed);
+    }
+    void readWholeFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(QByteArray, content);
+        QFETCH(int, status);
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("adir")));
+        if (!QFile::exists(Path(QStringLiteral("fifo"))))
+            QCOMPARE(mkfifo(QFile::encodeName(Path(QStringLiteral("fifo"))).constData(), 0600), 0);
+        const QString full = path.startsWith(QLatin1Char('/')) ? path : Path(path);
+        const bool written = path.endsWith(QLatin1String(".bin")) && path != QLatin1String("missing.bin");
+        if (written)
+            WriteFile(full, content);
+        ByteVector bytes{9, 8, 7};
+        const FileResult result = ReadWholeFile(full, 4, bytes);
+        QCOMPARE(int(result.status), status);
+        QCOMPARE(result.error.isEmpty(), result.status != FileResult::Status::Failed);
+        const QByteArray got(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        QCOMPARE(got, result.ok() ? content : QByteArray("\x09\x08\x07"));
+        QCOMPARE(QFile::exists(full), written || !path.endsWith(QLatin1String(".bin")));
     }
 
     void failedSaveIsReported_data()

@@ -1,3 +1,4 @@
+#include "ipsbytes.h"
 #include "romdocument.h"
 #include "testfiles.h"
 
@@ -8,6 +9,7 @@
 
 using testsupport::ReadFile;
 using testsupport::WriteFile;
+using namespace ipsbytes;
 
 namespace {
 
@@ -28,6 +30,21 @@ struct Opened {
         QVERIFY(result.ok());
     }
 };
+
+PatchResult Apply(RomDocument& document, const QByteArray& patch)
+{
+    return document.ApplyPatch(
+        std::span(reinterpret_cast<const std::uint8_t*>(patch.constData()), static_cast<std::size_t>(patch.size())));
+}
+
+// Bytes 0x00..0x3F over and over.
+QByteArray Ramp(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i % 64);
+    return bytes;
+}
 
 using Change = QPair<int, RomDocument::Cause>;
 
@@ -152,6 +169,154 @@ private slots:
         QCOMPARE(ReadFile(o.path), QByteArray("\x01\x02\x03\x04"));
         o.document.History().redo();
         QCOMPARE(Bytes(o.document), QByteArray("\x01\x02\x03\x3F"));
+    }
+
+    // A patch is one step: undo puts back what it replaced and the old length,
+    // redo writes it again; each says where the first change lies.
+    void patchSteps_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("first");      // the byte shown after applying and redoing
+        QTest::addColumn<int>("undoFirst");  // the byte shown after undoing
+
+        const QByteArray rom("\x01\x02\x03\x04\x05\x06");
+        QTest::newRow("bytes inside") << rom << Patch(Rec(1, "\x21\x22") + Rec(4, "\x25"))
+                                      << QByteArray("\x01\x21\x22\x04\x25\x06") << 1 << 1;
+        QTest::newRow("a run") << rom << Patch(Run(2, 3, '\x30')) << QByteArray("\x01\x02\x30\x30\x30\x06") << 2
+                               << 2;
+        QTest::newRow("growth") << rom << Patch(Rec(8, "\x3F")) << QByteArray("\x01\x02\x03\x04\x05\x06\0\0\x3F", 9)
+                                << 6 << 5;
+        QTest::newRow("a change and growth") << rom << Patch(Rec(0, "\x11") + Rec(6, "\x17"))
+                                             << QByteArray("\x11\x02\x03\x04\x05\x06\x17") << 0 << 0;
+        QTest::newRow("a cut") << rom << Cut(4) << QByteArray("\x01\x02\x03\x04") << 3 << 3;
+        QTest::newRow("a cut to nothing") << rom << Cut(0) << QByteArray() << 0 << 0;
+        QTest::newRow("a change and a cut") << rom << Patch(Rec(1, "\x22"), Number(3, 3))
+                                            << QByteArray("\x01\x22\x03") << 1 << 1;
+    }
+    void patchSteps()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, patch);
+        QFETCH(QByteArray, after);
+        QFETCH(int, first);
+        QFETCH(int, undoFirst);
+        Opened o(before);
+        QSignalSpy changed(&o.document, &RomDocument::BytesChanged);
+        QSignalSpy length(&o.document, &RomDocument::LengthChanged);
+        const bool resized = after.size() != before.size();
+
+        const PatchResult result = Apply(o.document, patch);
+        QCOMPARE(result.status, PatchResult::Status::Applied);
+        QCOMPARE(result.first, first);
+        QCOMPARE(Bytes(o.document), after);
+        QCOMPARE(o.document.History().count(), 1);
+        QCOMPARE(o.document.History().undoText(), QStringLiteral("Apply Patch"));
+
+        o.document.History().undo();
+        QCOMPARE(Bytes(o.document), before);
+        o.document.History().redo();
+        QCOMPARE(Bytes(o.document), after);
+
+        const QList<Change> expected = {
+            {first, RomDocument::Cause::Edit}, {undoFirst, RomDocument::Cause::Undo}, {first, RomDocument::Cause::Redo}};
+        QCOMPARE(Changes(changed), expected);
+        // Each step that changes the length tells it.
+        QCOMPARE(length.count(), resized ? 3 : 0);
+        if (resized) {
+            QCOMPARE(length[0][0].toInt(), after.size());
+            QCOMPARE(length[1][0].toInt(), before.size());
+            QCOMPARE(length[2][0].toInt(), after.size());
+        }
+    }
+
+    // A refused patch and one that changes nothing leave bytes, history and file alone.
+    void patchNotApplied_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<int>("status");
+        QTest::newRow("damaged") << QByteArray("PATCH") + Rec(1, "\x22") << int(PatchResult::Status::Refused);
+        QTest::newRow("too large") << Patch(Rec(MaxRomFileSize, "\x01")) << int(PatchResult::Status::Refused);
+        QTest::newRow("damaged after a good record")
+            << Patch(Rec(1, "\x22") + Run(2, 0, 'A')) << int(PatchResult::Status::Refused);
+        QTest::newRow("the bytes that are there") << Patch(Rec(1, "\x02\x03")) << int(PatchResult::Status::Unchanged);
+        QTest::newRow("a cut to the length") << Cut(4) << int(PatchResult::Status::Unchanged);
+        QTest::newRow("no records") << Patch({}) << int(PatchResult::Status::Unchanged);
+    }
+    void patchNotApplied()
+    {
+        QFETCH(QByteArray, patch);
+        QFETCH(int, status);
+        Opened o("\x01\x02\x03\x04");
+        QVERIFY(o.document.SetByte(0, 0x11));
+        QSignalSpy changed(&o.document, &RomDocument::BytesChanged);
+        QSignalSpy length(&o.document, &RomDocument::LengthChanged);
+
+        const PatchResult result = Apply(o.document, patch);
+
+        QCOMPARE(int(result.status), status);
+        QCOMPARE(result.reason.isEmpty(), result.status != PatchResult::Status::Refused);
+        QCOMPARE(Bytes(o.document), QByteArray("\x11\x02\x03\x04"));
+        QCOMPARE(o.document.History().count(), 1);
+        QCOMPARE(o.document.History().undoText(), QStringLiteral("Colour Change"));
+        QCOMPARE(changed.count(), 0);
+        QCOMPARE(length.count(), 0);
+    }
+
+    // Save never shortens the file, except to the bytes when they are shorter
+    // than the length the program last gave it. Steps: "grow N" (a patch adds
+    // N bytes of 0x2A), "cut N" (a patch cuts to N), "undo", "redo", "save",
+    // "append N" (the file grows on disk by N bytes of 0x55).
+    void saveLength_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray rom = Ramp(1000);
+        const QByteArray grown = rom + QByteArray(200, '\x2A');
+        const QByteArray tail(50, '\x55');
+        QTest::newRow("a growing patch") << "grow 200; save" << grown;
+        QTest::newRow("a growing patch, undone") << "grow 200; save; undo; save" << rom;
+        QTest::newRow("a growing patch, undone and redone") << "grow 200; save; undo; save; redo; save" << grown;
+        QTest::newRow("a growing patch undone before a save") << "grow 200; undo; save" << rom;
+        QTest::newRow("a cutting patch") << "cut 600; save" << rom.left(600);
+        QTest::newRow("a cutting patch, undone") << "cut 600; save; undo; save" << rom;
+        QTest::newRow("a cutting patch undone before a save") << "cut 600; undo; save" << rom;
+        QTest::newRow("a file grown on disk keeps its tail") << "append 50; save; save" << rom + tail;
+        QTest::newRow("a cutting patch over a file grown on disk") << "append 50; cut 600; save" << rom.left(600);
+        QTest::newRow("a growing patch over a file grown on disk")
+            << "append 50; grow 20; save" << grown.left(1020) + tail.mid(20);
+        QTest::newRow("a growing patch over a file grown on disk, undone")
+            << "append 50; grow 20; save; undo; save" << rom;
+    }
+    void saveLength()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QByteArray, file);
+        Opened o(Ramp(1000));
+        for (const QString& raw : steps.split(QLatin1Char(';'))) {
+            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
+            const int n = step.value(1).toInt();
+            if (step[0] == QLatin1String("grow")) {
+                QCOMPARE(Apply(o.document, Patch(Run(o.document.size(), n, '\x2A'))).status, PatchResult::Status::Applied);
+            } else if (step[0] == QLatin1String("cut")) {
+                QCOMPARE(Apply(o.document, Cut(n)).status, PatchResult::Status::Applied);
+            } else if (step[0] == QLatin1String("undo")) {
+                o.document.History().undo();
+            } else if (step[0] == QLatin1String("redo")) {
+                o.document.History().redo();
+            } else if (step[0] == QLatin1String("save")) {
+                const FileResult saved = o.document.Save();
+                QVERIFY2(saved.ok(), qPrintable(saved.error));
+            } else if (step[0] == QLatin1String("append")) {
+                QFile disk(o.path);
+                QVERIFY(disk.open(QIODevice::Append));
+                QCOMPARE(disk.write(QByteArray(n, '\x55')), qint64(n));
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
+            }
+        }
+        QCOMPARE(ReadFile(o.path), file);
     }
 };
 

@@ -53,13 +53,48 @@ struct Descriptor {
     int fd;
 };
 
+// Reads the file open on fd whole into bytes, when it is a regular file of at most limit bytes.
+FileResult ReadOpenFile(const Descriptor& file, std::int64_t limit, ByteVector& bytes)
+{
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        return Failed(qt_error_string(errno));
+    // Devices and FIFOs report no length and may block a read forever.
+    if (!S_ISREG(info.st_mode))
+        return Failed(QStringLiteral("Not a regular file"));
+
+    const std::int64_t length = info.st_size;
+    if (length > limit)
+        return {FileResult::Status::TooLarge, {}};
+
+    // Read into a new buffer and hand it over only when the read is whole.
+    ByteVector read(static_cast<std::size_t>(length));
+    std::int64_t got = 0;
+    while (got < length) {
+        const ssize_t n = ::read(file.fd, read.data() + got, static_cast<std::size_t>(length - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Failed(qt_error_string(errno));
+        if (n == 0)
+            return Failed(QStringLiteral("The file became shorter while it was read"));
+        got += n;
+    }
+    bytes = std::move(read);
+    return {FileResult::Status::Ok, {}};
+}
+
+// Non-blocking, so that opening a FIFO with no writer does not wait for one.
+int OpenForReading(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
 }  // namespace
 
 FileResult LoadRomFile(RomBuffer& buffer, const QString& path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    // Non-blocking, so that opening a FIFO with no writer does not wait for one.
-    const Descriptor file(::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    const Descriptor file(OpenForReading(path));
     if (!file.valid()) {
         if (errno != ENOENT)
             return Failed(qt_error_string(errno));
@@ -70,35 +105,22 @@ FileResult LoadRomFile(RomBuffer& buffer, const QString& path)
         buffer.Replace({});
         return {FileResult::Status::Ok, {}};
     }
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
-        return Failed(qt_error_string(errno));
-    // Devices and FIFOs report no length and may block a read forever.
-    if (!S_ISREG(info.st_mode))
-        return Failed(QStringLiteral("Not a regular file"));
-
-    const std::int64_t length = info.st_size;
-    if (length > MaxRomFileSize)
-        return {FileResult::Status::TooLarge, {}};
-
-    // Read into a new buffer and swap it in only when the read is whole.
-    ByteVector bytes(static_cast<std::size_t>(length));
-    std::int64_t got = 0;
-    while (got < length) {
-        const ssize_t n = ::read(file.fd, bytes.data() + got, static_cast<std::size_t>(length - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return Failed(qt_error_string(errno));
-        if (n == 0)
-            return Failed(QStringLiteral("The file became shorter while it was read"));
-        got += n;
-    }
-    buffer.Replace(std::move(bytes));
-    return {FileResult::Status::Ok, {}};
+    ByteVector bytes;
+    FileResult result = ReadOpenFile(file, MaxRomFileSize, bytes);
+    if (result.ok())
+        buffer.Replace(std::move(bytes));
+    return result;
 }
 
-FileResult SaveRomFile(const RomBuffer& buffer, const QString& path)
+FileResult ReadWholeFile(const QString& path, std::int64_t limit, ByteVector& bytes)
+{
+    const Descriptor file(OpenForReading(path));
+    if (!file.valid())
+        return Failed(qt_error_string(errno));
+    return ReadOpenFile(file, limit, bytes);
+}
+
+FileResult SaveRomFile(const RomBuffer& buffer, const QString& path, FileTail tail)
 {
     // A FIFO or device in the file's place could block the write forever.
     const QFileInfo info(path);
@@ -123,6 +145,11 @@ FileResult SaveRomFile(const RomBuffer& buffer, const QString& path)
             return Failed(error);
         }
         done += static_cast<std::size_t>(n);
+    }
+    if (tail == FileTail::Cut && ::ftruncate(fd, static_cast<off_t>(total)) != 0) {
+        const QString error = qt_error_string(errno);
+        ::close(fd);
+        return Failed(error);
     }
     if (::close(fd) != 0)
         return Failed(qt_error_string(errno));

@@ -54,6 +54,7 @@ public:
     std::uint8_t operator[](std::int32_t offset) const { return bytes_[static_cast<std::size_t>(offset)]; }
     const std::uint8_t* data() const { return bytes_.data(); }
     std::span<const std::uint8_t> span() const { return {bytes_.data(), bytes_.size()}; }
+    std::span<std::uint8_t> mutableSpan() { return {bytes_.data(), bytes_.size()}; }
 
     // Overwrites the byte at offset; false (and nothing written) outside the buffer.
     bool SetByte(std::int64_t offset, std::uint8_t value);
@@ -85,6 +86,14 @@ struct FileResult {
 // refusal or failure the buffer keeps what it held.
 [[nodiscard]] FileResult LoadRomFile(RomBuffer& buffer, const QString& path);
 
-// Writes the whole buffer over the start of the file, without truncating it:
-// bytes past the buffer's end stay as they are. A missing file is created.
-[[nodiscard]] FileResult SaveRomFile(const RomBuffer& buffer, const QString& path);
+// Reads a whole regular file of at most limit bytes with one read; a larger
+// one is refused as TooLarge. A missing file fails like any other.
+[[nodiscard]] FileResult ReadWholeFile(const QString& path, std::int64_t limit, ByteVector& bytes);
+
+// What a save does with a file longer than the buffer.
+enum class FileTail { Keep, Cut };
+
+// Writes the whole buffer over the start of the file. With FileTail::Keep
+// bytes past the buffer's end stay as they are; FileTail::Cut then cuts the
+// file to the buffer's length. A missing file is created.
+[[nodiscard]] FileResult SaveRomFile(const RomBuffer& buffer, const QString& path, FileTail tail = FileTail::Keep);

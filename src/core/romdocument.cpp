@@ -1,6 +1,10 @@
 #include "romdocument.h"
 
+#include "ips.h"
+
 #include <QUndoCommand>
+
+#include <algorithm>
 
 // One byte set from one value to another.
 class ByteChange : public QUndoCommand {
@@ -28,6 +32,28 @@ private:
     bool done_ = false;
 };
 
+// A patch applied: what it replaced and what it wrote, with both lengths.
+class PatchStep : public QUndoCommand {
+public:
+    PatchStep(RomDocument& document, IpsChange change)
+        : QUndoCommand(QStringLiteral("Apply Patch")), document_(document), change_(std::move(change))
+    {
+    }
+
+    void redo() override
+    {
+        document_.WritePatch(change_, true, done_ ? RomDocument::Cause::Redo : RomDocument::Cause::Edit);
+        done_ = true;
+    }
+
+    void undo() override { document_.WritePatch(change_, false, RomDocument::Cause::Undo); }
+
+private:
+    RomDocument& document_;
+    IpsChange change_;
+    bool done_ = false;
+};
+
 RomDocument::RomDocument(QObject* parent) : QObject(parent) {}
 
 // The history goes first and without a word: its last notifications must not
@@ -43,6 +69,7 @@ FileResult RomDocument::Open(const QString& path)
     FileResult result = LoadRomFile(bytes_, path);
     if (result.ok()) {
         path_ = path;
+        fileLength_ = bytes_.size();
         history_.clear();
     }
     return result;
@@ -50,9 +77,12 @@ FileResult RomDocument::Open(const QString& path)
 
 FileResult RomDocument::Save()
 {
-    FileResult result = SaveRomFile(bytes_, path_);
-    if (result.ok())
+    const bool cut = bytes_.size() < fileLength_;
+    FileResult result = SaveRomFile(bytes_, path_, cut ? FileTail::Cut : FileTail::Keep);
+    if (result.ok()) {
+        fileLength_ = cut ? bytes_.size() : std::max(fileLength_, bytes_.size());
         history_.setClean();
+    }
     return result;
 }
 
@@ -71,4 +101,30 @@ void RomDocument::WriteByte(std::int32_t offset, std::uint8_t value, Cause cause
 {
     bytes_.SetByte(offset, value);
     emit BytesChanged(offset, cause);
+}
+
+PatchResult RomDocument::ApplyPatch(std::span<const std::uint8_t> patch)
+{
+    IpsApplyPlan plan = PlanIpsPatch(patch, bytes_.span(), static_cast<std::size_t>(MaxRomFileSize));
+    if (!plan.change)
+        return {PatchResult::Status::Refused, plan.reason};
+    if (plan.change->empty())
+        return {PatchResult::Status::Unchanged, {}};
+    const auto first = static_cast<std::int32_t>(plan.change->FirstChangedOffset());
+    history_.push(new PatchStep(*this, std::move(*plan.change)));
+    return {PatchResult::Status::Applied, {}, first};
+}
+
+void RomDocument::WritePatch(const IpsChange& change, bool forward, Cause cause)
+{
+    bytes_.Resize(static_cast<std::int32_t>(forward ? change.newLength() : change.oldLength()));
+    if (forward)
+        change.WriteNew(bytes_.mutableSpan());
+    else
+        change.WriteOld(bytes_.mutableSpan());
+    if (change.newLength() != change.oldLength())
+        emit LengthChanged(bytes_.size());
+    // Taken back, a patch that grew the ROM leaves its first new byte past the end.
+    const auto first = static_cast<std::int32_t>(change.FirstChangedOffset());
+    emit BytesChanged(std::max(0, std::min(first, bytes_.size() - 1)), cause);
 }

@@ -7,6 +7,17 @@
 #include <QUndoStack>
 
 #include <cstdint>
+#include <span>
+
+class IpsChange;
+
+// What applying a patch came to.
+struct PatchResult {
+    enum class Status { Applied, Unchanged, Refused };
+    Status status = Status::Refused;
+    QString reason;       // why it was refused
+    std::int32_t first = 0;  // the byte to show, once applied
+};
 
 // The open ROM image: its bytes, the file they were loaded from (the save
 // target) and the history of changes. Every change of the bytes goes through
@@ -34,12 +45,21 @@ public:
     [[nodiscard]] FileResult Open(const QString& path);
 
     // Writes the bytes over the file they came from; on success the history is
-    // marked clean. Undo and redo go on working after it.
+    // marked clean. Undo and redo go on working after it. The file is never
+    // shortened, except when the bytes are shorter than the length the program
+    // last gave it, which only a patch or its undo can cause: then it is cut
+    // to them, so that it holds exactly the patched ROM.
     [[nodiscard]] FileResult Save();
 
     // Sets one byte as one step of the history. False outside the buffer; a
     // value equal to the byte's own is no change and records nothing.
     bool SetByte(std::int64_t offset, std::uint8_t value);
+
+    // Applies an IPS patch as one step of the history, once the whole of it
+    // has been checked; a damaged patch, or one that would make the ROM larger
+    // than MaxRomFileSize, is refused and changes nothing. A patch that changes
+    // no byte and no length records nothing.
+    [[nodiscard]] PatchResult ApplyPatch(std::span<const std::uint8_t> patch);
 
 signals:
     // Bytes changed from first on (the offset of the first changed byte).
@@ -49,10 +69,14 @@ signals:
 
 private:
     friend class ByteChange;
-    // The raw write the history calls when it does, undoes or redoes a step.
+    friend class PatchStep;
+    // The raw writes the history calls when it does, undoes or redoes a step.
     void WriteByte(std::int32_t offset, std::uint8_t value, Cause cause);
+    void WritePatch(const IpsChange& change, bool forward, Cause cause);
 
     RomBuffer bytes_;
     QString path_;
+    // The length the program last gave the file: as opened, then as saved.
+    std::int32_t fileLength_ = 0;
     QUndoStack history_;
 };
