@@ -44,6 +44,11 @@ public:
     void ShowMessage(const QString&, const QString&, Icon) override { ++messages; }
     QString InputBox(const QString&, const QString&) override { return {}; }
     std::optional<QString> ChooseFileToOpen() override { return file; }
+    std::optional<QString> ChooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<QString> ChooseFileToWrite(const QString&, const QStringList&, const QString&) override
+    {
+        return std::nullopt;
+    }
 };
 
 // Code-like stretches of 8 to 72 bytes, a quarter of them stray colour numbers,

@@ -26,6 +26,7 @@ public:
     QStringList inputAnswers;               // next answers of the input box; empty = cancel
     QList<std::optional<QString>> files;    // next answers of the file-open dialog
     QStringList inputPrompts;               // "prompt|title" of each input box asked
+    QStringList fileDialogs;                // "title|filters|proposed" of each titled file dialog
     std::function<void(const Message&)> onMessage;  // runs while a message box is "open"
 
     void ShowMessage(const QString& text, const QString& title, Icon icon) override
@@ -44,6 +45,20 @@ public:
     std::optional<QString> ChooseFileToOpen() override
     {
         return files.isEmpty() ? std::nullopt : files.takeFirst();
+    }
+
+    // The titled dialogs answer from the same queue as the file-open dialog.
+    std::optional<QString> ChooseFileToRead(const QString& title, const QStringList& filters) override
+    {
+        fileDialogs.append(title + QLatin1Char('|') + filters.join(QStringLiteral(";;")) + QLatin1Char('|'));
+        return ChooseFileToOpen();
+    }
+
+    std::optional<QString> ChooseFileToWrite(const QString& title, const QStringList& filters,
+                                             const QString& proposed) override
+    {
+        fileDialogs.append(title + QLatin1Char('|') + filters.join(QStringLiteral(";;")) + QLatin1Char('|') + proposed);
+        return ChooseFileToOpen();
     }
 };
 

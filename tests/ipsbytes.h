@@ -4,7 +4,12 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace ipsbytes {
 
@@ -38,6 +43,71 @@ inline QByteArray Patch(const QByteArray& records, const QByteArray& after = {})
 inline QByteArray Cut(std::size_t length)
 {
     return Patch({}, Number(length, 3));
+}
+
+// What any patcher makes of a patch, written for the tests without the program's reader:
+// the bytes, the records as they stand in the file, and whether it parsed.
+struct Decoded {
+    struct Record {
+        std::size_t offset;
+        std::size_t length;
+        bool run;
+        std::size_t end() const { return offset + length; }
+    };
+    bool ok = false;
+    std::vector<std::uint8_t> result;
+    std::vector<Record> records;
+    std::optional<std::size_t> cut;
+};
+
+inline Decoded ApplyLikeAPatcher(const std::vector<std::uint8_t>& patch, std::vector<std::uint8_t> target)
+{
+    Decoded d;
+    auto num = [&](std::size_t at, int width) {
+        std::size_t v = 0;
+        for (int k = 0; k < width; ++k)
+            v = v * 256 + patch[at + static_cast<std::size_t>(k)];
+        return v;
+    };
+    if (patch.size() < 8 || std::string(patch.begin(), patch.begin() + 5) != "PATCH")
+        return d;
+    std::size_t at = 5;
+    while (at + 3 <= patch.size() && std::string(patch.begin() + at, patch.begin() + at + 3) != "EOF") {
+        if (at + 5 > patch.size())
+            return d;
+        Decoded::Record r{num(at, 3), num(at + 3, 2), false};
+        at += 5;
+        if (r.length == 0) {
+            if (at + 3 > patch.size())
+                return d;
+            r = {r.offset, num(at, 2), true};
+            if (target.size() < r.end())
+                target.resize(r.end(), 0);
+            std::fill_n(target.begin() + r.offset, r.length, patch[at + 2]);
+            at += 3;
+        } else {
+            if (at + r.length > patch.size())
+                return d;
+            if (target.size() < r.end())
+                target.resize(r.end(), 0);
+            std::copy_n(patch.begin() + at, r.length, target.begin() + r.offset);
+            at += r.length;
+        }
+        d.records.push_back(r);
+    }
+    if (at + 3 > patch.size())
+        return d;
+    at += 3;
+    if (patch.size() - at == 3) {
+        d.cut = num(at, 3);
+        if (*d.cut < target.size())
+            target.resize(*d.cut);
+    } else if (patch.size() != at) {
+        return d;
+    }
+    d.ok = true;
+    d.result = std::move(target);
+    return d;
 }
 
 }  // namespace ipsbytes

@@ -94,6 +94,8 @@ inline QString Enabled(const frmMain& w)
     add("picData", w.picData()->isEnabled());
     add("cmdSave", w.cmdSave()->isEnabled());
     add("mnuFileSave", w.mnuFileSave()->isEnabled());
+    add("mnuFileApplyIps", w.mnuFileApplyIps()->isEnabled());
+    add("mnuFileExportIps", w.mnuFileExportIps()->isEnabled());
     add("mnuEdit", w.mnuEdit()->menuAction()->isEnabled());
     add("mnuEditGoto", w.mnuEditGoto()->isEnabled());
     add("mnuEditFind", w.mnuEditFind()->isEnabled());
@@ -102,7 +104,7 @@ inline QString Enabled(const frmMain& w)
 }
 
 inline const QString AllFileControls =
-    QStringLiteral("picData cmdSave mnuFileSave mnuEdit mnuEditGoto mnuEditFind vsFile");
+    QStringLiteral("picData cmdSave mnuFileSave mnuFileApplyIps mnuFileExportIps mnuEdit mnuEditGoto mnuEditFind vsFile");
 
 // Everything a command could change, for the checks that a command changed nothing.
 inline QStringList Snapshot(const frmMain& w, const GlobalState& state)

@@ -214,24 +214,72 @@ private slots:
         folder.ReleasePipe();
     }
 
-    // File > Open's dialog is one of them.
-    void openDialogIsPrepared()
+    // File > Open's dialog is one of them, and so are the patch commands'. Each
+    // shows its filters by the names given and lists by the patterns after them.
+    void dialogsArePrepared_data()
     {
+        QTest::addColumn<QString>("which");     // "open", "read" or "write"
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("shown");  // the filters asked for
+        QTest::addColumn<QStringList>("filters");  // the dialog's own
+        const QStringList roms = {QStringLiteral("Nes roms (*.nes)"), QStringLiteral("All files (*.*)")};
+        const QStringList romFilters = {QStringLiteral("Nes roms (*.nes) (*.nes *.NES)"),
+                                        QStringLiteral("All files (*.*) (*)")};
+        const QStringList patches = {QStringLiteral("IPS patches (*.ips)"), QStringLiteral("All files (*)")};
+        const QStringList patchFilters = {QStringLiteral("IPS patches (*.ips) (*.ips *.IPS)"),
+                                          QStringLiteral("All files (*) (*)")};
+        QTest::newRow("open") << "open" << QString() << roms << romFilters;
+        QTest::newRow("original ROM") << "read" << "Original ROM" << roms << romFilters;
+        QTest::newRow("apply a patch") << "read" << "Apply IPS Patch" << patches << patchFilters;
+        QTest::newRow("export a patch") << "write" << "Export IPS Patch" << patches.mid(0, 1) << patchFilters.mid(0, 1);
+    }
+    void dialogsArePrepared()
+    {
+        QFETCH(QString, which);
+        QFETCH(QString, title);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, filters);
+        QTemporaryDir dir;
+        const QString proposed = dir.filePath(QStringLiteral("game.ips"));
         QtPrompts prompts;
         bool seen = false;
         bool prepared = false;
+        QString shownTitle;
+        QStringList shownFilters;
+        bool hidden = false;
+        QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+        QStringList selected;
         QTimer::singleShot(0, this, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             seen = dialog != nullptr;
             if (dialog) {
                 prepared = dialog->testOption(QFileDialog::DontUseNativeDialog) &&
                            dynamic_cast<NameOnlyIconProvider*>(dialog->iconProvider()) != nullptr;
+                shownTitle = dialog->windowTitle();
+                shownFilters = dialog->nameFilters();
+                hidden = dialog->testOption(QFileDialog::HideNameFilterDetails);
+                mode = dialog->acceptMode();
+                selected = dialog->selectedFiles();
                 dialog->reject();
             }
         });
-        QCOMPARE(prompts.ChooseFileToOpen(), std::optional<QString>());
+        std::optional<QString> chosen;
+        if (which == QLatin1String("open"))
+            chosen = prompts.ChooseFileToOpen();
+        else if (which == QLatin1String("read"))
+            chosen = prompts.ChooseFileToRead(title, shown);
+        else
+            chosen = prompts.ChooseFileToWrite(title, shown, proposed);
+        QCOMPARE(chosen, std::optional<QString>());
         QVERIFY(seen);
         QVERIFY(prepared);
+        if (!title.isEmpty())
+            QCOMPARE(shownTitle, title);
+        QCOMPARE(shownFilters, filters);
+        QVERIFY(hidden);
+        QCOMPARE(mode, which == QLatin1String("write") ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (which == QLatin1String("write"))
+            QCOMPARE(selected, QStringList{proposed});
     }
 };
 

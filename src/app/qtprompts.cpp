@@ -1,6 +1,7 @@
 #include "qtprompts.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
@@ -52,18 +53,67 @@ QString QtPrompts::InputBox(const QString& prompt, const QString& title)
     return ok ? text : QString();
 }
 
-std::optional<QString> QtPrompts::ChooseFileToOpen()
+namespace {
+
+// Each filter as the user sees it, followed by the patterns it really uses:
+// its own in either case, "*.*" as "*" so that names without a dot are listed
+// too. With the details hidden the user sees just the names given, also in the
+// widget dialog, which keeps them whole.
+QString QtFilters(const QStringList& shown)
 {
-    // Each filter ends in the pattern it really uses; with the details hidden the
-    // user sees just "Nes roms (*.nes)" and "All files (*.*)", and the second one
-    // lists every file, also those without a dot in their name.
-    const QString filters = QStringLiteral("Nes roms (*.nes) (*.nes *.NES);;All files (*.*) (*)");
-    QFileDialog dialog(parent_, QString(), QString(), filters);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    QStringList filters;
+    for (const QString& filter : shown) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        const QStringList patterns =
+            filter.mid(open + 1).chopped(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        QStringList used;
+        for (const QString& pattern : patterns) {
+            if (pattern == QLatin1String("*.*")) {
+                used << QStringLiteral("*");
+                continue;
+            }
+            used << pattern;
+            if (pattern.toUpper() != pattern)
+                used << pattern.toUpper();
+        }
+        filters << filter + QStringLiteral(" (") + used.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+// Every file dialog of the program: an open dialog, or a save dialog when a
+// file is proposed.
+std::optional<QString> RunFileDialog(QWidget* parent, const QString& title, const QStringList& filters,
+                                     const std::optional<QString>& proposed = std::nullopt)
+{
+    QFileDialog dialog(parent, title, QString(), QtFilters(filters));
+    dialog.setAcceptMode(proposed ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    // Also the widget dialog, so "Nes roms" and "All files" keep their patterns.
     PrepareFileDialog(dialog);
+    if (proposed) {
+        const QFileInfo file(*proposed);
+        dialog.setDirectory(file.absolutePath());
+        dialog.selectFile(file.fileName());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();
+}
+
+}  // namespace
+
+std::optional<QString> QtPrompts::ChooseFileToOpen()
+{
+    return RunFileDialog(parent_, QString(), RomFileFilters);
+}
+
+std::optional<QString> QtPrompts::ChooseFileToRead(const QString& title, const QStringList& filters)
+{
+    return RunFileDialog(parent_, title, filters);
+}
+
+std::optional<QString> QtPrompts::ChooseFileToWrite(const QString& title, const QStringList& filters,
+                                                    const QString& proposed)
+{
+    return RunFileDialog(parent_, title, filters, proposed);
 }

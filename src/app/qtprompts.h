@@ -31,6 +31,9 @@ public:
     void ShowMessage(const QString& text, const QString& title, Icon icon) override;
     QString InputBox(const QString& prompt, const QString& title) override;
     std::optional<QString> ChooseFileToOpen() override;
+    std::optional<QString> ChooseFileToRead(const QString& title, const QStringList& filters) override;
+    std::optional<QString> ChooseFileToWrite(const QString& title, const QStringList& filters,
+                                             const QString& proposed) override;
 
 private:
     QWidget* parent_ = nullptr;

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+
+// The filters of the dialogs that choose a ROM image, as the user sees them.
+inline const QStringList RomFileFilters = {QStringLiteral("Nes roms (*.nes)"), QStringLiteral("All files (*.*)")};
 
 // Everything that asks the user something or tells the user something goes
 // through this interface, so that every command can run without a screen:
@@ -21,4 +25,13 @@ public:
 
     // A file-open dialog; nothing when the user cancels or it cannot be shown.
     virtual std::optional<QString> ChooseFileToOpen() = 0;
+
+    // A titled file-open dialog with filters as the user sees them ("Name
+    // (*.ext)"); nothing when the user cancels.
+    virtual std::optional<QString> ChooseFileToRead(const QString& title, const QStringList& filters) = 0;
+
+    // A titled save dialog that proposes a file (its folder and name); nothing
+    // when the user cancels.
+    virtual std::optional<QString> ChooseFileToWrite(const QString& title, const QStringList& filters,
+                                                     const QString& proposed) = 0;
 };

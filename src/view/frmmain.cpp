@@ -6,11 +6,13 @@
 #include "gototext.h"
 #include "hextext.h"
 #include "globalstate.h"
+#include "ips.h"
 #include "prompts.h"
 #include "widgets.h"
 
 #include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -18,6 +20,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QScreen>
 #include <QScrollBar>
 #include <QUndoStack>
@@ -26,6 +29,12 @@ namespace {
 
 constexpr int ClientWidth = 609;
 constexpr int ClientHeight = 355;
+
+// A patch for the largest ROM takes a few MiB; a file many times larger is no
+// patch for it, and is not read into memory.
+constexpr std::int64_t MaxPatchFileSize = 64LL * 1024 * 1024;
+
+const QString IpsFilter = QStringLiteral("IPS patches (*.ips)");
 
 QLabel* StatusLabel(QWidget* parent, const QString& caption, int left, int top)
 {
@@ -68,6 +77,7 @@ frmMain::frmMain(GlobalState& state, UserPrompts& prompts, const QString& progra
     state_.DisableXEditing = true;
 
     connect(&state_.document, &RomDocument::BytesChanged, this, &frmMain::document_BytesChanged);
+    connect(&state_.document, &RomDocument::LengthChanged, this, &frmMain::document_LengthChanged);
 }
 
 // The document outlives the window: nothing it says may reach the window once
@@ -132,6 +142,11 @@ void frmMain::CreateMenus()
     mnuFileOpen_ = mnuFile_->addAction(QStringLiteral("&Open..."), this, &frmMain::mnuFileOpen_Click);
     mnuFileSave_ = mnuFile_->addAction(QStringLiteral("&Save..."), this, &frmMain::mnuFileSave_Click);
     mnuFile_->addSeparator();
+    mnuFileApplyIps_ =
+        mnuFile_->addAction(QStringLiteral("&Apply IPS Patch..."), this, &frmMain::mnuFileApplyIps_Click);
+    mnuFileExportIps_ =
+        mnuFile_->addAction(QStringLiteral("&Export IPS Patch..."), this, &frmMain::mnuFileExportIps_Click);
+    mnuFile_->addSeparator();
     mnuFileQuit_ = mnuFile_->addAction(QStringLiteral("&Quit"), this, &frmMain::mnuFileQuit_Click);
 
     mnuEdit_ = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -164,6 +179,8 @@ void frmMain::CreateMenus()
     mnuAbout_ = menuBar()->addAction(QStringLiteral("&About"), this, &frmMain::mnuAbout_Click);
 
     mnuFileSave_->setEnabled(false);
+    mnuFileApplyIps_->setEnabled(false);
+    mnuFileExportIps_->setEnabled(false);
     // A disabled menu does not disable its actions' shortcuts: disable the actions too.
     mnuEdit_->menuAction()->setEnabled(false);
     mnuEditGoto_->setEnabled(false);
@@ -347,6 +364,8 @@ void frmMain::SetFileControlsEnabled(bool enabled)
     picData_->setEnabled(enabled);
     cmdSave_->setEnabled(enabled);
     mnuFileSave_->setEnabled(enabled);
+    mnuFileApplyIps_->setEnabled(enabled);
+    mnuFileExportIps_->setEnabled(enabled);
     mnuEdit_->menuAction()->setEnabled(enabled);
     mnuEditGoto_->setEnabled(enabled);
     mnuEditFind_->setEnabled(enabled);
@@ -385,6 +404,14 @@ void frmMain::document_BytesChanged(std::int32_t first, RomDocument::Cause cause
         ShowAndSelect(first);
 }
 
+// The scroll bar follows the length. A value it loses with its range is not
+// drawn here: the change of bytes that comes with it draws the page to show.
+void frmMain::document_LengthChanged(std::int32_t /*length*/)
+{
+    const QSignalBlocker quiet(vsFile_);
+    vsFile_->setMaximum(LastPageNumber(state_.document.Bytes()));
+}
+
 void frmMain::vsFile_Change(int value)
 {
     RenderPage(value * PageSize);
@@ -413,6 +440,71 @@ void frmMain::mnuFileSave_Click()
 void frmMain::cmdSave_Click()
 {
     mnuFileSave_Click();
+}
+
+void frmMain::mnuFileApplyIps_Click()
+{
+    const std::optional<QString> path =
+        prompts_.ChooseFileToRead(QStringLiteral("Apply IPS Patch"), {IpsFilter, QStringLiteral("All files (*)")});
+    if (!path)
+        return;
+    const auto refuse = [this](const QString& reason) {
+        prompts_.ShowMessage(QStringLiteral("The patch could not be applied: ") + reason, QStringLiteral("Error"),
+                             UserPrompts::Icon::Error);
+    };
+    ByteVector patch;
+    const FileResult read = ReadWholeFile(*path, MaxPatchFileSize, patch);
+    if (read.status == FileResult::Status::TooLarge)
+        return refuse(QStringLiteral("The file is larger than 64 MiB"));
+    if (!read.ok())
+        return refuse(read.error);
+
+    const PatchResult result = state_.document.ApplyPatch(patch);
+    if (result.status == PatchResult::Status::Refused)
+        return refuse(result.reason);
+    if (result.status == PatchResult::Status::Unchanged) {
+        prompts_.ShowMessage(QStringLiteral("The patch changes nothing in this ROM."),
+                             QStringLiteral("Apply IPS Patch"), UserPrompts::Icon::Information);
+        return;
+    }
+    ShowAndSelect(result.first);
+}
+
+void frmMain::mnuFileExportIps_Click()
+{
+    const std::optional<QString> originalPath = prompts_.ChooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
+    if (!originalPath)
+        return;
+    const auto error = [this](const QString& text) {
+        prompts_.ShowMessage(text, QStringLiteral("Error"), UserPrompts::Icon::Error);
+    };
+    const auto tell = [this](const QString& text) {
+        prompts_.ShowMessage(text, QStringLiteral("Export IPS Patch"), UserPrompts::Icon::Information);
+    };
+    ByteVector original;
+    const FileResult read = ReadWholeFile(*originalPath, static_cast<std::int64_t>(IpsAddressLimit), original);
+    if (read.status == FileResult::Status::TooLarge)
+        return error(QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."));
+    if (!read.ok())
+        return error(QStringLiteral("The original ROM could not be read: ") + read.error);
+
+    // The buffer as it is now, unsaved edits included.
+    const MadeIpsPatch made = MakeIpsPatch(original, state_.document.Bytes().span());
+    if (made.status == MadeIpsPatch::Status::Same)
+        return tell(QStringLiteral("The ROM is the same as the original; no patch was written."));
+
+    const QFileInfo rom(state_.document.Path());
+    const std::optional<QString> target = prompts_.ChooseFileToWrite(
+        QStringLiteral("Export IPS Patch"), {IpsFilter}, rom.dir().filePath(rom.completeBaseName() + QStringLiteral(".ips")));
+    if (!target)
+        return;
+    // All or nothing: a failed write leaves whatever file was there before.
+    QSaveFile file(*target);
+    const auto size = static_cast<qint64>(made.bytes.size());
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(made.bytes.data()), size) != size || !file.commit())
+        return error(QStringLiteral("The patch could not be written: ") + file.errorString());
+    tell(QStringLiteral("The patch holds %1 changed bytes in %2 records.").arg(made.changedBytes).arg(made.records));
 }
 
 void frmMain::mnuFileQuit_Click()

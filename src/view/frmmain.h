@@ -76,6 +76,8 @@ public:
     QMenu* mnuEdit() const { return mnuEdit_; }
     QAction* mnuFileOpen() const { return mnuFileOpen_; }
     QAction* mnuFileSave() const { return mnuFileSave_; }
+    QAction* mnuFileApplyIps() const { return mnuFileApplyIps_; }
+    QAction* mnuFileExportIps() const { return mnuFileExportIps_; }
     QAction* mnuFileQuit() const { return mnuFileQuit_; }
     QAction* mnuEditUndo() const { return mnuEditUndo_; }
     QAction* mnuEditRedo() const { return mnuEditRedo_; }
@@ -115,8 +117,11 @@ private:
     void mnuFileOpen_Click();
     void mnuFileSave_Click();
     void cmdSave_Click();
+    void mnuFileApplyIps_Click();
+    void mnuFileExportIps_Click();
     void mnuFileQuit_Click();
     void document_BytesChanged(std::int32_t first, RomDocument::Cause cause);
+    void document_LengthChanged(std::int32_t length);
     void mnuEditGoto_Click();
     void mnuEditFind_Click();
     void mnuDisableEditingXBytes_Click();
@@ -158,6 +163,8 @@ private:
     QMenu* mnuOptions_ = nullptr;
     QAction* mnuFileOpen_ = nullptr;
     QAction* mnuFileSave_ = nullptr;
+    QAction* mnuFileApplyIps_ = nullptr;
+    QAction* mnuFileExportIps_ = nullptr;
     QAction* mnuFileQuit_ = nullptr;
     QAction* mnuEditUndo_ = nullptr;
     QAction* mnuEditRedo_ = nullptr;

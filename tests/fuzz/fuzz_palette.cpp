@@ -18,6 +18,11 @@ public:
     void ShowMessage(const QString&, const QString&, Icon) override { ++messages; }
     QString InputBox(const QString&, const QString&) override { return {}; }
     std::optional<QString> ChooseFileToOpen() override { return std::nullopt; }
+    std::optional<QString> ChooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<QString> ChooseFileToWrite(const QString&, const QStringList&, const QString&) override
+    {
+        return std::nullopt;
+    }
 };
 
 }  // namespace

@@ -1,0 +1,423 @@
+// File > Apply IPS Patch and File > Export IPS Patch, driven through the
+// prompts fake, and Save after a patch.
+#include "fakeprompts.h"
+#include "ipsbytes.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <span>
+
+using namespace testsupport;
+using namespace ipsbytes;
+
+namespace {
+
+using Message = FakePrompts::Message;
+
+const QString ApplyDialog = QStringLiteral("Apply IPS Patch|IPS patches (*.ips);;All files (*)|");
+const QString OriginalDialog = QStringLiteral("Original ROM|Nes roms (*.nes);;All files (*.*)|");
+
+// Colour numbers 0..3F over and over, so every cell shows its colour.
+QByteArray Ramp(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i % 64);
+    return bytes;
+}
+
+std::vector<std::uint8_t> ToVector(const QByteArray& bytes)
+{
+    return {bytes.begin(), bytes.end()};
+}
+
+QByteArray ToArray(const std::vector<std::uint8_t>& bytes)
+{
+    return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
+}
+
+Message ApplyError(const QString& reason)
+{
+    return {QStringLiteral("The patch could not be applied: ") + reason, QStringLiteral("Error"), UserPrompts::Icon::Error};
+}
+
+Message ExportNote(const QString& text)
+{
+    return {text, QStringLiteral("Export IPS Patch"), UserPrompts::Icon::Information};
+}
+
+struct Fixture : WindowFixture {
+    Fixture() : WindowFixture(PaletteFileBytes([](int k) { return 0x010203u * static_cast<std::uint32_t>(k + 1); })) {}
+
+    // The Apply command with the patch file chosen (nothing: cancelled).
+    void ApplyFile(const std::optional<QString>& path)
+    {
+        prompts.files.append(path);
+        window->mnuFileApplyIps()->trigger();
+    }
+
+    void Apply(const QByteArray& patch) { ApplyFile(WriteFile(QStringLiteral("patch.ips"), patch)); }
+
+    // The Export command with the original and the patch file chosen.
+    void Export(const std::optional<QString>& original, const std::optional<QString>& target)
+    {
+        prompts.files.append(original);
+        if (original)
+            prompts.files.append(target);
+        window->mnuFileExportIps()->trigger();
+    }
+
+    // A state every command could disturb: page 2 shown, cell 7 selected, one edit made.
+    void Busy()
+    {
+        window->vsFile()->setValue(2);
+        Click(7);
+        QVERIFY(state.document.SetByte(5, 0x21));
+    }
+};
+
+}  // namespace
+
+class TestPatchCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void applyCancelled()
+    {
+        Fixture f;
+        f.OpenBytes(Ramp(2000));
+        f.Busy();
+        const QStringList before = f.Snap();
+        f.ApplyFile(std::nullopt);
+        QCOMPARE(f.prompts.fileDialogs, QStringList{ApplyDialog});
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(f.Snap(), before);
+        QCOMPARE(f.state.document.History().count(), 1);
+    }
+
+    // A patch that cannot be applied says why and leaves the buffer, the view
+    // and the history as they were.
+    void applyRefused_data()
+    {
+        QTest::addColumn<QByteArray>("patch");  // "<folder>" and "<missing>" name no patch file
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no PATCH") << QByteArray("IPS PATCH" "EOF") << QStringLiteral("It does not start with \"PATCH\"");
+        QTest::newRow("a record past the end of the file")
+            << QByteArray("PATCH") + Number(0x10, 3) + Number(4, 2) + "AB"
+            << QStringLiteral("The record for offset 0x000010 runs past the end of the file");
+        QTest::newRow("a run count of 0") << Patch(Rec(1, "\x30") + Run(0x10, 0, '\x30'))
+                                          << QStringLiteral("The run for offset 0x000010 has a count of 0");
+        QTest::newRow("no EOF") << QByteArray("PATCH") + Rec(1, "\x30") << QStringLiteral("The file ends before \"EOF\"");
+        QTest::newRow("bytes after EOF") << Patch(Rec(1, "\x30"), "\x01\x02")
+                                         << QStringLiteral("Bytes follow \"EOF\" that are not a 3-byte length");
+        QTest::newRow("larger than the largest ROM")
+            << Patch(Rec(1, "\x30") + Rec(MaxRomFileSize, "\x30"))
+            << QStringLiteral("The patched ROM would be 5,242,721 bytes, more than the 5,242,720 the program can open");
+        QTest::newRow("a folder") << QByteArray("<folder>") << QStringLiteral("Not a regular file");
+        QTest::newRow("a missing file") << QByteArray("<missing>") << QStringLiteral("No such file or directory");
+    }
+    void applyRefused()
+    {
+        QFETCH(QByteArray, patch);
+        QFETCH(QString, reason);
+        Fixture f;
+        f.OpenBytes(Ramp(2000));
+        f.Busy();
+        const QStringList before = f.Snap();
+
+        if (patch == "<folder>")
+            f.ApplyFile(f.dir.path());
+        else if (patch == "<missing>")
+            f.ApplyFile(f.PathOf(QStringLiteral("missing.ips")));
+        else
+            f.Apply(patch);
+
+        QCOMPARE(f.prompts.messages, QList<Message>{ApplyError(reason)});
+        QCOMPARE(f.Snap(), before);
+        QCOMPARE(f.state.document.History().count(), 1);
+        QCOMPARE(f.w().mnuEditUndo()->text(), QStringLiteral("&Undo Colour Change"));
+    }
+
+    void applyChangingNothing()
+    {
+        Fixture f;
+        f.OpenBytes(Ramp(2000));
+        f.Busy();
+        const QStringList before = f.Snap();
+        f.Apply(Patch(Rec(100, Ramp(200).mid(100, 50)), Number(2000, 3)));
+        const Message nothing{QStringLiteral("The patch changes nothing in this ROM."), QStringLiteral("Apply IPS Patch"),
+                              UserPrompts::Icon::Information};
+        QCOMPARE(f.prompts.messages, QList<Message>{nothing});
+        QCOMPARE(f.Snap(), before);
+        QCOMPARE(f.state.document.History().count(), 1);
+    }
+
+    // Applying moves the view to the page of the first changed byte and selects
+    // it; its undo and redo show the same page. The scroll bar follows the length.
+    void applyShowsTheChange_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("shown");  // the byte selected, whose page is shown
+
+        const QByteArray rom = Ramp(2000);
+        const auto with = [&rom](int at, const QByteArray& bytes) {
+            QByteArray out = rom;
+            if (out.size() < at + bytes.size())
+                out.resize(at + bytes.size(), '\0');
+            out.replace(at, bytes.size(), bytes);
+            return out;
+        };
+        QTest::newRow("a change on the page shown") << Patch(Rec(330, "\x30")) << with(330, "\x30") << 330;
+        QTest::newRow("a change on another page") << Patch(Rec(1700, "\x30\x31")) << with(1700, "\x30\x31") << 1700;
+        QTest::newRow("the first of two changes") << Patch(Rec(1700, "\x30") + Rec(40, "\x31"))
+                                                  << with(40, "\x31").replace(1700, 1, "\x30") << 40;
+        QTest::newRow("growth") << Patch(Rec(2100, "\x30")) << with(2100, "\x30") << 2000;
+        QTest::newRow("growth by two pages") << Patch(Run(2000, 320, '\x30')) << with(2000, QByteArray(320, '\x30'))
+                                             << 2000;
+        QTest::newRow("a cut") << Cut(1000) << rom.left(1000) << 999;
+        QTest::newRow("a cut to part of a page") << Cut(100) << rom.left(100) << 99;
+        QTest::newRow("a cut to nothing") << Cut(0) << QByteArray() << 0;
+    }
+    void applyShowsTheChange()
+    {
+        QFETCH(QByteArray, patch);
+        QFETCH(QByteArray, after);
+        QFETCH(int, shown);
+        Fixture f;
+        frmMain& w = f.w();
+        const QByteArray before = Ramp(2000);
+        f.OpenBytes(before);
+        w.vsFile()->setValue(2);
+        f.Click(7);
+        QSignalSpy drawn(&w, &frmMain::PageRendered);
+        const int page = shown / PageSize;
+        const auto check = [&](const QByteArray& bytes, int draws) {
+            // Taken back, a growth's first new byte is gone: the last byte before it is selected.
+            const int selected = std::min(shown, std::max(0, int(bytes.size()) - 1));
+            QCOMPARE(f.Buffer(), bytes);
+            QCOMPARE(w.vsFile()->maximum(), bytes.isEmpty() ? 0 : (bytes.size() - 1) / PageSize);
+            QCOMPARE(w.vsFile()->value(), page);
+            QCOMPARE(w.ViewStart(), page * PageSize);
+            QCOMPARE(PageShown(w), PageExpected(f.state, page * PageSize));
+            QCOMPARE(w.lblOffset()->text(), Selection(static_cast<std::uint32_t>(selected)));
+            QCOMPARE(drawn.count(), draws);
+        };
+
+        f.Apply(patch);
+        QVERIFY(f.prompts.messages.isEmpty());
+        check(after, 1);
+        QCOMPARE(w.mnuEditUndo()->text(), QStringLiteral("&Undo Apply Patch"));
+        w.mnuEditUndo()->trigger();
+        check(before, 2);
+        w.mnuEditRedo()->trigger();
+        check(after, 3);
+    }
+
+    // The patch holds the buffer as it is, unsaved edits included; the ROM file
+    // is not saved. Steps: "set OFFSET=VALUE" (hex), "grow N" and "cut N" (patches).
+    void exportWritesThePatch_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one edit") << "set 5=20" << "The patch holds 1 changed bytes in 1 records.";
+        QTest::newRow("edits on two pages") << "set 5=20; set 2BC=21" << "The patch holds 2 changed bytes in 2 records.";
+        QTest::newRow("a grown ROM") << "grow 100" << "The patch holds 100 changed bytes in 1 records.";
+        QTest::newRow("an edit and a grown ROM") << "set 7CE=20; grow 100"
+                                                 << "The patch holds 101 changed bytes in 2 records.";
+        QTest::newRow("a cut ROM") << "cut 1500" << "The patch holds 0 changed bytes in 0 records.";
+        QTest::newRow("an edit undone and another made") << "set 5=20; undo; set 6=21"
+                                                         << "The patch holds 1 changed bytes in 1 records.";
+    }
+    void exportWritesThePatch()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, text);
+        Fixture f;
+        const QByteArray original = Ramp(2000);
+        const QString rom = f.OpenBytes(original, QStringLiteral("game.v1.nes"));
+        for (const QString& raw : steps.split(QLatin1Char(';'))) {
+            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
+            const QString arg = step.value(1);
+            if (step[0] == QLatin1String("set"))
+                QVERIFY(f.state.document.SetByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
+                                                 std::uint8_t(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
+            else if (step[0] == QLatin1String("grow"))
+                f.Apply(Patch(Run(f.state.document.size(), arg.toUInt(), '\x2A')));
+            else if (step[0] == QLatin1String("cut"))
+                f.Apply(Cut(arg.toUInt()));
+            else if (step[0] == QLatin1String("undo"))
+                f.w().mnuEditUndo()->trigger();
+        }
+        f.prompts.fileDialogs.clear();
+        const int history = f.state.document.History().count();
+
+        const QString target = f.PathOf(QStringLiteral("out.ips"));
+        f.Export(rom, target);
+
+        QCOMPARE(f.prompts.fileDialogs,
+                 (QStringList{OriginalDialog, QStringLiteral("Export IPS Patch|IPS patches (*.ips)|") +
+                                                  f.PathOf(QStringLiteral("game.v1.ips"))}));
+        QCOMPARE(f.prompts.messages, QList<Message>{ExportNote(text)});
+        const Decoded decoded = ApplyLikeAPatcher(ToVector(ReadFile(target)), ToVector(original));
+        QVERIFY(decoded.ok);
+        QCOMPARE(ToArray(decoded.result), f.Buffer());
+        QCOMPARE(ReadFile(rom), original);
+        QCOMPARE(f.state.document.History().count(), history);
+    }
+
+    // What keeps a patch from being written, and the questions asked up to then.
+    void exportWritesNothing_data()
+    {
+        QTest::addColumn<QString>("original");  // "rom", "missing", "folder", "huge" or "-" (cancelled)
+        QTest::addColumn<QString>("target");    // "ok", "-" (cancelled) or "no folder"
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<QString>("text");      // "" for no message
+        QTest::addColumn<bool>("error");
+        QTest::newRow("nothing differs") << "rom" << "ok" << 1
+                                         << "The ROM is the same as the original; no patch was written." << false;
+        QTest::newRow("cancelled at the original") << "-" << "ok" << 1 << "" << false;
+        QTest::newRow("cancelled at the patch") << "rom+" << "-" << 2 << "" << false;
+        QTest::newRow("the original is missing") << "missing" << "ok" << 1
+                                                 << "The original ROM could not be read: No such file or directory" << true;
+        QTest::newRow("the original is a folder") << "folder" << "ok" << 1
+                                                  << "The original ROM could not be read: Not a regular file" << true;
+        QTest::newRow("the original is larger than 16 MiB")
+            << "huge" << "ok" << 1 << "The original ROM is larger than 16 MiB, the most an IPS patch can address." << true;
+        QTest::newRow("the patch cannot be written") << "rom+" << "no folder" << 2
+                                                     << "The patch could not be written: " << true;
+    }
+    void exportWritesNothing()
+    {
+        QFETCH(QString, original);
+        QFETCH(QString, target);
+        QFETCH(int, dialogs);
+        QFETCH(QString, text);
+        QFETCH(bool, error);
+        Fixture f;
+        const QString rom = f.OpenBytes(Ramp(2000));
+        if (original == QLatin1String("rom+"))
+            QVERIFY(f.state.document.SetByte(5, 0x21));
+        std::optional<QString> from;
+        if (original.startsWith(QLatin1String("rom")))
+            from = rom;
+        else if (original == QLatin1String("missing"))
+            from = f.PathOf(QStringLiteral("missing.nes"));
+        else if (original == QLatin1String("folder"))
+            from = f.dir.path();
+        else if (original == QLatin1String("huge"))
+            from = f.WriteFile(QStringLiteral("huge.nes"), QByteArray(16 * 1024 * 1024 + 1, '\0'));
+        std::optional<QString> to;
+        if (target == QLatin1String("ok"))
+            to = f.PathOf(QStringLiteral("out.ips"));
+        else if (target == QLatin1String("no folder"))
+            to = f.PathOf(QStringLiteral("no/such/folder/out.ips"));
+
+        f.Export(from, to);
+
+        QCOMPARE(f.prompts.fileDialogs.size(), dialogs);
+        if (text.isEmpty()) {
+            QVERIFY(f.prompts.messages.isEmpty());
+        } else {
+            QCOMPARE(f.prompts.messages.size(), 1);
+            const Message& m = f.prompts.messages[0];
+            // A write error ends in the system's reason, whatever it says.
+            QVERIFY2(text.endsWith(QLatin1String(": ")) ? m.text.startsWith(text) && m.text.size() > text.size()
+                                                        : m.text == text,
+                     qPrintable(m.text));
+            QCOMPARE(m.title, error ? QStringLiteral("Error") : QStringLiteral("Export IPS Patch"));
+            QCOMPARE(m.icon, error ? UserPrompts::Icon::Error : UserPrompts::Icon::Information);
+        }
+        QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("out.ips"))));
+        QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("rom.ips"))));
+    }
+
+    // An original of 16 MiB can still be patched to: its patch only cuts.
+    void exportAgainstAnOriginalOf16MiB()
+    {
+        Fixture f;
+        const QByteArray rom = Ramp(2000);
+        f.OpenBytes(rom);
+        QByteArray big = rom;
+        big.resize(16 * 1024 * 1024, '\0');
+        const QString original = f.WriteFile(QStringLiteral("big.nes"), big);
+        const QString target = f.PathOf(QStringLiteral("out.ips"));
+        f.Export(original, target);
+        QCOMPARE(f.prompts.messages, QList<Message>{ExportNote(QStringLiteral("The patch holds 0 changed bytes in 0 records."))});
+        QCOMPARE(ReadFile(target), Cut(2000));
+    }
+
+    // A patch file already there is replaced whole, not written over in part.
+    void exportReplacesAnOldPatch()
+    {
+        Fixture f;
+        const QString rom = f.OpenBytes(Ramp(2000));
+        QVERIFY(f.state.document.SetByte(5, 0x21));
+        const QString target = f.WriteFile(QStringLiteral("out.ips"), QByteArray(500, 'x'));
+        f.Export(rom, target);
+        QCOMPARE(ReadFile(target), Patch(Rec(5, "\x21")));
+    }
+
+    // A patch exported from an edited ROM of 4,600,000 bytes gives the edited
+    // bytes when applied to the original by a patcher that is not the program's.
+    void exportOfALargeRom()
+    {
+        Fixture f;
+        QByteArray original(4600000, Qt::Uninitialized);
+        for (qsizetype i = 0; i < original.size(); ++i)
+            original[i] = char((i * 7 + i / 256) & 0xFF);
+        const QString rom = f.OpenBytes(original);
+        for (std::int64_t at : {0LL, 0x10LL, 0x8000LL, 0x454F45LL, 0x454F46LL, 0x454F50LL, 4599999LL})
+            QVERIFY(f.state.document.SetByte(at, 0x0F));
+        for (std::int64_t at = 0x20000; at < 0x20040; ++at)
+            QVERIFY(f.state.document.SetByte(at, 0x30));
+        const QString target = f.PathOf(QStringLiteral("out.ips"));
+        f.Export(rom, target);
+        QCOMPARE(f.prompts.messages.size(), 1);
+        const Decoded decoded = ApplyLikeAPatcher(ToVector(ReadFile(target)), ToVector(original));
+        QVERIFY(decoded.ok);
+        QVERIFY(ToArray(decoded.result) == f.Buffer());
+        for (const Decoded::Record& r : decoded.records)
+            QVERIFY(r.offset != 0x454F46);
+    }
+
+    // Save after a patch writes exactly the patched ROM, and after its undo
+    // exactly the ROM before it, length included.
+    void saveAfterAPatch_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<bool>("undo");
+        QTest::addColumn<QByteArray>("file");
+        const QByteArray rom = Ramp(1000);
+        QTest::newRow("a growing patch") << Patch(Rec(1100, "\x30")) << false
+                                         << rom + QByteArray(100, '\0') + QByteArray("\x30");
+        QTest::newRow("a growing patch, undone") << Patch(Rec(1100, "\x30")) << true << rom;
+        QTest::newRow("a cutting patch") << Patch(Rec(2, "\x30"), Number(500, 3)) << false
+                                         << rom.left(500).replace(2, 1, "\x30");
+        QTest::newRow("a cutting patch, undone") << Cut(500) << true << rom;
+    }
+    void saveAfterAPatch()
+    {
+        QFETCH(QByteArray, patch);
+        QFETCH(bool, undo);
+        QFETCH(QByteArray, file);
+        Fixture f;
+        const QString path = f.OpenBytes(Ramp(1000));
+        f.Apply(patch);
+        f.w().mnuFileSave()->trigger();
+        if (undo) {
+            f.w().mnuEditUndo()->trigger();
+            f.w().mnuFileSave()->trigger();
+        }
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(ReadFile(path), file);
+        QCOMPARE(f.Buffer(), file);
+    }
+};
+
+QTEST_MAIN(TestPatchCommands)
+#include "tst_patchcommands.moc"
