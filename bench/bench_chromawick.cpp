@@ -158,19 +158,10 @@ void FreadBench(benchmark::State& state, const Fixture& f, Into into)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
 }
 
-// The original as the export reads it: open, its length, one read, close.
-bool ReadOriginal(const QByteArray& path, std::vector<std::uint8_t>& bytes)
+// The original as the export reads it.
+bool ReadOriginal(const QString& path, ByteVector& bytes)
 {
-    std::FILE* file = std::fopen(path.constData(), "rb");
-    if (file == nullptr)
-        return false;
-    std::fseek(file, 0, SEEK_END);
-    const long length = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    bytes.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-    return length >= 0 && got == bytes.size();
+    return ReadWholeFile(path, static_cast<std::int64_t>(IpsAddressLimit), bytes).ok();
 }
 
 // Edits for the patch figures: 1,000 palettes of four spread over the image,
@@ -202,12 +193,11 @@ std::vector<std::uint8_t> BlockEdit(const std::vector<std::uint8_t>& image)
 // The export's work: read the original and make the patch against the buffer.
 void IpsExportBench(benchmark::State& state, const Fixture& f, const std::vector<std::uint8_t>* edited)
 {
-    const QByteArray path = f.path.toLocal8Bit();
     std::size_t records = 0;
     std::size_t patchSize = 0;
     for (auto _ : state) {
-        std::vector<std::uint8_t> original;
-        if (!ReadOriginal(path, original)) {
+        ByteVector original;
+        if (!ReadOriginal(f.path, original)) {
             state.SkipWithError("the original could not be read");
             break;
         }
@@ -231,10 +221,9 @@ void IpsExportBench(benchmark::State& state, const Fixture& f, const std::vector
 void ReadAndMemcmpBench(benchmark::State& state, const Fixture& f)
 {
     const std::vector<std::uint8_t>* edited = &f.image;
-    const QByteArray path = f.path.toLocal8Bit();
     for (auto _ : state) {
-        std::vector<std::uint8_t> original;
-        if (!ReadOriginal(path, original)) {
+        ByteVector original;
+        if (!ReadOriginal(f.path, original)) {
             state.SkipWithError("the original could not be read");
             break;
         }
