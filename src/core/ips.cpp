@@ -310,24 +310,23 @@ std::size_t IpsChange::FirstChangedOffset() const
 
 void IpsChange::WriteNew(std::span<std::uint8_t> bytes) const
 {
-    std::size_t from = 0;
-    for (const Stretch& s : stretches_) {
-        std::memcpy(bytes.data() + s.offset, new_.data() + from, s.length);
-        from += s.length;
-    }
-    if (newLength_ > oldLength_)
-        std::memcpy(bytes.data() + oldLength_, new_.data() + from, newLength_ - oldLength_);
+    Write(bytes, new_, oldLength_);
 }
 
 void IpsChange::WriteOld(std::span<std::uint8_t> bytes) const
 {
-    std::size_t from = 0;
+    Write(bytes, old_, newLength_);
+}
+
+void IpsChange::Write(std::span<std::uint8_t> bytes, const std::vector<std::uint8_t>& held, std::size_t from) const
+{
+    std::size_t at = 0;
     for (const Stretch& s : stretches_) {
-        std::memcpy(bytes.data() + s.offset, old_.data() + from, s.length);
-        from += s.length;
+        std::memcpy(bytes.data() + s.offset, held.data() + at, s.length);
+        at += s.length;
     }
-    if (oldLength_ > newLength_)
-        std::memcpy(bytes.data() + newLength_, old_.data() + from, oldLength_ - newLength_);
+    if (bytes.size() > from)
+        std::memcpy(bytes.data() + from, held.data() + at, bytes.size() - from);
 }
 
 // Builds an IpsChange from the stretches the records cover.

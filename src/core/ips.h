@@ -80,6 +80,8 @@ public:
 
 private:
     friend struct IpsChangeBuilder;
+    // Writes the stretches from held, then the bytes held past the other length, from on.
+    void Write(std::span<std::uint8_t> bytes, const std::vector<std::uint8_t>& held, std::size_t from) const;
     struct Stretch {
         std::size_t offset;
         std::size_t length;
