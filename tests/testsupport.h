@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace testsupport {
 
@@ -122,6 +124,47 @@ inline QStringList Snapshot(const frmMain& w, const GlobalState& state)
                .arg(rom.size())
                .arg(QString::fromLatin1(QCryptographicHash::hash(rom, QCryptographicHash::Sha1).toHex()));
     return out + PageShown(w);
+}
+
+// Which of tiles (children of container) a grab of container shows framed:
+// "k black" or "k white" for tile k whose outer two-pixel ring is that one
+// colour while every other pixel is as the tile draws itself alone; "k damaged"
+// for any other difference. Tiles that look as they do alone are left out.
+inline QString FramedTiles(QWidget& container, const std::vector<QWidget*>& tiles)
+{
+    const QImage whole = container.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList out;
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        const QImage alone = tiles[k]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage here = whole.copy(tiles[k]->geometry());
+        if (here == alone)
+            continue;
+        bool clean = here.size() == alone.size();
+        QList<QRgb> ring;
+        for (int y = 0; clean && y < here.height(); ++y)
+            for (int x = 0; clean && x < here.width(); ++x) {
+                const bool onRing = x < 2 || y < 2 || x >= here.width() - 2 || y >= here.height() - 2;
+                if (!onRing)
+                    clean = here.pixel(x, y) == alone.pixel(x, y);
+                else if (!ring.contains(here.pixel(x, y)))
+                    ring << here.pixel(x, y);
+            }
+        const QRgb colour = ring.value(0);
+        const QString name = colour == qRgb(0, 0, 0)         ? QStringLiteral("black")
+                             : colour == qRgb(255, 255, 255) ? QStringLiteral("white")
+                                                             : QString();
+        out << QStringLiteral("%1 %2").arg(k).arg(clean && ring.size() == 1 && !name.isEmpty() ? name : QStringLiteral("damaged"));
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// The same for the main window's grid and its 160 cells.
+inline QString FramedCells(const frmMain& w)
+{
+    std::vector<QWidget*> cells;
+    for (int k = 0; k < frmMain::CellCount; ++k)
+        cells.push_back(w.lblColor(k));
+    return FramedTiles(*w.picData(), cells);
 }
 
 // A main window over a fresh state, with its program directory holding the

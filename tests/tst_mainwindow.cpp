@@ -1,4 +1,5 @@
 #include "fakeprompts.h"
+#include "findcolorrun.h"
 #include "frmfind.h"
 #include "frmmain.h"
 #include "globalstate.h"
@@ -30,7 +31,7 @@ using namespace testsupport;
 
 namespace {
 
-enum class PaletteFile { None, Good, Short, Long };
+enum class PaletteFile { None, Good, Short, Long, Grey };
 
 // Every channel differs from entry to entry and none is 0, so a wrong index
 // or an unread palette shows.
@@ -42,10 +43,19 @@ std::uint32_t PaletteColor(int k)
     return r + g * 256 + b * 65536;
 }
 
+// Colour k is the grey of level 4k: dark (framed white) up to 1D, light
+// (framed black) from 1E on.
+std::uint32_t GreyColor(int k)
+{
+    return static_cast<std::uint32_t>(4 * k) * 0x010101u;
+}
+
 std::optional<QByteArray> PaletteOf(PaletteFile palette)
 {
     if (palette == PaletteFile::None)
         return std::nullopt;
+    if (palette == PaletteFile::Grey)
+        return PaletteFileBytes(GreyColor);
     const int size = palette == PaletteFile::Short ? 191 : palette == PaletteFile::Long ? 193 : 192;
     return PaletteFileBytes(PaletteColor, size);
 }
@@ -101,7 +111,8 @@ struct Fixture : WindowFixture {
 };
 
 // Runs a script of user steps separated by ";": "scroll N", "click K",
-// "goto HEX", "set OFFSET=VALUE" (hex, through the document, as the picker
+// "goto HEX", "find HEX" (a hit there: the four bytes from that offset, searched
+// from it), "set OFFSET=VALUE" (hex, through the document, as the picker
 // stores), "undo", "redo", "save", "open NAME" (a 2000-byte ramp) and
 // "open huge" (a file too large).
 void RunSteps(Fixture& f, const QString& script)
@@ -116,6 +127,12 @@ void RunSteps(Fixture& f, const QString& script)
             f.Click(arg.toInt());
         else if (verb == QLatin1String("goto"))
             f.Goto(arg);
+        else if (verb == QLatin1String("find")) {
+            const int at = int(arg.toUInt(nullptr, 16));
+            const QByteArray bytes = f.Buffer().mid(at, 4);
+            QCOMPARE(bytes.size(), 4);
+            FindColorRun(f.w(), at, {std::uint8_t(bytes[0]), std::uint8_t(bytes[1]), std::uint8_t(bytes[2]), std::uint8_t(bytes[3])});
+        }
         else if (verb == QLatin1String("set"))
             QVERIFY(f.state.document.SetByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
                                              static_cast<std::uint8_t>(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
@@ -612,6 +629,37 @@ private slots:
             QCOMPARE(w.lblHex()->width(), fourCharacters);
         // Selecting draws nothing.
         QCOMPARE(PageShown(w), PageExpected(f.state, page * 160));
+    }
+
+    // The selected cell is framed while it is on the page shown, in whichever of
+    // black and white stands out on it (grey palette: 00-1D dark, 1E-3F light).
+    void selectionFrame_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("framed");  // "cell colour", or empty: no frame
+        QTest::newRow("before the first open") << "" << "";
+        QTest::newRow("a refused first open") << "open huge" << "";
+        QTest::newRow("after an open: offset 0") << "open a.nes" << "0 white";
+        QTest::newRow("a dark cell clicked") << "open a.nes; click 5" << "5 white";
+        QTest::newRow("a light cell clicked") << "open a.nes; click 40" << "40 black";
+        QTest::newRow("a cell past the end") << "open a.nes; scroll 12; click 100" << "100 white";
+        QTest::newRow("paged away") << "open a.nes; click 5; scroll 1" << "";
+        QTest::newRow("paged back") << "open a.nes; click 5; scroll 1; scroll 0" << "5 white";
+        QTest::newRow("a find: its hit in cell 0") << "open a.nes; click 5; find 1F4" << "0 black";
+        QTest::newRow("a go-to away from the selection") << "open a.nes; click 5; goto 1F4" << "";
+        QTest::newRow("a go-to that keeps the selection in view") << "open a.nes; click 40; goto 1E" << "10 black";
+        QTest::newRow("an undo: the byte it takes back") << "open a.nes; click 5; set 28=05; undo" << "40 black";
+        QTest::newRow("a redo: the byte's new colour") << "open a.nes; click 5; set 28=05; undo; redo" << "40 white";
+        QTest::newRow("an undo on another page") << "open a.nes; scroll 3; set 1F4=05; scroll 0; undo" << "20 black";
+        QTest::newRow("another open: offset 0 again") << "open a.nes; click 40; open b.nes" << "0 white";
+    }
+    void selectionFrame()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, framed);
+        Fixture f(PaletteFile::Grey);
+        RunSteps(f, steps);
+        QCOMPARE(FramedCells(f.w()), framed);
     }
 
     // ---- options ----

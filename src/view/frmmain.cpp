@@ -179,6 +179,20 @@ void frmMain::CreateCells()
         connect(cell, &ClickLabel::doubleClicked, this, [this, k] { lblColor_DblClick(k); });
         lblColor_[static_cast<std::size_t>(k)] = cell;
     }
+    selectionFrame_ = new SelectionFrame(picData_);
+}
+
+void frmMain::ShowSelectionFrame()
+{
+    const std::optional<std::uint32_t> selected = SelectedOffset();
+    const std::int64_t k = selected ? std::int64_t{*selected} - viewStart_ : -1;
+    // The grid is enabled from the first successful open on.
+    if (!picData_->isEnabled() || k < 0 || k >= CellCount) {
+        selectionFrame_->hide();
+        return;
+    }
+    const ClickLabel& cell = *lblColor(static_cast<int>(k));
+    selectionFrame_->ShowOver(cell, FrameColorFor(cell.BackColor()));
 }
 
 void frmMain::showEvent(QShowEvent* event)
@@ -228,6 +242,7 @@ void frmMain::RenderPage(std::int32_t start)
 {
     viewStart_ = start;
     ApplyPageView(*this, BuildPageView(state_.document.Bytes(), state_.colors, state_.HideUnlikelyValues, start));
+    ShowSelectionFrame();
     emit PageRendered(start);
 }
 
@@ -251,6 +266,7 @@ void frmMain::ShowAndSelect(std::int32_t offset)
 void frmMain::SetSelectedOffset(std::uint32_t offset)
 {
     SetCaption(*lblOffset_, QStringLiteral("0x") + PadHex(Hex(offset), 8));
+    ShowSelectionFrame();
 }
 
 std::optional<std::uint32_t> frmMain::SelectedOffset() const
@@ -289,7 +305,7 @@ FileResult frmMain::OpenFile(const QString& path)
     // A refused file changes neither the page count, nor the controls, nor the save target.
     if (result.ok())
         vsFile_->setMaximum(LastPageNumber(state_.document.Bytes()));
-    SetCaption(*lblOffset_, QStringLiteral("0x00000000"));
+    SetSelectedOffset(0);
     vsFile_->setValue(0);
     if (result.ok())
         SetFileControlsEnabled(true);
@@ -305,6 +321,7 @@ void frmMain::SetFileControlsEnabled(bool enabled)
     mnuEditGoto_->setEnabled(enabled);
     mnuEditFind_->setEnabled(enabled);
     vsFile_->setEnabled(enabled);
+    ShowSelectionFrame();
 }
 
 QString frmMain::AboutText()
@@ -317,6 +334,7 @@ QString frmMain::AboutText()
 void frmMain::lblColor_Click(int index)
 {
     SetCaption(*lblOffset_, QStringLiteral("0x") + PadHex(lblColor(index)->tag, 8));
+    ShowSelectionFrame();
     ShowCellValue(index);
 }
 

@@ -20,6 +20,7 @@ class QMenu;
 class QPushButton;
 class QScrollBar;
 class QWidget;
+class SelectionFrame;
 class UserPrompts;
 class frmFind;
 class frmPal;
@@ -106,6 +107,8 @@ private:
     void CreateControls();
     void CreateMenus();
     void CreateCells();
+    // Frames the selected cell while it is on the page shown, once a file is open.
+    void ShowSelectionFrame();
 
     // Event handlers, named after the control and the event.
     void lblColor_Click(int index);
@@ -142,6 +145,7 @@ private:
     PrintBox* picOffset_ = nullptr;
     QWidget* picData_ = nullptr;
     std::array<ClickLabel*, CellCount> lblColor_{};
+    SelectionFrame* selectionFrame_ = nullptr;
     QScrollBar* vsFile_ = nullptr;
     std::array<QLabel*, 3> Label1_{};
     QLabel* lblOffset_ = nullptr;
