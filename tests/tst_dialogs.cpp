@@ -242,6 +242,62 @@ private slots:
         QCOMPARE(shownOk, okEnabled);
     }
 
+    // Enter and F2 on the grid open the picker on the selected cell by the rules
+    // of a double-click, and only while that cell is on the page shown.
+    void pickerFromGridKeys_data()
+    {
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<bool>("allowX");
+        QTest::addColumn<int>("cell");         // clicked first
+        QTest::addColumn<QString>("gotoText"); // then a go-to, if any
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("stored");       // offset OK stores 21 at; -1: the picker stays shut
+        QTest::addColumn<QString>("caption");  // the picker's value when it opened
+        const int none = int(Qt::NoModifier);
+        const QString ramp = QStringLiteral("01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 00*200");
+        QTest::newRow("Enter on a colour cell") << PickerRom << false << 4 << "" << int(Qt::Key_Return) << none << 4 << "0F";
+        QTest::newRow("keypad Enter") << PickerRom << false << 0 << "" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 0 << "30";
+        QTest::newRow("F2") << PickerRom << false << 4 << "" << int(Qt::Key_F2) << none << 4 << "0F";
+        QTest::newRow("Enter on X, X editing disabled") << PickerRom << false << 8 << "" << int(Qt::Key_Return) << none << -1 << "";
+        QTest::newRow("F2 on X, X editing allowed") << PickerRom << true << 8 << "" << int(Qt::Key_F2) << none << 8 << "X";
+        QTest::newRow("after a go-to off the selection") << PickerRom << false << 4 << "C8" << int(Qt::Key_Return) << none << -1 << "";
+        QTest::newRow("after a go-to that keeps it in view") << ramp << false << 6 << "3" << int(Qt::Key_Return) << none << 6 << "07";
+    }
+    void pickerFromGridKeys()
+    {
+        QFETCH(QString, rom);
+        QFETCH(bool, allowX);
+        QFETCH(int, cell);
+        QFETCH(QString, gotoText);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, stored);
+        QFETCH(QString, caption);
+        Fixture f;
+        const QByteArray bytes = Bytes(rom);
+        f.Open(bytes);
+        if (allowX)
+            f.AllowXEditing();
+        f.Click(cell);
+        if (!gotoText.isEmpty())
+            f.Goto(gotoText);
+        QString shown;
+        f.act = [&](QDialog&) {
+            frmPal& p = *f.w().PaletteEditor();
+            shown = p.lblHx()->text();
+            QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
+            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        };
+        QTest::keyClick(f.w().picData(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.runs, stored < 0 ? 0 : 1);
+        QCOMPARE(shown, caption);
+        QByteArray expected = bytes;
+        if (stored >= 0)
+            expected[stored] = 0x21;
+        QCOMPARE(f.Buffer(), expected);
+    }
+
     // A double-click counts only on the cell the click before it selected:
     // otherwise the picker would write to the other cell's offset.
     void quickSecondPressOnNeighbourCell()

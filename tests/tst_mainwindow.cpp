@@ -151,6 +151,16 @@ void RunSteps(Fixture& f, const QString& script)
     }
 }
 
+// Presses keys written as "Right Ctrl+End PgDown" on widget, one after another.
+void PressKeys(QWidget* widget, const QString& keys)
+{
+    for (const QString& name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QKeySequence sequence(name, QKeySequence::PortableText);
+        QVERIFY2(sequence.count() == 1, qPrintable(name));
+        QTest::keyClick(widget, sequence[0].key(), sequence[0].keyboardModifiers());
+    }
+}
+
 QString MenuText(const QAction* action)
 {
     if (action->isSeparator())
@@ -660,6 +670,123 @@ private slots:
         Fixture f(PaletteFile::Grey);
         RunSteps(f, steps);
         QCOMPARE(FramedCells(f.w()), framed);
+    }
+
+    // ---- keys on the grid ----
+
+    // Each row opens a ramp of size bytes (byte k is k mod 64), runs steps, then
+    // presses keys on the grid.
+    void gridKeys_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("scroll");
+
+        QTest::newRow("Right from the first byte") << 1000 << "" << "Right" << 1 << 0 << 0;
+        QTest::newRow("Left at the first byte does nothing") << 1000 << "" << "Left" << 0 << 0 << 0;
+        QTest::newRow("Up at the first byte does nothing") << 1000 << "" << "Up" << 0 << 0 << 0;
+        QTest::newRow("Down: 16 on") << 1000 << "click 5" << "Down" << 21 << 0 << 0;
+        QTest::newRow("three moves") << 1000 << "" << "Right Right Down" << 18 << 0 << 0;
+        QTest::newRow("Right off the page's last cell") << 1000 << "click 159" << "Right" << 160 << 160 << 1;
+        QTest::newRow("Left off the page's first cell") << 1000 << "scroll 1; click 0" << "Left" << 159 << 0 << 0;
+        QTest::newRow("Down off the page's last row") << 1000 << "click 150" << "Down" << 166 << 160 << 1;
+        QTest::newRow("Up off the page's first row") << 1000 << "scroll 1; click 3" << "Up" << 147 << 0 << 0;
+        QTest::newRow("Right at the last byte does nothing") << 1000 << "scroll 6; click 39" << "Right" << 999 << 960 << 6;
+        QTest::newRow("Down in the last 16 bytes does nothing") << 1000 << "scroll 6; click 30" << "Down" << 990 << 960 << 6;
+        QTest::newRow("Down onto the last byte") << 1000 << "scroll 6; click 23" << "Down" << 999 << 960 << 6;
+
+        // A find leaves the view at 500, scroll value 3: moves within 500..659 keep that start.
+        QTest::newRow("find, Right: same start") << 1000 << "find 1F4" << "Right" << 501 << 500 << 3;
+        QTest::newRow("find, Left: to the page of 499") << 1000 << "find 1F4" << "Left" << 499 << 480 << 3;
+        QTest::newRow("find, Up: to the page of 484") << 1000 << "find 1F4" << "Up" << 484 << 480 << 3;
+        QTest::newRow("find, Right off the view") << 1000 << "find 1F4; click 159" << "Right" << 660 << 640 << 4;
+        QTest::newRow("find, Down off the view") << 1000 << "find 1F4; click 150" << "Down" << 666 << 640 << 4;
+        QTest::newRow("find, Down within the view") << 1000 << "find 1F4; click 140" << "Down" << 656 << 500 << 3;
+        QTest::newRow("find, Home: the view's row") << 1000 << "find 1F4; click 5" << "Home" << 500 << 500 << 3;
+        QTest::newRow("find, End: the view's row") << 1000 << "find 1F4; click 5" << "End" << 515 << 500 << 3;
+        QTest::newRow("find, PgDown") << 1000 << "find 1F4" << "PgDown" << 660 << 640 << 4;
+        QTest::newRow("find, PgUp") << 1000 << "find 1F4" << "PgUp" << 340 << 320 << 2;
+
+        QTest::newRow("Home") << 1000 << "click 21" << "Home" << 16 << 0 << 0;
+        QTest::newRow("End") << 1000 << "click 21" << "End" << 31 << 0 << 0;
+        QTest::newRow("Home on a row's first cell") << 1000 << "click 16" << "Home" << 16 << 0 << 0;
+        QTest::newRow("End in the last, short row") << 1000 << "scroll 6; click 33" << "End" << 999 << 960 << 6;
+        QTest::newRow("PgDown") << 1000 << "click 5" << "PgDown" << 165 << 160 << 1;
+        QTest::newRow("PgDown stops at the last byte") << 1000 << "scroll 6; click 0" << "PgDown" << 999 << 960 << 6;
+        QTest::newRow("PgUp") << 1000 << "scroll 1; click 10" << "PgUp" << 10 << 0 << 0;
+        QTest::newRow("PgUp stops at the first byte") << 1000 << "click 100" << "PgUp" << 0 << 0 << 0;
+        QTest::newRow("Ctrl+End") << 1000 << "" << "Ctrl+End" << 999 << 960 << 6;
+        QTest::newRow("Ctrl+End, Ctrl+Home") << 1000 << "" << "Ctrl+End Ctrl+Home" << 0 << 0 << 0;
+
+        // A go-to leaves the selection where it was, maybe off the page shown.
+        QTest::newRow("go-to, Right: back to the selection's page") << 1000 << "click 7; goto 1F4" << "Right" << 8 << 0 << 0;
+        QTest::newRow("go-to, Home: rows counted from the view") << 1000 << "click 7; goto 1F4" << "Home" << 4 << 0 << 0;
+
+        // Cells past the end stand for offsets there; keys lead back into the buffer only.
+        QTest::newRow("past the end, Left does nothing") << 1000 << "scroll 6; click 50" << "Left" << 1010 << 960 << 6;
+        QTest::newRow("past the end, PgDown does nothing") << 1000 << "scroll 6; click 50" << "PgDown" << 1010 << 960 << 6;
+        QTest::newRow("past the end, PgUp") << 1000 << "scroll 6; click 50" << "PgUp" << 850 << 800 << 5;
+        QTest::newRow("just past the end, Left") << 1000 << "scroll 6; click 40" << "Left" << 999 << 960 << 6;
+        QTest::newRow("empty file, Right") << 0 << "" << "Right" << 0 << 0 << 0;
+        QTest::newRow("empty file, Ctrl+End") << 0 << "" << "Ctrl+End" << 0 << 0 << 0;
+        QTest::newRow("one byte, Ctrl+End") << 1 << "" << "Ctrl+End" << 0 << 0 << 0;
+        QTest::newRow("one byte, Right") << 1 << "" << "Right" << 0 << 0 << 0;
+    }
+    void gridKeys()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, steps);
+        QFETCH(QString, keys);
+        QFETCH(int, selection);
+        QFETCH(int, start);
+        QFETCH(int, scroll);
+        Fixture f;
+        frmMain& w = f.w();
+        f.OpenBytes(Ramp(size));
+        RunSteps(f, steps);
+        const std::optional<std::uint32_t> before = w.SelectedOffset();
+
+        PressKeys(w.picData(), keys);
+
+        QCOMPARE(w.lblOffset()->text(), Selection(std::uint32_t(selection)));
+        QCOMPARE(w.ViewStart(), start);
+        QCOMPARE(w.vsFile()->value(), scroll);
+        QCOMPARE(PageShown(w), PageExpected(f.state, start));
+        QVERIFY(f.prompts.messages.isEmpty());
+        if (w.SelectedOffset() == before)
+            return;
+        // The status row shows the new cell as a click on it would, and it is framed.
+        const ClickLabel& cell = *w.lblColor(selection - start);
+        QCOMPARE(w.lblHex()->text(), QStringLiteral("0x") + cell.text());
+        QCOMPARE(BackColorOf(*w.picHex()), cell.BackColor());
+        QVERIFY2(FramedCells(w).startsWith(QString::number(selection - start) + QLatin1Char(' ')), qPrintable(FramedCells(w)));
+    }
+
+    // A click on a cell and Tab give the grid the keys; the scroll bar keeps its own.
+    void gridFocus()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        QVERIFY(f.Activate());
+        f.OpenBytes(Ramp(1000));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.picData());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(w.lblOffset()->text(), Selection(1));
+
+        // From the scroll bar, whose arrow keys page, a click on a cell brings the keys back.
+        w.vsFile()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(w.vsFile()->value(), 1);
+        QCOMPARE(w.lblOffset()->text(), Selection(1));
+        f.Click(20);
+        QCOMPARE(QApplication::focusWidget(), w.picData());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(w.lblOffset()->text(), Selection(196));
+        QCOMPARE(w.vsFile()->value(), 1);
     }
 
     // ---- options ----

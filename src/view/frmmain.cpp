@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
 #include <QPushButton>
@@ -93,6 +94,8 @@ void frmMain::CreateControls()
     picData_->setGeometry(72, 8, PageColumns * CellSize, PageRows * CellSize);
     SetBackColor(*picData_, Black);
     picData_->setEnabled(false);  // no clicks on the cells before a file is open
+    picData_->setFocusPolicy(Qt::StrongFocus);  // a click on a cell or Tab gives the grid the keys
+    picData_->installEventFilter(this);
 
     vsFile_ = new QScrollBar(Qt::Vertical, client);
     vsFile_->setGeometry(584, 8, 17, 321);
@@ -336,6 +339,54 @@ void frmMain::lblColor_Click(int index)
     SetCaption(*lblOffset_, QStringLiteral("0x") + PadHex(lblColor(index)->tag, 8));
     ShowSelectionFrame();
     ShowCellValue(index);
+}
+
+// A move of the selection from the keyboard, as a click on the cell it lands on
+// would; Enter and F2 act as a double-click on the selected cell while it is shown.
+bool frmMain::picData_KeyDown(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const bool ctrl = modifiers == Qt::ControlModifier;
+    if (modifiers != Qt::NoModifier && !ctrl)
+        return false;
+    const std::optional<std::uint32_t> selected = SelectedOffset();
+    if (!selected)
+        return false;
+    std::optional<GridMove> move;
+    switch (event.key()) {
+    case Qt::Key_Left: move = GridMove::Left; break;
+    case Qt::Key_Right: move = GridMove::Right; break;
+    case Qt::Key_Up: move = GridMove::Up; break;
+    case Qt::Key_Down: move = GridMove::Down; break;
+    case Qt::Key_Home: move = ctrl ? GridMove::FileStart : GridMove::RowStart; break;
+    case Qt::Key_End: move = ctrl ? GridMove::FileEnd : GridMove::RowEnd; break;
+    case Qt::Key_PageUp: move = GridMove::PageBack; break;
+    case Qt::Key_PageDown: move = GridMove::PageOn; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2: {
+        if (ctrl)
+            return false;
+        const std::int64_t k = std::int64_t{*selected} - viewStart_;
+        if (k >= 0 && k < CellCount)
+            lblColor_DblClick(static_cast<int>(k));
+        return true;
+    }
+    default: return false;
+    }
+    // Only Home and End take Ctrl.
+    if (ctrl && event.key() != Qt::Key_Home && event.key() != Qt::Key_End)
+        return false;
+    if (const std::optional<std::int32_t> to = MoveSelection(*move, *selected, viewStart_, state_.document.size()))
+        ShowAndSelect(*to);
+    return true;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == picData_ && event->type() == QEvent::KeyPress)
+        return picData_KeyDown(*static_cast<QKeyEvent*>(event));
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::lblColor_DblClick(int index)

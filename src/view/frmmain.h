@@ -15,6 +15,7 @@ class PrintBox;
 class QAction;
 class QDialog;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -113,6 +114,7 @@ private:
     // Event handlers, named after the control and the event.
     void lblColor_Click(int index);
     void lblColor_DblClick(int index);
+    bool picData_KeyDown(const QKeyEvent& event);
     void vsFile_Change(int value);
     void vsFile_Scroll(int value);
     void mnuFileOpen_Click();
@@ -127,6 +129,8 @@ private:
     void mnuAbout_Click();
 
     void showEvent(QShowEvent* event) override;
+    // The grid's keys, and the wheel over the grid and the offset column.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // PageTarget: how a page view reaches the controls.
     void SetCellForeColor(int index, std::uint32_t color) override;
