@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <qtestspontaneevent.h>
 
 #include <memory>
 #include <optional>
@@ -159,6 +161,17 @@ void PressKeys(QWidget* widget, const QString& keys)
         QVERIFY2(sequence.count() == 1, qPrintable(name));
         QTest::keyClick(widget, sequence[0].key(), sequence[0].keyboardModifiers());
     }
+}
+
+// Turns the wheel over widget as a mouse does: the event comes from the window
+// system, so a child that ignores it passes it on to its parent.
+void Wheel(QWidget* widget, int angle)
+{
+    const QPointF at(4, 4);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(widget, &event);
 }
 
 QString MenuText(const QAction* action)
@@ -787,6 +800,57 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(w.lblOffset()->text(), Selection(196));
         QCOMPARE(w.vsFile()->value(), 1);
+    }
+
+    // ---- the wheel ----
+
+    void wheel_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QList<int>>("angles");  // one event each; 120 a notch, negative downwards
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("the scroll bar itself, a notch down") << "bar" << QList<int>{-120} << 0 << 1;
+        QTest::newRow("a cell, a notch down") << "cell" << QList<int>{-120} << 0 << 1;
+        QTest::newRow("a cell, a notch up") << "cell" << QList<int>{120} << 2 << 1;
+        QTest::newRow("a cell, up on the first page") << "cell" << QList<int>{120} << 0 << 0;
+        QTest::newRow("a cell, down on the last page") << "cell" << QList<int>{-120} << 6 << 6;
+        // A fine wheel turns the bar by whole pages only, once its turns add up to one.
+        QTest::newRow("the scroll bar, a sixth of a notch") << "bar" << QList<int>{-20} << 0 << 0;
+        QTest::newRow("the scroll bar, two sixths of a notch") << "bar" << QList<int>{-20, -20} << 0 << 1;
+        QTest::newRow("a cell, a sixth of a notch") << "cell" << QList<int>{-20} << 0 << 0;
+        QTest::newRow("a cell, two sixths of a notch") << "cell" << QList<int>{-20, -20} << 0 << 1;
+        QTest::newRow("the offset column, three notches") << "offsets" << QList<int>{-120, -120, -120} << 1 << 4;
+    }
+    void wheel()
+    {
+        QFETCH(QString, over);
+        QFETCH(QList<int>, angles);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        Fixture f;
+        frmMain& w = f.w();
+        f.OpenBytes(Ramp(1000));
+        w.vsFile()->setValue(from);
+        f.Click(37);
+        const QString selection = w.lblOffset()->text() + w.lblHex()->text();
+        QWidget* target = over == QLatin1String("bar")    ? static_cast<QWidget*>(w.vsFile())
+                          : over == QLatin1String("cell") ? static_cast<QWidget*>(w.lblColor(37))
+                                                          : static_cast<QWidget*>(w.picOffset());
+        for (int angle : angles)
+            Wheel(target, angle);
+        QCOMPARE(w.vsFile()->value(), to);
+        QCOMPARE(PageShown(w), PageExpected(f.state, to * 160));
+        QCOMPARE(w.lblOffset()->text() + w.lblHex()->text(), selection);
+    }
+
+    void wheelBeforeTheFirstOpen()
+    {
+        Fixture f;
+        Wheel(f.w().lblColor(37), -120);
+        Wheel(f.w().picOffset(), -120);
+        QCOMPARE(f.w().vsFile()->value(), 0);
+        QVERIFY(f.w().picOffset()->Lines().empty());
     }
 
     // ---- options ----

@@ -10,6 +10,7 @@
 #include "widgets.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
 #include <QKeyEvent>
@@ -89,6 +90,7 @@ void frmMain::CreateControls()
     QPalette offsetPalette = picOffset_->palette();
     offsetPalette.setColor(QPalette::WindowText, ToQColor(White));
     picOffset_->setPalette(offsetPalette);
+    picOffset_->installEventFilter(this);
 
     picData_ = new QWidget(client);
     picData_->setGeometry(72, 8, PageColumns * CellSize, PageRows * CellSize);
@@ -386,6 +388,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == picData_ && event->type() == QEvent::KeyPress)
         return picData_KeyDown(*static_cast<QKeyEvent*>(event));
+    // The wheel over the page pages as it does over the scroll bar: the bar takes it.
+    if ((watched == picData_ || watched == picOffset_) && event->type() == QEvent::Wheel && vsFile_->isEnabled()) {
+        QCoreApplication::sendEvent(vsFile_, event);
+        event->accept();
+        return true;
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
