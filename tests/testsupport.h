@@ -99,12 +99,14 @@ inline QString Enabled(const frmMain& w)
     add("mnuEdit", w.mnuEdit()->menuAction()->isEnabled());
     add("mnuEditGoto", w.mnuEditGoto()->isEnabled());
     add("mnuEditFind", w.mnuEditFind()->isEnabled());
+    add("mnuEditCopyValue", w.mnuEditCopyValue()->isEnabled());
+    add("mnuEditCopyOffset", w.mnuEditCopyOffset()->isEnabled());
     add("vsFile", w.vsFile()->isEnabled());
     return on.join(QLatin1Char(' '));
 }
 
 inline const QString AllFileControls =
-    QStringLiteral("picData cmdSave mnuFileSave mnuEdit mnuEditGoto mnuEditFind vsFile");
+    QStringLiteral("picData cmdSave mnuFileSave mnuEdit mnuEditGoto mnuEditFind mnuEditCopyValue mnuEditCopyOffset vsFile");
 
 // Everything a command could change, for the checks that a command changed nothing.
 inline QStringList Snapshot(const frmMain& w, const GlobalState& state)

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -334,6 +335,9 @@ private slots:
             QStringLiteral("  -"),
             QStringLiteral("  &Goto [F5]"),
             QStringLiteral("  &Find [F3]"),
+            QStringLiteral("  -"),
+            QStringLiteral("  &Copy Value [Ctrl+C]"),
+            QStringLiteral("  Copy &Offset [Ctrl+Shift+C]"),
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
@@ -344,10 +348,11 @@ private slots:
         QCOMPARE(w.menuBar()->actions().last(), w.mnuAbout());
         QCOMPARE(w.mnuEdit()->menuAction(), w.menuBar()->actions().at(1));
         const QList<QAction*> edit = w.mnuEdit()->actions();
-        QCOMPARE(edit.size(), 5);
+        QCOMPARE(edit.size(), 8);
         QCOMPARE(edit[0], w.mnuEditUndo());
         QCOMPARE(edit[1], w.mnuEditRedo());
-        QCOMPARE(edit.mid(3), (QList<QAction*>{w.mnuEditGoto(), w.mnuEditFind()}));
+        QCOMPARE(edit.mid(3, 2), (QList<QAction*>{w.mnuEditGoto(), w.mnuEditFind()}));
+        QCOMPARE(edit.mid(6), (QList<QAction*>{w.mnuEditCopyValue(), w.mnuEditCopyOffset()}));
         // Ctrl+Y is a second Redo key; the menu shows the first.
         QCOMPARE(w.mnuEditRedo()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
@@ -800,6 +805,54 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(w.lblOffset()->text(), Selection(196));
         QCOMPARE(w.vsFile()->value(), 1);
+    }
+
+    // ---- copy ----
+
+    void copy_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("item");  // value or offset
+        QTest::addColumn<bool>("key");      // Ctrl+C / Ctrl+Shift+C instead of the menu item
+        QTest::addColumn<QString>("copied"); // empty: the clipboard keeps what it held
+
+        QTest::newRow("a colour cell's value") << "click 42" << "value" << false << "2A";
+        QTest::newRow("an X cell's byte") << "click 3" << "value" << false << "A3";
+        QTest::newRow("a hidden colour number's byte") << "scroll 1; click 40" << "value" << false << "05";
+        QTest::newRow("the value by its key") << "click 42" << "value" << true << "2A";
+        QTest::newRow("past the end: no value") << "scroll 6; click 50" << "value" << false << "";
+        QTest::newRow("after a go-to the selection still counts") << "click 42; goto 1F4" << "value" << false << "2A";
+        QTest::newRow("an offset") << "scroll 5; click 0" << "offset" << false << "0x00000320";
+        QTest::newRow("the offset by its key") << "scroll 5; click 0" << "offset" << true << "0x00000320";
+        QTest::newRow("an offset past the end") << "scroll 6; click 50" << "offset" << false << "0x000003F2";
+    }
+    void copy()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, item);
+        QFETCH(bool, key);
+        QFETCH(QString, copied);
+        Fixture f;
+        frmMain& w = f.w();
+        // A ramp with A3 at 3, and 05 alone at 200 among FF bytes.
+        QByteArray bytes = Ramp(1000);
+        bytes[3] = char(0xA3);
+        bytes[199] = char(0xFF);
+        bytes[201] = char(0xFF);
+        bytes[200] = char(0x05);
+        f.OpenBytes(bytes);
+        RunSteps(f, steps);
+        QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+        const QStringList before = f.Snap();
+        const bool value = item == QLatin1String("value");
+        if (key) {
+            QVERIFY(f.Activate());
+            QTest::keyClick(&w, Qt::Key_C, value ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        } else {
+            (value ? w.mnuEditCopyValue() : w.mnuEditCopyOffset())->trigger();
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied.isEmpty() ? QStringLiteral("held before") : copied);
+        QCOMPARE(f.Snap(), before);
     }
 
     // ---- the wheel ----

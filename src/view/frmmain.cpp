@@ -10,9 +10,11 @@
 #include "widgets.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
@@ -149,6 +151,11 @@ void frmMain::CreateMenus()
     mnuEditGoto_->setShortcut(Qt::Key_F5);
     mnuEditFind_ = mnuEdit_->addAction(QStringLiteral("&Find"), this, &frmMain::mnuEditFind_Click);
     mnuEditFind_->setShortcut(Qt::Key_F3);
+    mnuEdit_->addSeparator();
+    mnuEditCopyValue_ = mnuEdit_->addAction(QStringLiteral("&Copy Value"), this, &frmMain::mnuEditCopyValue_Click);
+    mnuEditCopyValue_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEditCopyOffset_ = mnuEdit_->addAction(QStringLiteral("Copy &Offset"), this, &frmMain::mnuEditCopyOffset_Click);
+    mnuEditCopyOffset_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
 
     mnuOptions_ = menuBar()->addMenu(QStringLiteral("O&ptions"));
     mnuDisableEditingXBytes_ = mnuOptions_->addAction(QStringLiteral("&Disable editing \"X\" bytes"), this,
@@ -169,6 +176,8 @@ void frmMain::CreateMenus()
     mnuEdit_->menuAction()->setEnabled(false);
     mnuEditGoto_->setEnabled(false);
     mnuEditFind_->setEnabled(false);
+    mnuEditCopyValue_->setEnabled(false);
+    mnuEditCopyOffset_->setEnabled(false);
 }
 
 void frmMain::CreateCells()
@@ -325,6 +334,8 @@ void frmMain::SetFileControlsEnabled(bool enabled)
     mnuEdit_->menuAction()->setEnabled(enabled);
     mnuEditGoto_->setEnabled(enabled);
     mnuEditFind_->setEnabled(enabled);
+    mnuEditCopyValue_->setEnabled(enabled);
+    mnuEditCopyOffset_->setEnabled(enabled);
     vsFile_->setEnabled(enabled);
     ShowSelectionFrame();
 }
@@ -470,6 +481,22 @@ void frmMain::mnuEditFind_Click()
     if (frmFind_ == nullptr)
         frmFind_ = new frmFind(*this, this);
     RunModal(*frmFind_);
+}
+
+// The byte itself, also where the cell shows "X"; past the end there is none to copy.
+void frmMain::mnuEditCopyValue_Click()
+{
+    const std::optional<std::uint32_t> selected = SelectedOffset();
+    if (!selected || !state_.document.Bytes().contains(*selected))
+        return;
+    const std::uint8_t value = state_.document.Bytes()[static_cast<std::int32_t>(*selected)];
+    QGuiApplication::clipboard()->setText(PadHex(Hex(std::uint32_t{value}), 2));
+}
+
+void frmMain::mnuEditCopyOffset_Click()
+{
+    if (const std::optional<std::uint32_t> selected = SelectedOffset())
+        QGuiApplication::clipboard()->setText(QStringLiteral("0x") + PadHex(Hex(*selected), 8));
 }
 
 void frmMain::mnuDisableEditingXBytes_Click()

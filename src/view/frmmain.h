@@ -83,6 +83,8 @@ public:
     QAction* mnuEditRedo() const { return mnuEditRedo_; }
     QAction* mnuEditGoto() const { return mnuEditGoto_; }
     QAction* mnuEditFind() const { return mnuEditFind_; }
+    QAction* mnuEditCopyValue() const { return mnuEditCopyValue_; }
+    QAction* mnuEditCopyOffset() const { return mnuEditCopyOffset_; }
     QAction* mnuDisableEditingXBytes() const { return mnuDisableEditingXBytes_; }
     QAction* mnuHideUnlikelyValues() const { return mnuHideUnlikelyValues_; }
     QAction* mnuAbout() const { return mnuAbout_; }
@@ -124,6 +126,8 @@ private:
     void document_BytesChanged(std::int32_t first, RomDocument::Cause cause);
     void mnuEditGoto_Click();
     void mnuEditFind_Click();
+    void mnuEditCopyValue_Click();
+    void mnuEditCopyOffset_Click();
     void mnuDisableEditingXBytes_Click();
     void mnuHideUnlikelyValues_Click();
     void mnuAbout_Click();
@@ -167,6 +171,8 @@ private:
     QAction* mnuEditRedo_ = nullptr;
     QAction* mnuEditGoto_ = nullptr;
     QAction* mnuEditFind_ = nullptr;
+    QAction* mnuEditCopyValue_ = nullptr;
+    QAction* mnuEditCopyOffset_ = nullptr;
     QAction* mnuDisableEditingXBytes_ = nullptr;
     QAction* mnuHideUnlikelyValues_ = nullptr;
     QAction* mnuAbout_ = nullptr;
