@@ -325,8 +325,8 @@ private slots:
         }
         const QStringList expected = {
             QStringLiteral("&File"),
-            QStringLiteral("  &Open..."),
-            QStringLiteral("  &Save..."),
+            QStringLiteral("  &Open... [Ctrl+O]"),
+            QStringLiteral("  &Save... [Ctrl+S]"),
             QStringLiteral("  -"),
             QStringLiteral("  &Quit"),
             QStringLiteral("&Edit"),
@@ -358,6 +358,12 @@ private slots:
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
         QVERIFY(!w.mnuEditUndo()->isEnabled());
         QVERIFY(!w.mnuEditRedo()->isEnabled());
+        // Goto and Find take a second key after the one they show; Quit has none.
+        QCOMPARE(w.mnuEditGoto()->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(QStringLiteral("F5")), QKeySequence(QStringLiteral("Ctrl+G"))}));
+        QCOMPARE(w.mnuEditFind()->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(QStringLiteral("F3")), QKeySequence(QStringLiteral("Ctrl+F"))}));
+        QCOMPARE(w.mnuFileQuit()->shortcuts(), QList<QKeySequence>{});
     }
 
     void startupPalette_data()
@@ -1006,6 +1012,56 @@ private slots:
             QCOMPARE(shown[0], static_cast<QDialog*>(w.FindDialog()));
             QCOMPARE(shown[0]->parent(), &w);
         }
+    }
+
+    // The Ctrl keys: Open's from the start, the others only once a file is open,
+    // with their items.
+    void ctrlKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("fromStart");
+        QTest::newRow("Ctrl+O Open") << "Ctrl+O" << true;
+        QTest::newRow("Ctrl+S Save") << "Ctrl+S" << false;
+        QTest::newRow("Ctrl+G Goto") << "Ctrl+G" << false;
+        QTest::newRow("Ctrl+F Find") << "Ctrl+F" << false;
+        QTest::newRow("Ctrl+C Copy Value") << "Ctrl+C" << false;
+        QTest::newRow("Ctrl+Shift+C Copy Offset") << "Ctrl+Shift+C" << false;
+    }
+    void ctrlKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, fromStart);
+        Fixture f;
+        frmMain& w = f.w();
+        int dialogs = 0;
+        w.SetModalRunner([&dialogs](QDialog&) { ++dialogs; });
+        QVERIFY(f.Activate());
+        QString path;
+        // Whether the key ran its command: each command leaves its own trace.
+        const auto acts = [&] {
+            f.prompts.files = {std::nullopt};
+            const qsizetype asked = f.prompts.inputPrompts.size();
+            const qsizetype messages = f.prompts.messages.size();
+            const int shown = dialogs;
+            QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+            if (!path.isEmpty())
+                f.state.document.SetByte(0, std::uint8_t(f.Buffer()[0] + 1));
+            PressKeys(&w, key);
+            const bool saved = !path.isEmpty() && ReadFile(path) == f.Buffer();
+            const bool ran = f.prompts.files.isEmpty() || f.prompts.inputPrompts.size() > asked ||
+                             f.prompts.messages.size() > messages || dialogs > shown || saved ||
+                             QGuiApplication::clipboard()->text() != QLatin1String("held before");
+            f.prompts.files.clear();
+            return ran;
+        };
+
+        QCOMPARE(acts(), fromStart);
+        f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+        f.prompts.messages.clear();
+        QCOMPARE(acts(), fromStart);
+        path = f.OpenBytes(Ramp(1000));
+        QCOMPARE(acts(), true);
+        QVERIFY(f.prompts.messages.isEmpty());
     }
 
     // ---- Save ----

@@ -133,8 +133,11 @@ void frmMain::CreateMenus()
 {
     mnuFile_ = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFileOpen_ = mnuFile_->addAction(QStringLiteral("&Open..."), this, &frmMain::mnuFileOpen_Click);
+    mnuFileOpen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFileSave_ = mnuFile_->addAction(QStringLiteral("&Save..."), this, &frmMain::mnuFileSave_Click);
+    mnuFileSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuFile_->addSeparator();
+    // No key for Quit: it asks nothing, so it must not be one stray key away.
     mnuFileQuit_ = mnuFile_->addAction(QStringLiteral("&Quit"), this, &frmMain::mnuFileQuit_Click);
 
     mnuEdit_ = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -148,9 +151,10 @@ void frmMain::CreateMenus()
     mnuEdit_->addAction(mnuEditRedo_);
     mnuEdit_->addSeparator();
     mnuEditGoto_ = mnuEdit_->addAction(QStringLiteral("&Goto"), this, &frmMain::mnuEditGoto_Click);
-    mnuEditGoto_->setShortcut(Qt::Key_F5);
+    // The menu shows the first key; the second acts too.
+    mnuEditGoto_->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_G)});
     mnuEditFind_ = mnuEdit_->addAction(QStringLiteral("&Find"), this, &frmMain::mnuEditFind_Click);
-    mnuEditFind_->setShortcut(Qt::Key_F3);
+    mnuEditFind_->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)});
     mnuEdit_->addSeparator();
     mnuEditCopyValue_ = mnuEdit_->addAction(QStringLiteral("&Copy Value"), this, &frmMain::mnuEditCopyValue_Click);
     mnuEditCopyValue_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
