@@ -993,6 +993,61 @@ private slots:
         QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x0F"));
     }
 
+    // ---- the keyboard alone ----
+
+    // Open a file, find a colour, recolour it, save, undo and save again, with
+    // keys only, each going where the focus is.
+    void keyboardOnly()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto press = [](const QString& keys) {
+            for (const QString& name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+                QVERIFY2(target, qPrintable(name));
+                const QKeySequence key(name, QKeySequence::PortableText);
+                QTest::keyClick(target, key[0].key(), key[0].keyboardModifiers());
+            }
+        };
+        const auto backInMain = [&] {
+            QApplication::setActiveWindow(&w);
+            return QTest::qWaitForWindowActive(&w);
+        };
+        f.act = [&](QDialog& d) {
+            QApplication::setActiveWindow(&d);
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            if (&d == w.FindDialog())
+                press(QStringLiteral("0 f Tab 1 6 Tab 2 7 Tab 3 8 Return"));
+            else
+                press(QStringLiteral("Right Return"));
+        };
+        const QByteArray rom = Bytes(QStringLiteral("40*300 0F 16 27 38 40*100"));
+        const QString path = f.WriteFile(QStringLiteral("keys.nes"), rom);
+        f.prompts.files.append(path);
+
+        press(QStringLiteral("Ctrl+O"));
+        QCOMPARE(f.Buffer(), rom);
+        press(QStringLiteral("Tab"));
+        QCOMPARE(QApplication::focusWidget(), w.picData());
+        press(QStringLiteral("Ctrl+F"));
+        QVERIFY(backInMain());
+        QCOMPARE(w.lblOffset()->text(), Selection(300));
+        press(QStringLiteral("Return"));
+        QVERIFY(backInMain());
+        QCOMPARE(f.runs, 2);
+        QByteArray edited = rom;
+        edited[300] = 0x10;
+        QCOMPARE(f.Buffer(), edited);
+        press(QStringLiteral("Ctrl+S"));
+        QCOMPARE(ReadFile(path), edited);
+        press(QStringLiteral("Ctrl+Z Ctrl+S"));
+        QCOMPARE(ReadFile(path), rom);
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
     // ---- through a recording host, without a main window ----
 
     void findThroughHost_data()
