@@ -12,6 +12,7 @@
 #include "widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,21 @@ inline QStringList Snapshot(const frmMain& w, const GlobalState& state)
                .arg(rom.size())
                .arg(QString::fromLatin1(QCryptographicHash::hash(rom, QCryptographicHash::Sha1).toHex()));
     return out + PageShown(w);
+}
+
+// Presses keys written as "Right Ctrl+End PgDown" on widget, one after
+// another; with no widget, each goes where the keyboard focus then is.
+inline void PressKeys(QWidget* widget, const QString& keys)
+{
+    for (const QString& name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QKeySequence sequence(name, QKeySequence::PortableText);
+        QVERIFY2(sequence.count() == 1, qPrintable(name));
+        QWidget* target = widget ? widget
+                          : QApplication::focusWidget() ? QApplication::focusWidget()
+                                                        : QApplication::activeWindow();
+        QVERIFY2(target, qPrintable(QStringLiteral("no window has the keys for ") + name));
+        QTest::keyClick(target, sequence[0].key(), sequence[0].keyboardModifiers());
+    }
 }
 
 // Which of tiles (children of container) a grab of container shows framed:

@@ -393,12 +393,10 @@ private slots:
                                                          : static_cast<QWidget*>(p.picColor());
             focused->setFocus();
             for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                if (key.startsWith(QLatin1String("swatch"))) {
+                if (key.startsWith(QLatin1String("swatch")))
                     QTest::mouseClick(p.picNESColor(int(key.mid(6).toUInt(nullptr, 16))), Qt::LeftButton);
-                    continue;
-                }
-                const QKeySequence sequence(key, QKeySequence::PortableText);
-                QTest::keyClick(focused, sequence[0].key(), sequence[0].keyboardModifiers());
+                else
+                    PressKeys(focused, key);
             }
             QCOMPARE(p.focusWidget(), focused);  // the arrows moved no focus
             shownMark = Marked(p);
@@ -1004,14 +1002,7 @@ private slots:
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        const auto press = [](const QString& keys) {
-            for (const QString& name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
-                QVERIFY2(target, qPrintable(name));
-                const QKeySequence key(name, QKeySequence::PortableText);
-                QTest::keyClick(target, key[0].key(), key[0].keyboardModifiers());
-            }
-        };
+        const auto press = [](const QString& keys) { PressKeys(nullptr, keys); };
         const auto backInMain = [&] {
             QApplication::setActiveWindow(&w);
             return QTest::qWaitForWindowActive(&w);

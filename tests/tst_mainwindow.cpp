@@ -154,16 +154,6 @@ void RunSteps(Fixture& f, const QString& script)
     }
 }
 
-// Presses keys written as "Right Ctrl+End PgDown" on widget, one after another.
-void PressKeys(QWidget* widget, const QString& keys)
-{
-    for (const QString& name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QKeySequence sequence(name, QKeySequence::PortableText);
-        QVERIFY2(sequence.count() == 1, qPrintable(name));
-        QTest::keyClick(widget, sequence[0].key(), sequence[0].keyboardModifiers());
-    }
-}
-
 // Turns the wheel over widget as a mouse does: the event comes from the window
 // system, so a child that ignores it passes it on to its parent.
 void Wheel(QWidget* widget, int angle)
