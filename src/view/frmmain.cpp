@@ -363,14 +363,14 @@ void frmMain::lblColor_Click(int index)
 bool frmMain::picData_KeyDown(const QKeyEvent& event)
 {
     const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
-    const bool ctrl = modifiers == Qt::ControlModifier;
-    if (modifiers != Qt::NoModifier && !ctrl)
-        return false;
+    const int key = event.key();
+    // Ctrl only with Home and End: the other Ctrl keys are the menus' shortcuts.
+    const bool ctrl = modifiers == Qt::ControlModifier && (key == Qt::Key_Home || key == Qt::Key_End);
     const std::optional<std::uint32_t> selected = SelectedOffset();
-    if (!selected)
+    if ((modifiers != Qt::NoModifier && !ctrl) || !selected)
         return false;
     std::optional<GridMove> move;
-    switch (event.key()) {
+    switch (key) {
     case Qt::Key_Left: move = GridMove::Left; break;
     case Qt::Key_Right: move = GridMove::Right; break;
     case Qt::Key_Up: move = GridMove::Up; break;
@@ -382,8 +382,6 @@ bool frmMain::picData_KeyDown(const QKeyEvent& event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_F2: {
-        if (ctrl)
-            return false;
         const std::int64_t k = std::int64_t{*selected} - viewStart_;
         if (k >= 0 && k < CellCount)
             lblColor_DblClick(static_cast<int>(k));
@@ -391,9 +389,6 @@ bool frmMain::picData_KeyDown(const QKeyEvent& event)
     }
     default: return false;
     }
-    // Only Home and End take Ctrl.
-    if (ctrl && event.key() != Qt::Key_Home && event.key() != Qt::Key_End)
-        return false;
     if (const std::optional<std::int32_t> to = MoveSelection(*move, *selected, viewStart_, state_.document.size()))
         ShowAndSelect(*to);
     return true;
