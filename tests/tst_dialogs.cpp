@@ -746,28 +746,44 @@ private slots:
         QVERIFY(!fromSelection);
     }
 
+    // Each box shows what is typed in upper case. Where a letter's upper case is
+    // longer ("ß" is "SS"), the caret still ends after what was typed, so the
+    // next key does not land inside it.
     void findUpperCase_data()
     {
+        QTest::addColumn<QString>("before");  // "|" marks the caret
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QString>("shown");
-        QTest::newRow("3f") << "3f" << "3F";
-        QTest::newRow("mixed") << "aB" << "AB";
-        QTest::newRow("not hex") << "0x1g" << "0X1G";
+        QTest::addColumn<QString>("after");
+        QTest::newRow("3f") << "|" << "3f" << "3F|";
+        QTest::newRow("mixed") << "|" << "aB" << "AB|";
+        QTest::newRow("not hex") << "|" << "0x1g" << "0X1G|";
+        QTest::newRow("inside") << "|F" << "3a" << "3A|F";
+        QTest::newRow("sharp s, then a digit") << "|" << QString::fromUtf8("\u00DF1") << "SS1|";
+        QTest::newRow("sharp s twice") << "|" << QString::fromUtf8("\u00DF\u00DF") << "SSSS|";
+        QTest::newRow("sharp s inside") << "1|2" << QString::fromUtf8("\u00DF") << "1SS|2";
+        QTest::newRow("sharp s, then a letter, inside") << "1|2" << QString::fromUtf8("\u00DFa") << "1SSA|2";
+        QTest::newRow("ligature ff") << "|0" << QString::fromUtf8("\uFB00") << "FF|0";
     }
     void findUpperCase()
     {
+        QFETCH(QString, before);
         QFETCH(QString, typed);
-        QFETCH(QString, shown);
+        QFETCH(QString, after);
         Fixture f;
         f.Open(Bytes(QStringLiteral("00*20")));
-        QStringList entries;
+        QStringList shown;
         f.Find([&](frmFind& d) {
-            for (int k = 0; k < 4; ++k)
-                QTest::keyClicks(d.txtColor(k), typed);
-            entries = Entries(d);
+            for (int k = 0; k < 4; ++k) {
+                QLineEdit& box = *d.txtColor(k);
+                box.setText(QString(before).remove(QLatin1Char('|')));
+                box.setCursorPosition(int(before.indexOf(QLatin1Char('|'))));
+                for (const QChar c : typed)
+                    QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+                shown << box.text().insert(box.cursorPosition(), QLatin1Char('|'));
+            }
             QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
         });
-        QCOMPARE(entries, QStringList(4, shown));
+        QCOMPARE(shown, QStringList(4, after));
     }
 
     void findInvalid_data()

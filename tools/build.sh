@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Configures and builds a Release tree in build/ (or $CHROMAWICK_BUILD_DIR).
+# Configures and builds a Release tree in build/ (or $CHROMAWICK_BUILD_DIR),
+# installing first what building and running need.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${CHROMAWICK_BUILD_DIR:-$root/build}
-"$root/tools/setup-deps.sh"
+"$root/tools/setup-deps.sh" build
 if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release "$@"
 fi

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Chromawick.
+# Installs what building and running need (not the test tools), builds, and
+# starts Chromawick with the arguments given.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/tools/build.sh"
-exec "${CHROMAWICK_BUILD_DIR:-$root/build}/bin/chromawick"
+exec "${CHROMAWICK_BUILD_DIR:-$root/build}/bin/chromawick" "$@"

@@ -1,10 +1,23 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing Chromawick needs, and nothing
-# when it is all there already. Debian and Ubuntu.
+# Installs what one use of the repository needs, and nothing when it is all
+# there already. Debian and Ubuntu.
+# Usage: tools/setup-deps.sh [build|package|test]   (default: build)
+#   build    building and running the program (tools/run.sh, tools/build.sh)
+#   package  that, and what CPack needs for the Debian package (tools/package.sh)
+#   test     all of it, and what the whole test command uses (tools/test.sh)
 set -euo pipefail
 
-packages=(g++ cmake make qt6-base-dev libgl-dev fonts-liberation libbenchmark-dev xvfb xauth xdotool
-          clang clang-tidy libclang-rt-dev)
+build=(g++ cmake make qt6-base-dev libgl-dev fonts-liberation)
+package=(dpkg-dev file)
+test=(libbenchmark-dev xvfb xauth xdotool clang clang-tidy libclang-rt-dev
+      appstream desktop-file-utils lintian groff-base libglib2.0-bin)
+
+case ${1:-build} in
+    build) packages=("${build[@]}") ;;
+    package) packages=("${build[@]}" "${package[@]}") ;;
+    test) packages=("${build[@]}" "${package[@]}" "${test[@]}") ;;
+    *) echo "usage: $0 [build|package|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -3,6 +3,39 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QMimeDatabase>
+
+QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const
+{
+    if (info.isRoot())
+        return icon(Drive);
+    return icon(info.isDir() ? Folder : File);
+}
+
+QString NameOnlyIconProvider::type(const QFileInfo& info) const
+{
+    if (info.isRoot())
+        return QStringLiteral("Drive");
+    if (info.isDir())
+        return QStringLiteral("Folder");
+    if (!info.isFile())
+        return info.isSymLink() ? QStringLiteral("Shortcut") : QStringLiteral("Unknown");
+    // The file name's globs only: nothing is opened.
+    const QList<QMimeType> types = QMimeDatabase().mimeTypesForFileName(info.fileName());
+    if (types.isEmpty() || types.constFirst().comment().isEmpty())
+        return QStringLiteral("File");
+    return types.constFirst().comment();
+}
+
+void PrepareFileDialog(QFileDialog& dialog)
+{
+    // One provider serves every dialog. It is never freed: a dialog's model may
+    // still ask it while it is torn down, and at exit its icons would outlive
+    // the application.
+    static NameOnlyIconProvider* const provider = new NameOnlyIconProvider;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(provider);
+}
 
 void QtPrompts::ShowMessage(const QString& text, const QString& title, Icon icon)
 {
@@ -28,9 +61,8 @@ std::optional<QString> QtPrompts::ChooseFileToOpen()
     QFileDialog dialog(parent_, QString(), QString(), filters);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    // Native dialogs (GTK) name a filter by the text before its first "(" and
-    // would show "Nes roms" and "All files" without their patterns.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // Also the widget dialog, so "Nes roms" and "All files" keep their patterns.
+    PrepareFileDialog(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return dialog.selectedFiles().constFirst();

@@ -60,7 +60,9 @@ void frmFind::txtColor_Change(int k)
     const QString upper = box.text().toUpper();
     if (upper == box.text())
         return;  // setText below comes back here once, with nothing left to do
-    const int cursor = box.cursorPosition();
+    // The caret goes after the upper case of what stood before it, which is
+    // longer where a letter's upper case is ("ß" becomes "SS").
+    const int cursor = static_cast<int>(box.text().left(box.cursorPosition()).toUpper().size());
     box.setText(upper);
     box.setCursorPosition(cursor);
 }

@@ -135,6 +135,10 @@ private:
     void showEvent(QShowEvent* event) override;
     // The grid's keys, and the wheel over the grid and the offset column.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // One local file dropped on the window opens as File > Open would open it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
     // PageTarget: how a page view reaches the controls.
     void SetCellForeColor(int index, std::uint32_t color) override;

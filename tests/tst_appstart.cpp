@@ -1,0 +1,262 @@
+#include "appstart.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+using Action = CommandLine::Action;
+
+QStringList Args(const QString& line)
+{
+    return QStringList{QStringLiteral("chromawick")} + line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QString Program()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("chromawick"));
+}
+
+// The program's environment with no display of any kind, and a runtime
+// folder of its own so Qt has nothing to warn about on standard error.
+QProcessEnvironment NoDisplay(const QTemporaryDir& runtime)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    return env;
+}
+
+// The signals a running process ignores, from its /proc status.
+quint64 IgnoredSignals(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    const QRegularExpression line(QStringLiteral("^SigIgn:\\s*([0-9a-f]+)$"), QRegularExpression::MultilineOption);
+    return line.match(QString::fromLatin1(status.readAll())).captured(1).toULongLong(nullptr, 16);
+}
+
+// Lowers the soft file-size limit for one scope.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ok_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        ok_ = ok_ && setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    bool ok_ = false;
+};
+
+}  // namespace
+
+class TestAppStart : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- help and version before the QApplication ----
+
+    void earlyAnswer_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("answer");  // -1: none, the QApplication is made
+        const int none = -1;
+        QTest::newRow("no argument") << "" << none;
+        QTest::newRow("FILE") << "game.nes" << none;
+        QTest::newRow("--help") << "--help" << int(Action::Help);
+        QTest::newRow("-h") << "-h" << int(Action::Help);
+        QTest::newRow("-?") << "-?" << int(Action::Help);
+        QTest::newRow("--version") << "--version" << int(Action::Version);
+        QTest::newRow("-v") << "-v" << int(Action::Version);
+        QTest::newRow("after a Qt option") << "-platform offscreen --version" << int(Action::Version);
+        QTest::newRow("after FILE") << "game.nes -h" << int(Action::Help);
+        QTest::newRow("first one wins") << "-v --help" << int(Action::Version);
+        QTest::newRow("after --, a file name") << "-- --help" << none;
+        QTest::newRow("longer word") << "--helpful" << none;
+        QTest::newRow("long name with one dash") << "-version" << none;
+        QTest::newRow("unknown option") << "--frob" << none;
+    }
+    void earlyAnswer()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, answer);
+        const std::optional<Action> got = EarlyAnswer(Args(line));
+        QCOMPARE(got ? int(*got) : -1, answer);
+    }
+
+    // ---- the rest, after Qt has taken its options ----
+
+    void parseCommandLine_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("action");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("problem");  // part of the refusal
+        const int run = int(Action::Run);
+        const int refuse = int(Action::Refuse);
+        QTest::newRow("no argument") << "" << run << "" << "";
+        QTest::newRow("FILE") << "game.nes" << run << "game.nes" << "";
+        QTest::newRow("relative FILE") << "roms/game.nes" << run << "roms/game.nes" << "";
+        QTest::newRow("file URL") << "file:///tmp/game.nes" << run << "file:///tmp/game.nes" << "";
+        QTest::newRow("FILE after --") << "-- -odd.nes" << run << "-odd.nes" << "";
+        QTest::newRow("two files") << "a.nes b.nes" << refuse << "" << "only one FILE";
+        QTest::newRow("two files after --") << "-- a.nes b.nes" << refuse << "" << "only one FILE";
+        QTest::newRow("unknown long option") << "--frob game.nes" << refuse << "" << "'frob'";
+        QTest::newRow("unknown one-dash word") << "-frob" << refuse << "" << "'frob'";
+        QTest::newRow("unknown short option") << "-x" << refuse << "" << "'x'";
+        QTest::newRow("help") << "--help" << int(Action::Help) << "" << "";
+        QTest::newRow("version") << "-v" << int(Action::Version) << "" << "";
+    }
+    void parseCommandLine()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, action);
+        QFETCH(QString, file);
+        QFETCH(QString, problem);
+        const CommandLine got = ParseCommandLine(Args(line));
+        QCOMPARE(int(got.action), action);
+        QCOMPARE(got.file, file);
+        if (action == int(Action::Refuse)) {
+            QVERIFY2(got.error.startsWith(QLatin1String("chromawick: ")), qPrintable(got.error));
+            QVERIFY2(got.error.contains(problem), qPrintable(got.error));
+            QVERIFY(!got.error.contains(QLatin1Char('\n')));
+        } else {
+            QVERIFY(got.error.isEmpty());
+        }
+    }
+
+    void fileArgumentPath_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<QString>("path");  // "~" stands for the current directory
+        QTest::newRow("absolute") << "/tmp/game.nes" << "/tmp/game.nes";
+        QTest::newRow("relative") << "game.nes" << "~/game.nes";
+        QTest::newRow("relative with ..") << "roms/../game.nes" << "~/game.nes";
+        QTest::newRow("file URL") << "file:///tmp/game.nes" << "/tmp/game.nes";
+        QTest::newRow("file URL, escaped space") << "file:///tmp/my%20game.nes" << "/tmp/my game.nes";
+        QTest::newRow("file URL, upper-case scheme") << "FILE:///tmp/game.nes" << "/tmp/game.nes";
+        QTest::newRow("a name with a colon is a name") << "files:game.nes" << "~/files:game.nes";
+        QTest::newRow("percent in a plain path stays") << "my%20game.nes" << "~/my%20game.nes";
+        QTest::newRow("empty") << "" << "";
+    }
+    void fileArgumentPath()
+    {
+        QFETCH(QString, argument);
+        QFETCH(QString, path);
+        QTemporaryDir dir;
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        const QString got = FileArgumentPath(argument);
+        QDir::setCurrent(cwd);
+        QCOMPARE(got, QString(path).replace(QLatin1Char('~'), QDir(dir.path()).absolutePath()));
+    }
+
+    // ---- the real executable: output and exit codes ----
+
+    void executable_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");  // a pattern for the whole of standard error
+        const QString version = VersionText();
+        QTest::newRow("--help, no display") << "--help" << 0 << UsageText() << "^$";
+        QTest::newRow("-h, no display") << "-h" << 0 << UsageText() << "^$";
+        QTest::newRow("--version, no display") << "--version" << 0 << version << "^$";
+        QTest::newRow("-v, no display") << "-v" << 0 << version << "^$";
+        QTest::newRow("--version after a Qt option") << "-platform offscreen --version" << 0 << version << "^$";
+        QTest::newRow("unknown option") << "-platform offscreen --frob" << 1 << ""
+                                        << "^chromawick: [^\n]*'frob'[^\n]*\n$";
+        QTest::newRow("two files") << "-platform offscreen a.nes b.nes" << 1 << ""
+                                   << "^chromawick: [^\n]*only one FILE[^\n]*\n$";
+    }
+    void executable()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, status);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        QTemporaryDir runtime;
+        QProcess p;
+        p.setProcessEnvironment(NoDisplay(runtime));
+        p.start(Program(), Args(line).mid(1));
+        QVERIFY2(p.waitForFinished(30000), "the program did not end by itself");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), status);
+        QCOMPARE(QString::fromLocal8Bit(p.readAllStandardOutput()), out);
+        const QString errors = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(QRegularExpression(err).match(errors).hasMatch(), qPrintable(errors));
+    }
+
+    void versionIsTheAboutVersion()
+    {
+        const QString about = frmMain::AboutText().section(QStringLiteral("\r\n"), 0, 0);
+        QCOMPARE(VersionText(), QStringLiteral("chromawick ") + about.mid(about.indexOf(QLatin1Char('v')) + 1) +
+                                    QLatin1Char('\n'));
+    }
+
+    // A Qt option with FILE: the program takes both and runs, ignoring SIGXFSZ.
+    void qtOptionWithFileRuns()
+    {
+        QTemporaryDir runtime;
+        QProcess p;
+        p.setProcessEnvironment(NoDisplay(runtime));
+        p.start(Program(), {QStringLiteral("-platform"), QStringLiteral("offscreen"), runtime.filePath("game.nes")});
+        QVERIFY(p.waitForStarted());
+        QVERIFY2(!p.waitForFinished(1500), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        const quint64 ignored = IgnoredSignals(p.processId());
+        p.kill();
+        p.waitForFinished();
+        QVERIFY2(ignored & (quint64{1} << (SIGXFSZ - 1)), "SIGXFSZ is not ignored");
+    }
+
+    // ---- the file-size limit ----
+
+    // Under ulimit -f, the save fails with its message; the program and the edit stay.
+    void saveUnderFileSizeLimit()
+    {
+        testsupport::WindowFixture f(std::nullopt);
+        const QString path = f.OpenBytes(QByteArray(1000, '\x0F'));
+        QVERIFY(f.state.document.SetByte(700, 0x30));
+
+        IgnoreFileSizeSignal();
+        {
+            const FileSizeLimit limit(512);
+            QVERIFY(limit.ok());
+            f.w().mnuFileSave()->trigger();
+        }
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages[0].text, QStringLiteral("The file could not be saved: File too large"));
+        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
+        QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
+        QCOMPARE(f.state.document.size(), 1000);
+        QCOMPARE(f.state.document.Bytes()[700], 0x30);
+
+        // Without the limit the same Save writes the edit.
+        f.w().mnuFileSave()->trigger();
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(testsupport::ReadFile(path), f.Buffer());
+    }
+};
+
+QTEST_MAIN(TestAppStart)
+#include "tst_appstart.moc"

@@ -1,0 +1,215 @@
+// The ways a file reaches the main window besides File > Open: the FILE named
+// on the command line and a file dropped on the window. Each is compared with
+// the same file chosen in File > Open.
+#include "appstart.h"
+#include "testsupport.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::WindowFixture;
+
+namespace {
+
+enum class Kind { Rom, Empty, TooLarge, Missing, MissingFolder, Folder, Fifo, Unreadable, DanglingLink };
+enum class Form { Absolute, Relative, Url };
+
+// Makes the file of a kind in dir and returns its path.
+QString Make(const WindowFixture& f, Kind kind, const QString& name)
+{
+    const QString path = f.PathOf(name);
+    switch (kind) {
+    case Kind::Rom:
+        f.WriteFile(name, QByteArray::fromHex("0F162738") + QByteArray(400, '\x21'));
+        break;
+    case Kind::Empty:
+        f.WriteFile(name, {});
+        break;
+    case Kind::TooLarge:
+        f.WriteFile(name, QByteArray(int(MaxRomFileSize) + 1, '\x0F'));
+        break;
+    case Kind::Missing:
+        break;
+    case Kind::MissingFolder:
+        return f.PathOf(QStringLiteral("no such folder/") + name);
+    case Kind::Folder:
+        QDir().mkdir(path);
+        break;
+    case Kind::Fifo:
+        ::mkfifo(QFile::encodeName(path).constData(), 0600);
+        break;
+    case Kind::Unreadable:
+        f.WriteFile(name, QByteArray(16, '\x0F'));
+        QFile::setPermissions(path, QFileDevice::WriteOwner);
+        break;
+    case Kind::DanglingLink:
+        QFile::link(f.PathOf(QStringLiteral("target.nes")), path);
+        break;
+    }
+    return path;
+}
+
+QList<FakePrompts::Message> OpenError(const QString& reason)
+{
+    return {{QStringLiteral("The file could not be opened: ") + reason, QStringLiteral("Error"),
+             UserPrompts::Icon::Error}};
+}
+
+QByteArray Palette()
+{
+    return testsupport::PaletteFileBytes([](int k) { return std::uint32_t(0x010203 * (k + 1)); });
+}
+
+// What a second window shows after File > Open of path.
+struct OpenedThroughMenu {
+    QStringList snapshot;
+    QList<FakePrompts::Message> messages;
+};
+OpenedThroughMenu ThroughMenu(const QString& path)
+{
+    WindowFixture g(Palette());
+    g.Open(path);
+    return {g.Snap(), g.prompts.messages};
+}
+
+}  // namespace
+
+class TestFileOpening : public QObject {
+    Q_OBJECT
+
+private slots:
+    // ---- FILE on the command line ----
+
+    void commandLineFile_data()
+    {
+        QTest::addColumn<Kind>("kind");
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");  // empty: as File > Open
+        QTest::newRow("FILE") << Kind::Rom << Form::Absolute << "game.nes" << "";
+        QTest::newRow("relative FILE") << Kind::Rom << Form::Relative << "game.nes" << "";
+        QTest::newRow("file URL") << Kind::Rom << Form::Url << "game.nes" << "";
+        QTest::newRow("file URL, space and #") << Kind::Rom << Form::Url << "my game #2.nes" << "";
+        QTest::newRow("empty file") << Kind::Empty << Form::Absolute << "empty.nes" << "";
+        QTest::newRow("too large") << Kind::TooLarge << Form::Absolute << "big.nes" << "";
+        QTest::newRow("missing") << Kind::Missing << Form::Absolute << "missing.nes" << "No such file or directory";
+        QTest::newRow("missing, relative") << Kind::Missing << Form::Relative << "missing.nes"
+                                           << "No such file or directory";
+        QTest::newRow("missing, file URL") << Kind::Missing << Form::Url << "missing.nes"
+                                           << "No such file or directory";
+        QTest::newRow("in a missing folder") << Kind::MissingFolder << Form::Absolute << "game.nes"
+                                             << "No such file or directory";
+        QTest::newRow("link to nothing") << Kind::DanglingLink << Form::Absolute << "link.nes"
+                                         << "No such file or directory";
+        QTest::newRow("directory") << Kind::Folder << Form::Absolute << "folder.nes" << "Is a directory";
+        QTest::newRow("FIFO") << Kind::Fifo << Form::Absolute << "pipe.nes" << "Not a regular file";
+        QTest::newRow("no permission") << Kind::Unreadable << Form::Absolute << "locked.nes" << "Permission denied";
+    }
+    void commandLineFile()
+    {
+        QFETCH(Kind, kind);
+        QFETCH(Form, form);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        if (kind == Kind::Unreadable && ::geteuid() == 0)
+            QSKIP("root reads any file");
+        WindowFixture f(Palette());
+        const QString path = Make(f, kind, name);
+        const QStringList atStart = f.Snap();
+        const QStringList listing = QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(f.dir.path()));
+        const QString argument = form == Form::Relative ? QDir(f.dir.path()).relativeFilePath(path)
+                                 : form == Form::Url    ? QUrl::fromLocalFile(path).toString()
+                                                        : path;
+        OpenCommandLineFile(f.w(), f.prompts, argument);
+        QDir::setCurrent(cwd);
+
+        if (reason.isEmpty()) {
+            const OpenedThroughMenu menu = ThroughMenu(path);
+            QCOMPARE(f.prompts.messages, menu.messages);
+            QCOMPARE(f.Snap(), menu.snapshot);
+        } else {
+            QCOMPARE(f.prompts.messages, OpenError(reason));
+            QCOMPARE(f.Snap(), atStart);
+            // Nothing was created, not even the target of a dangling link.
+            QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), listing);
+        }
+    }
+
+    // Save after a command-line FILE writes to that FILE.
+    void commandLineFileIsTheSaveTarget()
+    {
+        WindowFixture f(Palette());
+        const QString path = Make(f, Kind::Rom, QStringLiteral("game.nes"));
+        OpenCommandLineFile(f.w(), f.prompts, QUrl::fromLocalFile(path).toString());
+        QVERIFY(f.state.document.SetByte(2, 0x30));
+        f.w().cmdSave()->click();
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(testsupport::ReadFile(path), f.Buffer());
+        QCOMPARE(testsupport::ReadFile(path).at(2), '\x30');
+    }
+
+    // ---- drag and drop ----
+
+    void drop_data()
+    {
+        QTest::addColumn<QStringList>("urls");  // "@name": a file of the fixture's folder
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("one local file") << QStringList{"@game.nes"} << true;
+        QTest::newRow("one local file, too large") << QStringList{"@big.nes"} << true;
+        QTest::newRow("two local files") << QStringList{"@game.nes", "@big.nes"} << false;
+        QTest::newRow("the same file twice") << QStringList{"@game.nes", "@game.nes"} << false;
+        QTest::newRow("a folder") << QStringList{"@folder"} << false;
+        QTest::newRow("a web address") << QStringList{"https://example.org/game.nes"} << false;
+        QTest::newRow("a remote file share") << QStringList{"smb://host/share/game.nes"} << false;
+        QTest::newRow("no address, only text") << QStringList{} << false;
+    }
+    void drop()
+    {
+        QFETCH(QStringList, urls);
+        QFETCH(bool, accepted);
+        WindowFixture f(Palette());
+        Make(f, Kind::Rom, QStringLiteral("game.nes"));
+        Make(f, Kind::TooLarge, QStringLiteral("big.nes"));
+        Make(f, Kind::Folder, QStringLiteral("folder"));
+        QList<QUrl> list;
+        for (const QString& u : urls)
+            list << (u.startsWith(QLatin1Char('@')) ? QUrl::fromLocalFile(f.PathOf(u.mid(1))) : QUrl(u));
+        QMimeData data;
+        data.setUrls(list);
+        if (list.isEmpty())
+            data.setText(f.PathOf(QStringLiteral("game.nes")));
+        const QStringList atStart = f.Snap();
+        frmMain& w = f.w();
+        QVERIFY(w.acceptDrops());
+
+        const QPoint at = w.lblColor(20)->mapTo(&w, QPoint(5, 5));
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &move);
+        QCOMPARE(move.isAccepted(), accepted);
+        // Sent even when refused, as a stray drop must change nothing either.
+        QDropEvent dropped(QPointF(at), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&w, &dropped);
+        QCOMPARE(dropped.isAccepted(), accepted);
+
+        if (accepted) {
+            const OpenedThroughMenu menu = ThroughMenu(list.constFirst().toLocalFile());
+            QCOMPARE(f.prompts.messages, menu.messages);
+            QCOMPARE(f.Snap(), menu.snapshot);
+        } else {
+            QVERIFY(f.prompts.messages.isEmpty());
+            QCOMPARE(f.Snap(), atStart);
+        }
+    }
+};
+
+QTEST_MAIN(TestFileOpening)
+#include "tst_fileopening.moc"
