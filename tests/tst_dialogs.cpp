@@ -373,6 +373,7 @@ private slots:
         QTest::newRow("X: two digits") << 8 << "preview" << "3 0" << "48 white" << 0x30;
         QTest::newRow("focus on OK: the arrow still moves the marker") << 4 << "ok" << "Right" << "16 black" << 0x10;
         QTest::newRow("focus on a swatch") << 4 << "swatch" << "Down 1 1" << "17 black" << 0x11;
+        QTest::newRow("focus on OK: C is a digit, not Cancel") << 4 << "ok" << "2 C" << "44 white" << 0x2C;
     }
     void pickerKeys()
     {
