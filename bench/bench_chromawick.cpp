@@ -1,8 +1,8 @@
 // Speed of the work a user waits on, beside plain baselines where there is one:
-// loading a file of the largest size, building and drawing a page, the run rule
-// and the four-byte search over a whole buffer, making and applying IPS patches.
-// All on one 5,242,720-byte image whose content looks like a ROM: code-like bytes
-// with palettes of four among them.
+// loading a file of the largest size, building and drawing a page, moving the
+// selection by a key, the run rule and the four-byte search over a whole buffer,
+// making and applying IPS patches. All on one 5,242,720-byte image whose content
+// looks like a ROM: code-like bytes with palettes of four among them.
 #include "runsearch.h"
 #include "colortable.h"
 #include "frmmain.h"
@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -364,6 +365,32 @@ void RenderPageBench(benchmark::State& state, frmMain* window, Paint paint, bool
     state.SetItemsProcessed(state.iterations());
 }
 
+// A held-down Right arrow on the grid: each press moves the selection by one
+// and draws, a new page every 160th; the end of the image goes back to its start.
+void GridKeyBench(benchmark::State& state, frmMain* window)
+{
+    if (window == nullptr) {
+        state.SkipWithError("the main window did not open the image");
+        return;
+    }
+    const auto press = [window](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent down(QEvent::KeyPress, key, modifiers);
+        QCoreApplication::sendEvent(window->picData(), &down);
+    };
+    press(Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    std::int64_t moves = 0;
+    for (auto _ : state) {
+        press(Qt::Key_Right, Qt::NoModifier);
+        QApplication::processEvents();
+        if (++moves == MaxRomFileSize - 1) {
+            moves = 0;
+            press(Qt::Key_Home, Qt::ControlModifier);
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Shows the window, waits until the platform exposes it, and opens the image
 // through File > Open as a user would.
 bool OpenInWindow(frmMain& window, BenchPrompts& prompts, const QString& path)
@@ -459,6 +486,7 @@ int main(int argc, char* argv[])
         ->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("RenderPage/repaint", RenderPageBench, shown, Paint::Repaint, true)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("RenderPage/grab", RenderPageBench, shown, Paint::Grab, true)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("GridKey/Right_processEvents", GridKeyBench, shown)->Unit(kMicrosecond);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

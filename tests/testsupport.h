@@ -12,9 +12,11 @@
 #include "widgets.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace testsupport {
 
@@ -99,12 +102,15 @@ inline QString Enabled(const frmMain& w)
     add("mnuEdit", w.mnuEdit()->menuAction()->isEnabled());
     add("mnuEditGoto", w.mnuEditGoto()->isEnabled());
     add("mnuEditFind", w.mnuEditFind()->isEnabled());
+    add("mnuEditCopyValue", w.mnuEditCopyValue()->isEnabled());
+    add("mnuEditCopyOffset", w.mnuEditCopyOffset()->isEnabled());
     add("vsFile", w.vsFile()->isEnabled());
     return on.join(QLatin1Char(' '));
 }
 
 inline const QString AllFileControls =
-    QStringLiteral("picData cmdSave mnuFileSave mnuFileApplyIps mnuFileExportIps mnuEdit mnuEditGoto mnuEditFind vsFile");
+    QStringLiteral("picData cmdSave mnuFileSave mnuFileApplyIps mnuFileExportIps mnuEdit mnuEditGoto mnuEditFind "
+                   "mnuEditCopyValue mnuEditCopyOffset vsFile");
 
 // Everything a command could change, for the checks that a command changed nothing.
 inline QStringList Snapshot(const frmMain& w, const GlobalState& state)
@@ -124,6 +130,62 @@ inline QStringList Snapshot(const frmMain& w, const GlobalState& state)
                .arg(rom.size())
                .arg(QString::fromLatin1(QCryptographicHash::hash(rom, QCryptographicHash::Sha1).toHex()));
     return out + PageShown(w);
+}
+
+// Presses keys written as "Right Ctrl+End PgDown" on widget, one after
+// another; with no widget, each goes where the keyboard focus then is.
+inline void PressKeys(QWidget* widget, const QString& keys)
+{
+    for (const QString& name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QKeySequence sequence(name, QKeySequence::PortableText);
+        QVERIFY2(sequence.count() == 1, qPrintable(name));
+        QWidget* target = widget ? widget
+                          : QApplication::focusWidget() ? QApplication::focusWidget()
+                                                        : QApplication::activeWindow();
+        QVERIFY2(target, qPrintable(QStringLiteral("no window has the keys for ") + name));
+        QTest::keyClick(target, sequence[0].key(), sequence[0].keyboardModifiers());
+    }
+}
+
+// Which of tiles (children of container) a grab of container shows framed:
+// "k black" or "k white" for tile k whose outer two-pixel ring is that one
+// colour while every other pixel is as the tile draws itself alone; "k damaged"
+// for any other difference. Tiles that look as they do alone are left out.
+inline QString FramedTiles(QWidget& container, const std::vector<QWidget*>& tiles)
+{
+    const QImage whole = container.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QStringList out;
+    for (std::size_t k = 0; k < tiles.size(); ++k) {
+        const QImage alone = tiles[k]->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage here = whole.copy(tiles[k]->geometry());
+        if (here == alone)
+            continue;
+        bool clean = here.size() == alone.size();
+        QList<QRgb> ring;
+        for (int y = 0; clean && y < here.height(); ++y)
+            for (int x = 0; clean && x < here.width(); ++x) {
+                const bool onRing = x < 2 || y < 2 || x >= here.width() - 2 || y >= here.height() - 2;
+                if (!onRing)
+                    clean = here.pixel(x, y) == alone.pixel(x, y);
+                else if (!ring.contains(here.pixel(x, y)))
+                    ring << here.pixel(x, y);
+            }
+        const QRgb colour = ring.value(0);
+        const QString name = colour == qRgb(0, 0, 0)         ? QStringLiteral("black")
+                             : colour == qRgb(255, 255, 255) ? QStringLiteral("white")
+                                                             : QString();
+        out << QStringLiteral("%1 %2").arg(k).arg(clean && ring.size() == 1 && !name.isEmpty() ? name : QStringLiteral("damaged"));
+    }
+    return out.join(QStringLiteral(", "));
+}
+
+// The same for the main window's grid and its 160 cells.
+inline QString FramedCells(const frmMain& w)
+{
+    std::vector<QWidget*> cells;
+    for (int k = 0; k < frmMain::CellCount; ++k)
+        cells.push_back(w.lblColor(k));
+    return FramedTiles(*w.picData(), cells);
 }
 
 // A main window over a fresh state, with its program directory holding the

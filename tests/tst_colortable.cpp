@@ -128,6 +128,30 @@ private slots:
         }
     }
 
+    // Colours as red + green * 256 + blue * 65536. Red and blue tell the channels
+    // apart, the greys find the crossover, and dark grey needs the sRGB curve.
+    void frameColor_data()
+    {
+        QTest::addColumn<uint>("color");
+        QTest::addColumn<uint>("frame");
+        QTest::newRow("black") << 0x000000u << White;
+        QTest::newRow("white") << 0xFFFFFFu << Black;
+        QTest::newRow("pure red") << 0x0000FFu << Black;
+        QTest::newRow("pure blue") << 0xFF0000u << White;
+        QTest::newRow("pure green") << 0x00FF00u << Black;
+        QTest::newRow("half green") << 0x008000u << White;
+        QTest::newRow("magenta") << 0xFF00FFu << Black;
+        QTest::newRow("grey 75, last one framed white") << 0x757575u << White;
+        QTest::newRow("grey 76, first one framed black") << 0x767676u << Black;
+        QTest::newRow("dark grey 30") << 0x303030u << White;
+    }
+    void frameColor()
+    {
+        QFETCH(uint, color);
+        QFETCH(uint, frame);
+        QCOMPARE(FrameColorFor(color), std::uint32_t(frame));
+    }
+
     void zeroPaletteIsAllBlack()
     {
         const QString path = dir.filePath(QStringLiteral("zero.pal"));

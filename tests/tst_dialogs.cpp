@@ -166,6 +166,15 @@ QStringList Entries(const frmFind& f)
     return texts;
 }
 
+// The picker's swatch the marker frames, as "n black" / "n white".
+QString Marked(frmPal& p)
+{
+    std::vector<QWidget*> swatches;
+    for (int n = 0; n < frmPal::SwatchCount; ++n)
+        swatches.push_back(p.picNESColor(n));
+    return FramedTiles(p, swatches);
+}
+
 // How the user leaves a dialog.
 void Leave(QDialog& d, QPushButton* ok, QPushButton* cancel, const QString& how)
 {
@@ -242,6 +251,62 @@ private slots:
         QCOMPARE(shownOk, okEnabled);
     }
 
+    // Enter and F2 on the grid open the picker on the selected cell by the rules
+    // of a double-click, and only while that cell is on the page shown.
+    void pickerFromGridKeys_data()
+    {
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<bool>("allowX");
+        QTest::addColumn<int>("cell");         // clicked first
+        QTest::addColumn<QString>("gotoText"); // then a go-to, if any
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("stored");       // offset OK stores 21 at; -1: the picker stays shut
+        QTest::addColumn<QString>("caption");  // the picker's value when it opened
+        const int none = int(Qt::NoModifier);
+        const QString ramp = QStringLiteral("01 02 03 04 05 06 07 08 09 0A 0B 0C 0D 0E 0F 10 00*200");
+        QTest::newRow("Enter on a colour cell") << PickerRom << false << 4 << "" << int(Qt::Key_Return) << none << 4 << "0F";
+        QTest::newRow("keypad Enter") << PickerRom << false << 0 << "" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << 0 << "30";
+        QTest::newRow("F2") << PickerRom << false << 4 << "" << int(Qt::Key_F2) << none << 4 << "0F";
+        QTest::newRow("Enter on X, X editing disabled") << PickerRom << false << 8 << "" << int(Qt::Key_Return) << none << -1 << "";
+        QTest::newRow("F2 on X, X editing allowed") << PickerRom << true << 8 << "" << int(Qt::Key_F2) << none << 8 << "X";
+        QTest::newRow("after a go-to off the selection") << PickerRom << false << 4 << "C8" << int(Qt::Key_Return) << none << -1 << "";
+        QTest::newRow("after a go-to that keeps it in view") << ramp << false << 6 << "3" << int(Qt::Key_Return) << none << 6 << "07";
+    }
+    void pickerFromGridKeys()
+    {
+        QFETCH(QString, rom);
+        QFETCH(bool, allowX);
+        QFETCH(int, cell);
+        QFETCH(QString, gotoText);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, stored);
+        QFETCH(QString, caption);
+        Fixture f;
+        const QByteArray bytes = Bytes(rom);
+        f.Open(bytes);
+        if (allowX)
+            f.AllowXEditing();
+        f.Click(cell);
+        if (!gotoText.isEmpty())
+            f.Goto(gotoText);
+        QString shown;
+        f.act = [&](QDialog&) {
+            frmPal& p = *f.w().PaletteEditor();
+            shown = p.lblHx()->text();
+            QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
+            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        };
+        QTest::keyClick(f.w().picData(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.runs, stored < 0 ? 0 : 1);
+        QCOMPARE(shown, caption);
+        QByteArray expected = bytes;
+        if (stored >= 0)
+            expected[stored] = 0x21;
+        QCOMPARE(f.Buffer(), expected);
+    }
+
     // A double-click counts only on the cell the click before it selected:
     // otherwise the picker would write to the other cell's offset.
     void quickSecondPressOnNeighbourCell()
@@ -270,6 +335,128 @@ private slots:
         });
         QCOMPARE(shown, QStringLiteral("22"));
         QCOMPARE(f.Buffer()[4], '\x22');
+    }
+
+    // The picker from the keyboard. Cells of PickerRom: 0 shows 30, 4 shows 0F,
+    // 8 "X". Keys go to the widget holding the focus; "swatchNN" clicks swatch NN.
+    // In the test palette swatches 00-2A are framed black, 2B-3F white.
+    void pickerKeys_data()
+    {
+        QTest::addColumn<int>("cell");
+        QTest::addColumn<QString>("focus");  // preview, swatch, ok
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("marked");
+        QTest::addColumn<int>("stored");     // what Enter then stores; -1: nothing
+        QTest::newRow("opens marked on its value") << 4 << "preview" << "" << "15 black" << 0x0F;
+        QTest::newRow("Right") << 4 << "preview" << "Right" << "16 black" << 0x10;
+        QTest::newRow("Left") << 4 << "preview" << "Left" << "14 black" << 0x0E;
+        QTest::newRow("Down") << 4 << "preview" << "Down" << "31 black" << 0x1F;
+        QTest::newRow("Up from the top row does nothing") << 4 << "preview" << "Up" << "15 black" << 0x0F;
+        QTest::newRow("Down from the bottom row does nothing") << 0 << "preview" << "Down" << "48 white" << 0x30;
+        QTest::newRow("Up from the bottom row") << 0 << "preview" << "Up" << "32 black" << 0x20;
+        QTest::newRow("Right stops at 3F")
+            << 0 << "preview" << "Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right Right"
+            << "63 white" << 0x3F;
+        QTest::newRow("Left stops at 00") << 4 << "preview" << "0 0 Left" << "0 black" << 0x00;
+        QTest::newRow("two hex digits") << 4 << "preview" << "2 A" << "42 black" << 0x2A;
+        QTest::newRow("an upper-case digit") << 4 << "preview" << "3 Shift+D" << "61 white" << 0x3D;
+        QTest::newRow("keypad digits") << 4 << "preview" << "Num+2 Num+1" << "33 black" << 0x21;
+        QTest::newRow("40 is no colour number") << 4 << "preview" << "4 0" << "15 black" << 0x0F;
+        QTest::newRow("after a refused pair, a fresh one") << 4 << "preview" << "4 0 1 5" << "21 black" << 0x15;
+        QTest::newRow("one digit alone chooses nothing") << 4 << "preview" << "2" << "15 black" << 0x0F;
+        QTest::newRow("other characters are ignored") << 4 << "preview" << "2 G Space A" << "42 black" << 0x2A;
+        QTest::newRow("an arrow drops a waiting digit") << 4 << "preview" << "2 Right 1 5" << "21 black" << 0x15;
+        QTest::newRow("arrows from a clicked swatch") << 4 << "preview" << "swatch2C Right" << "45 white" << 0x2D;
+        QTest::newRow("X: marked on 00, nothing chosen") << 8 << "preview" << "" << "0 black" << -1;
+        QTest::newRow("X: Left at 00 chooses nothing") << 8 << "preview" << "Left" << "0 black" << -1;
+        QTest::newRow("X: Right chooses 01") << 8 << "preview" << "Right" << "1 black" << 0x01;
+        QTest::newRow("X: two digits") << 8 << "preview" << "3 0" << "48 white" << 0x30;
+        QTest::newRow("focus on OK: the arrow still moves the marker") << 4 << "ok" << "Right" << "16 black" << 0x10;
+        QTest::newRow("focus on a swatch") << 4 << "swatch" << "Down 1 1" << "17 black" << 0x11;
+        QTest::newRow("focus on OK: C is a digit, not Cancel") << 4 << "ok" << "2 C" << "44 white" << 0x2C;
+    }
+    void pickerKeys()
+    {
+        QFETCH(int, cell);
+        QFETCH(QString, focus);
+        QFETCH(QString, keys);
+        QFETCH(QString, marked);
+        QFETCH(int, stored);
+        Fixture f;
+        const QByteArray rom = Bytes(PickerRom);
+        f.Open(rom);
+        f.AllowXEditing();
+        QString shownMark;
+        QWidget* focused = nullptr;
+        f.Pick(cell, [&](frmPal& p) {
+            focused = focus == QLatin1String("ok")       ? static_cast<QWidget*>(p.cmdOk())
+                      : focus == QLatin1String("swatch") ? static_cast<QWidget*>(p.picNESColor(3))
+                                                         : static_cast<QWidget*>(p.picColor());
+            focused->setFocus();
+            for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+                if (key.startsWith(QLatin1String("swatch")))
+                    QTest::mouseClick(p.picNESColor(int(key.mid(6).toUInt(nullptr, 16))), Qt::LeftButton);
+                else
+                    PressKeys(focused, key);
+            }
+            QCOMPARE(p.focusWidget(), focused);  // the arrows moved no focus
+            shownMark = Marked(p);
+            QTest::keyClick(focused, Qt::Key_Return);
+        });
+        QCOMPARE(shownMark, marked);
+        QCOMPARE(f.closed, stored >= 0);
+        QByteArray expected = rom;
+        if (stored >= 0)
+            expected[cell] = char(stored);
+        QCOMPARE(f.Buffer(), expected);
+    }
+
+    void pickerKeysThenEscape()
+    {
+        Fixture f;
+        const QByteArray rom = Bytes(PickerRom);
+        f.Open(rom);
+        f.Pick(4, [&](frmPal& p) {
+            QTest::keyClick(p.picColor(), Qt::Key_Right);
+            QTest::keyClicks(p.picColor(), QStringLiteral("21"));
+            QTest::keyClick(p.picColor(), Qt::Key_Escape);
+        });
+        QVERIFY(f.closed);
+        QCOMPARE(f.Buffer(), rom);
+    }
+
+    // Tab visits the controls in their set order; the markers take no focus.
+    void tabOrders()
+    {
+        Fixture f;
+        f.Open(Bytes(PickerRom));
+        QStringList picker, find;
+        const auto chain = [](QDialog& d, const QList<QWidget*>& named) {
+            QStringList out;
+            QWidget* w = &d;
+            do {
+                w = w->nextInFocusChain();
+                if (w != &d && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&d))
+                    out << QString::number(named.indexOf(w));
+            } while (w != &d);
+            return out.join(QLatin1Char(' '));
+        };
+        f.Pick(4, [&](frmPal& p) {
+            QList<QWidget*> named{p.picColor()};
+            for (int n = 0; n < 16; ++n)
+                named << p.picNESColor(n);
+            named << p.cmdOk() << p.cmdCancel();
+            picker << chain(p, named);
+            QTest::keyClick(&p, Qt::Key_Escape);
+        });
+        f.Find([&](frmFind& d) {
+            const QList<QWidget*> named{d.txtColor(0), d.txtColor(1), d.txtColor(2), d.txtColor(3),
+                                        d.cmdFind(),   d.cmdCancel(),  d.optFind(0),  d.optFind(1)};
+            find << chain(d, named);
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        QCOMPARE(picker, QStringList{QStringLiteral("0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18")});
+        QCOMPARE(find, QStringList{QStringLiteral("0 1 2 3 4 5 6 7")});
     }
 
     void pickerWindow()
@@ -819,6 +1006,54 @@ private slots:
         QCOMPARE(drawn.count(), 2);
         QCOMPARE(f.w().lblOffset()->text(), Selection(15));
         QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x0F"));
+    }
+
+    // ---- the keyboard alone ----
+
+    // Open a file, find a colour, recolour it, save, undo and save again, with
+    // keys only, each going where the focus is.
+    void keyboardOnly()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        const auto press = [](const QString& keys) { PressKeys(nullptr, keys); };
+        const auto backInMain = [&] {
+            QApplication::setActiveWindow(&w);
+            return QTest::qWaitForWindowActive(&w);
+        };
+        f.act = [&](QDialog& d) {
+            QApplication::setActiveWindow(&d);
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            if (&d == w.FindDialog())
+                press(QStringLiteral("0 f Tab 1 6 Tab 2 7 Tab 3 8 Return"));
+            else
+                press(QStringLiteral("Right Return"));
+        };
+        const QByteArray rom = Bytes(QStringLiteral("40*300 0F 16 27 38 40*100"));
+        const QString path = f.WriteFile(QStringLiteral("keys.nes"), rom);
+        f.prompts.files.append(path);
+
+        press(QStringLiteral("Ctrl+O"));
+        QCOMPARE(f.Buffer(), rom);
+        press(QStringLiteral("Tab"));
+        QCOMPARE(QApplication::focusWidget(), w.picData());
+        press(QStringLiteral("Ctrl+F"));
+        QVERIFY(backInMain());
+        QCOMPARE(w.lblOffset()->text(), Selection(300));
+        press(QStringLiteral("Return"));
+        QVERIFY(backInMain());
+        QCOMPARE(f.runs, 2);
+        QByteArray edited = rom;
+        edited[300] = 0x10;
+        QCOMPARE(f.Buffer(), edited);
+        press(QStringLiteral("Ctrl+S"));
+        QCOMPARE(ReadFile(path), edited);
+        press(QStringLiteral("Ctrl+Z Ctrl+S"));
+        QCOMPARE(ReadFile(path), rom);
+        QVERIFY(f.prompts.messages.isEmpty());
     }
 
     // ---- through a recording host, without a main window ----

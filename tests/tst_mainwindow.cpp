@@ -1,4 +1,5 @@
 #include "fakeprompts.h"
+#include "findcolorrun.h"
 #include "frmfind.h"
 #include "frmmain.h"
 #include "globalstate.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <qtestspontaneevent.h>
 
 #include <memory>
 #include <optional>
@@ -30,7 +34,7 @@ using namespace testsupport;
 
 namespace {
 
-enum class PaletteFile { None, Good, Short, Long };
+enum class PaletteFile { None, Good, Short, Long, Grey };
 
 // Every channel differs from entry to entry and none is 0, so a wrong index
 // or an unread palette shows.
@@ -42,10 +46,19 @@ std::uint32_t PaletteColor(int k)
     return r + g * 256 + b * 65536;
 }
 
+// Colour k is the grey of level 4k: dark (framed white) up to 1D, light
+// (framed black) from 1E on.
+std::uint32_t GreyColor(int k)
+{
+    return static_cast<std::uint32_t>(4 * k) * 0x010101u;
+}
+
 std::optional<QByteArray> PaletteOf(PaletteFile palette)
 {
     if (palette == PaletteFile::None)
         return std::nullopt;
+    if (palette == PaletteFile::Grey)
+        return PaletteFileBytes(GreyColor);
     const int size = palette == PaletteFile::Short ? 191 : palette == PaletteFile::Long ? 193 : 192;
     return PaletteFileBytes(PaletteColor, size);
 }
@@ -101,7 +114,8 @@ struct Fixture : WindowFixture {
 };
 
 // Runs a script of user steps separated by ";": "scroll N", "click K",
-// "goto HEX", "set OFFSET=VALUE" (hex, through the document, as the picker
+// "goto HEX", "find HEX" (a hit there: the four bytes from that offset, searched
+// from it), "set OFFSET=VALUE" (hex, through the document, as the picker
 // stores), "undo", "redo", "save", "open NAME" (a 2000-byte ramp) and
 // "open huge" (a file too large).
 void RunSteps(Fixture& f, const QString& script)
@@ -116,6 +130,12 @@ void RunSteps(Fixture& f, const QString& script)
             f.Click(arg.toInt());
         else if (verb == QLatin1String("goto"))
             f.Goto(arg);
+        else if (verb == QLatin1String("find")) {
+            const int at = int(arg.toUInt(nullptr, 16));
+            const QByteArray bytes = f.Buffer().mid(at, 4);
+            QCOMPARE(bytes.size(), 4);
+            FindColorRun(f.w(), at, {std::uint8_t(bytes[0]), std::uint8_t(bytes[1]), std::uint8_t(bytes[2]), std::uint8_t(bytes[3])});
+        }
         else if (verb == QLatin1String("set"))
             QVERIFY(f.state.document.SetByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
                                              static_cast<std::uint8_t>(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
@@ -132,6 +152,17 @@ void RunSteps(Fixture& f, const QString& script)
         else
             QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
     }
+}
+
+// Turns the wheel over widget as a mouse does: the event comes from the window
+// system, so a child that ignores it passes it on to its parent.
+void Wheel(QWidget* widget, int angle)
+{
+    const QPointF at(4, 4);
+    QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&event);
+    QApplication::instance()->notify(widget, &event);
 }
 
 QString MenuText(const QAction* action)
@@ -284,8 +315,8 @@ private slots:
         }
         const QStringList expected = {
             QStringLiteral("&File"),
-            QStringLiteral("  &Open..."),
-            QStringLiteral("  &Save..."),
+            QStringLiteral("  &Open... [Ctrl+O]"),
+            QStringLiteral("  &Save... [Ctrl+S]"),
             QStringLiteral("  -"),
             QStringLiteral("  &Apply IPS Patch..."),
             QStringLiteral("  &Export IPS Patch..."),
@@ -297,6 +328,9 @@ private slots:
             QStringLiteral("  -"),
             QStringLiteral("  &Goto [F5]"),
             QStringLiteral("  &Find [F3]"),
+            QStringLiteral("  -"),
+            QStringLiteral("  &Copy Value [Ctrl+C]"),
+            QStringLiteral("  Copy &Offset [Ctrl+Shift+C]"),
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
@@ -307,15 +341,22 @@ private slots:
         QCOMPARE(w.menuBar()->actions().last(), w.mnuAbout());
         QCOMPARE(w.mnuEdit()->menuAction(), w.menuBar()->actions().at(1));
         const QList<QAction*> edit = w.mnuEdit()->actions();
-        QCOMPARE(edit.size(), 5);
+        QCOMPARE(edit.size(), 8);
         QCOMPARE(edit[0], w.mnuEditUndo());
         QCOMPARE(edit[1], w.mnuEditRedo());
-        QCOMPARE(edit.mid(3), (QList<QAction*>{w.mnuEditGoto(), w.mnuEditFind()}));
+        QCOMPARE(edit.mid(3, 2), (QList<QAction*>{w.mnuEditGoto(), w.mnuEditFind()}));
+        QCOMPARE(edit.mid(6), (QList<QAction*>{w.mnuEditCopyValue(), w.mnuEditCopyOffset()}));
         // Ctrl+Y is a second Redo key; the menu shows the first.
         QCOMPARE(w.mnuEditRedo()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
         QVERIFY(!w.mnuEditUndo()->isEnabled());
         QVERIFY(!w.mnuEditRedo()->isEnabled());
+        // Goto and Find take a second key after the one they show; Quit has none.
+        QCOMPARE(w.mnuEditGoto()->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(QStringLiteral("F5")), QKeySequence(QStringLiteral("Ctrl+G"))}));
+        QCOMPARE(w.mnuEditFind()->shortcuts(),
+                 (QList<QKeySequence>{QKeySequence(QStringLiteral("F3")), QKeySequence(QStringLiteral("Ctrl+F"))}));
+        QCOMPARE(w.mnuFileQuit()->shortcuts(), QList<QKeySequence>{});
     }
 
     void startupPalette_data()
@@ -617,6 +658,253 @@ private slots:
         QCOMPARE(PageShown(w), PageExpected(f.state, page * 160));
     }
 
+    // The selected cell is framed while it is on the page shown, in whichever of
+    // black and white stands out on it (grey palette: 00-1D dark, 1E-3F light).
+    void selectionFrame_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("framed");  // "cell colour", or empty: no frame
+        QTest::newRow("before the first open") << "" << "";
+        QTest::newRow("a refused first open") << "open huge" << "";
+        QTest::newRow("after an open: offset 0") << "open a.nes" << "0 white";
+        QTest::newRow("a dark cell clicked") << "open a.nes; click 5" << "5 white";
+        QTest::newRow("a light cell clicked") << "open a.nes; click 40" << "40 black";
+        QTest::newRow("a cell past the end") << "open a.nes; scroll 12; click 100" << "100 white";
+        QTest::newRow("paged away") << "open a.nes; click 5; scroll 1" << "";
+        QTest::newRow("paged back") << "open a.nes; click 5; scroll 1; scroll 0" << "5 white";
+        QTest::newRow("a find: its hit in cell 0") << "open a.nes; click 5; find 1F4" << "0 black";
+        QTest::newRow("a go-to away from the selection") << "open a.nes; click 5; goto 1F4" << "";
+        QTest::newRow("a go-to that keeps the selection in view") << "open a.nes; click 40; goto 1E" << "10 black";
+        QTest::newRow("an undo: the byte it takes back") << "open a.nes; click 5; set 28=05; undo" << "40 black";
+        QTest::newRow("a redo: the byte's new colour") << "open a.nes; click 5; set 28=05; undo; redo" << "40 white";
+        QTest::newRow("an undo on another page") << "open a.nes; scroll 3; set 1F4=05; scroll 0; undo" << "20 black";
+        QTest::newRow("another open: offset 0 again") << "open a.nes; click 40; open b.nes" << "0 white";
+    }
+    void selectionFrame()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, framed);
+        Fixture f(PaletteFile::Grey);
+        RunSteps(f, steps);
+        QCOMPARE(FramedCells(f.w()), framed);
+    }
+
+    // ---- keys on the grid ----
+
+    // Each row opens a ramp of size bytes (byte k is k mod 64), runs steps, then
+    // presses keys on the grid.
+    void gridKeys_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("selection");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("scroll");
+
+        QTest::newRow("Right from the first byte") << 1000 << "" << "Right" << 1 << 0 << 0;
+        QTest::newRow("Left at the first byte does nothing") << 1000 << "" << "Left" << 0 << 0 << 0;
+        QTest::newRow("Up at the first byte does nothing") << 1000 << "" << "Up" << 0 << 0 << 0;
+        QTest::newRow("Down: 16 on") << 1000 << "click 5" << "Down" << 21 << 0 << 0;
+        QTest::newRow("three moves") << 1000 << "" << "Right Right Down" << 18 << 0 << 0;
+        QTest::newRow("Right off the page's last cell") << 1000 << "click 159" << "Right" << 160 << 160 << 1;
+        QTest::newRow("Left off the page's first cell") << 1000 << "scroll 1; click 0" << "Left" << 159 << 0 << 0;
+        QTest::newRow("Down off the page's last row") << 1000 << "click 150" << "Down" << 166 << 160 << 1;
+        QTest::newRow("Up off the page's first row") << 1000 << "scroll 1; click 3" << "Up" << 147 << 0 << 0;
+        QTest::newRow("Right at the last byte does nothing") << 1000 << "scroll 6; click 39" << "Right" << 999 << 960 << 6;
+        QTest::newRow("Down in the last 16 bytes does nothing") << 1000 << "scroll 6; click 30" << "Down" << 990 << 960 << 6;
+        QTest::newRow("Down onto the last byte") << 1000 << "scroll 6; click 23" << "Down" << 999 << 960 << 6;
+
+        // A find leaves the view at 500, scroll value 3: moves within 500..659 keep that start.
+        QTest::newRow("find, Right: same start") << 1000 << "find 1F4" << "Right" << 501 << 500 << 3;
+        QTest::newRow("find, Left: to the page of 499") << 1000 << "find 1F4" << "Left" << 499 << 480 << 3;
+        QTest::newRow("find, Up: to the page of 484") << 1000 << "find 1F4" << "Up" << 484 << 480 << 3;
+        QTest::newRow("find, Right off the view") << 1000 << "find 1F4; click 159" << "Right" << 660 << 640 << 4;
+        QTest::newRow("find, Down off the view") << 1000 << "find 1F4; click 150" << "Down" << 666 << 640 << 4;
+        QTest::newRow("find, Down within the view") << 1000 << "find 1F4; click 140" << "Down" << 656 << 500 << 3;
+        QTest::newRow("find, Home: the view's row") << 1000 << "find 1F4; click 5" << "Home" << 500 << 500 << 3;
+        QTest::newRow("find, End: the view's row") << 1000 << "find 1F4; click 5" << "End" << 515 << 500 << 3;
+        QTest::newRow("find, PgDown") << 1000 << "find 1F4" << "PgDown" << 660 << 640 << 4;
+        QTest::newRow("find, PgUp") << 1000 << "find 1F4" << "PgUp" << 340 << 320 << 2;
+
+        QTest::newRow("Home") << 1000 << "click 21" << "Home" << 16 << 0 << 0;
+        QTest::newRow("End") << 1000 << "click 21" << "End" << 31 << 0 << 0;
+        QTest::newRow("Home on a row's first cell") << 1000 << "click 16" << "Home" << 16 << 0 << 0;
+        QTest::newRow("End in the last, short row") << 1000 << "scroll 6; click 33" << "End" << 999 << 960 << 6;
+        QTest::newRow("PgDown") << 1000 << "click 5" << "PgDown" << 165 << 160 << 1;
+        QTest::newRow("PgDown stops at the last byte") << 1000 << "scroll 6; click 0" << "PgDown" << 999 << 960 << 6;
+        QTest::newRow("PgUp") << 1000 << "scroll 1; click 10" << "PgUp" << 10 << 0 << 0;
+        QTest::newRow("PgUp stops at the first byte") << 1000 << "click 100" << "PgUp" << 0 << 0 << 0;
+        QTest::newRow("Ctrl+End") << 1000 << "" << "Ctrl+End" << 999 << 960 << 6;
+        QTest::newRow("Ctrl+End, Ctrl+Home") << 1000 << "" << "Ctrl+End Ctrl+Home" << 0 << 0 << 0;
+
+        // A go-to leaves the selection where it was, maybe off the page shown.
+        QTest::newRow("go-to, Right: back to the selection's page") << 1000 << "click 7; goto 1F4" << "Right" << 8 << 0 << 0;
+        QTest::newRow("go-to, Home: rows counted from the view") << 1000 << "click 7; goto 1F4" << "Home" << 4 << 0 << 0;
+
+        // Cells past the end stand for offsets there; keys lead back into the buffer only.
+        QTest::newRow("past the end, Left does nothing") << 1000 << "scroll 6; click 50" << "Left" << 1010 << 960 << 6;
+        QTest::newRow("past the end, PgDown does nothing") << 1000 << "scroll 6; click 50" << "PgDown" << 1010 << 960 << 6;
+        QTest::newRow("past the end, PgUp") << 1000 << "scroll 6; click 50" << "PgUp" << 850 << 800 << 5;
+        QTest::newRow("just past the end, Left") << 1000 << "scroll 6; click 40" << "Left" << 999 << 960 << 6;
+        QTest::newRow("empty file, Right") << 0 << "" << "Right" << 0 << 0 << 0;
+        QTest::newRow("empty file, Ctrl+End") << 0 << "" << "Ctrl+End" << 0 << 0 << 0;
+        QTest::newRow("one byte, Ctrl+End") << 1 << "" << "Ctrl+End" << 0 << 0 << 0;
+        QTest::newRow("one byte, Right") << 1 << "" << "Right" << 0 << 0 << 0;
+    }
+    void gridKeys()
+    {
+        QFETCH(int, size);
+        QFETCH(QString, steps);
+        QFETCH(QString, keys);
+        QFETCH(int, selection);
+        QFETCH(int, start);
+        QFETCH(int, scroll);
+        Fixture f;
+        frmMain& w = f.w();
+        f.OpenBytes(Ramp(size));
+        RunSteps(f, steps);
+        const std::optional<std::uint32_t> before = w.SelectedOffset();
+
+        PressKeys(w.picData(), keys);
+
+        QCOMPARE(w.lblOffset()->text(), Selection(std::uint32_t(selection)));
+        QCOMPARE(w.ViewStart(), start);
+        QCOMPARE(w.vsFile()->value(), scroll);
+        QCOMPARE(PageShown(w), PageExpected(f.state, start));
+        QVERIFY(f.prompts.messages.isEmpty());
+        if (w.SelectedOffset() == before)
+            return;
+        // The status row shows the new cell as a click on it would, and it is framed.
+        const ClickLabel& cell = *w.lblColor(selection - start);
+        QCOMPARE(w.lblHex()->text(), QStringLiteral("0x") + cell.text());
+        QCOMPARE(BackColorOf(*w.picHex()), cell.BackColor());
+        QVERIFY2(FramedCells(w).startsWith(QString::number(selection - start) + QLatin1Char(' ')), qPrintable(FramedCells(w)));
+    }
+
+    // A click on a cell and Tab give the grid the keys; the scroll bar keeps its own.
+    void gridFocus()
+    {
+        Fixture f;
+        frmMain& w = f.w();
+        QVERIFY(f.Activate());
+        f.OpenBytes(Ramp(1000));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w.picData());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        QCOMPARE(w.lblOffset()->text(), Selection(1));
+
+        // From the scroll bar, whose arrow keys page, a click on a cell brings the keys back.
+        w.vsFile()->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(w.vsFile()->value(), 1);
+        QCOMPARE(w.lblOffset()->text(), Selection(1));
+        f.Click(20);
+        QCOMPARE(QApplication::focusWidget(), w.picData());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(w.lblOffset()->text(), Selection(196));
+        QCOMPARE(w.vsFile()->value(), 1);
+    }
+
+    // ---- copy ----
+
+    void copy_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("item");  // value or offset
+        QTest::addColumn<bool>("key");      // Ctrl+C / Ctrl+Shift+C instead of the menu item
+        QTest::addColumn<QString>("copied"); // empty: the clipboard keeps what it held
+
+        QTest::newRow("a colour cell's value") << "click 42" << "value" << false << "2A";
+        QTest::newRow("an X cell's byte") << "click 3" << "value" << false << "A3";
+        QTest::newRow("a hidden colour number's byte") << "scroll 1; click 40" << "value" << false << "05";
+        QTest::newRow("the value by its key") << "click 42" << "value" << true << "2A";
+        QTest::newRow("past the end: no value") << "scroll 6; click 50" << "value" << false << "";
+        QTest::newRow("after a go-to the selection still counts") << "click 42; goto 1F4" << "value" << false << "2A";
+        QTest::newRow("an offset") << "scroll 5; click 0" << "offset" << false << "0x00000320";
+        QTest::newRow("the offset by its key") << "scroll 5; click 0" << "offset" << true << "0x00000320";
+        QTest::newRow("an offset past the end") << "scroll 6; click 50" << "offset" << false << "0x000003F2";
+    }
+    void copy()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, item);
+        QFETCH(bool, key);
+        QFETCH(QString, copied);
+        Fixture f;
+        frmMain& w = f.w();
+        // A ramp with A3 at 3, and 05 alone at 200 among FF bytes.
+        QByteArray bytes = Ramp(1000);
+        bytes[3] = char(0xA3);
+        bytes[199] = char(0xFF);
+        bytes[201] = char(0xFF);
+        bytes[200] = char(0x05);
+        f.OpenBytes(bytes);
+        RunSteps(f, steps);
+        QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+        const QStringList before = f.Snap();
+        const bool value = item == QLatin1String("value");
+        if (key) {
+            QVERIFY(f.Activate());
+            QTest::keyClick(&w, Qt::Key_C, value ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+        } else {
+            (value ? w.mnuEditCopyValue() : w.mnuEditCopyOffset())->trigger();
+        }
+        QCOMPARE(QGuiApplication::clipboard()->text(), copied.isEmpty() ? QStringLiteral("held before") : copied);
+        QCOMPARE(f.Snap(), before);
+    }
+
+    // ---- the wheel ----
+
+    void wheel_data()
+    {
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QList<int>>("angles");  // one event each; 120 a notch, negative downwards
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::newRow("the scroll bar itself, a notch down") << "bar" << QList<int>{-120} << 0 << 1;
+        QTest::newRow("a cell, a notch down") << "cell" << QList<int>{-120} << 0 << 1;
+        QTest::newRow("a cell, a notch up") << "cell" << QList<int>{120} << 2 << 1;
+        QTest::newRow("a cell, up on the first page") << "cell" << QList<int>{120} << 0 << 0;
+        QTest::newRow("a cell, down on the last page") << "cell" << QList<int>{-120} << 6 << 6;
+        // A fine wheel turns the bar by whole pages only, once its turns add up to one.
+        QTest::newRow("the scroll bar, a sixth of a notch") << "bar" << QList<int>{-20} << 0 << 0;
+        QTest::newRow("the scroll bar, two sixths of a notch") << "bar" << QList<int>{-20, -20} << 0 << 1;
+        QTest::newRow("a cell, a sixth of a notch") << "cell" << QList<int>{-20} << 0 << 0;
+        QTest::newRow("a cell, two sixths of a notch") << "cell" << QList<int>{-20, -20} << 0 << 1;
+        QTest::newRow("the offset column, three notches") << "offsets" << QList<int>{-120, -120, -120} << 1 << 4;
+    }
+    void wheel()
+    {
+        QFETCH(QString, over);
+        QFETCH(QList<int>, angles);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        Fixture f;
+        frmMain& w = f.w();
+        f.OpenBytes(Ramp(1000));
+        w.vsFile()->setValue(from);
+        f.Click(37);
+        const QString selection = w.lblOffset()->text() + w.lblHex()->text();
+        QWidget* target = over == QLatin1String("bar")    ? static_cast<QWidget*>(w.vsFile())
+                          : over == QLatin1String("cell") ? static_cast<QWidget*>(w.lblColor(37))
+                                                          : static_cast<QWidget*>(w.picOffset());
+        for (int angle : angles)
+            Wheel(target, angle);
+        QCOMPARE(w.vsFile()->value(), to);
+        QCOMPARE(PageShown(w), PageExpected(f.state, to * 160));
+        QCOMPARE(w.lblOffset()->text() + w.lblHex()->text(), selection);
+    }
+
+    void wheelBeforeTheFirstOpen()
+    {
+        Fixture f;
+        Wheel(f.w().lblColor(37), -120);
+        Wheel(f.w().picOffset(), -120);
+        QCOMPARE(f.w().vsFile()->value(), 0);
+        QVERIFY(f.w().picOffset()->Lines().empty());
+    }
+
     // ---- options ----
 
     void optionToggles_data()
@@ -717,6 +1005,56 @@ private slots:
             QCOMPARE(shown[0], static_cast<QDialog*>(w.FindDialog()));
             QCOMPARE(shown[0]->parent(), &w);
         }
+    }
+
+    // The Ctrl keys: Open's from the start, the others only once a file is open,
+    // with their items.
+    void ctrlKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("fromStart");
+        QTest::newRow("Ctrl+O Open") << "Ctrl+O" << true;
+        QTest::newRow("Ctrl+S Save") << "Ctrl+S" << false;
+        QTest::newRow("Ctrl+G Goto") << "Ctrl+G" << false;
+        QTest::newRow("Ctrl+F Find") << "Ctrl+F" << false;
+        QTest::newRow("Ctrl+C Copy Value") << "Ctrl+C" << false;
+        QTest::newRow("Ctrl+Shift+C Copy Offset") << "Ctrl+Shift+C" << false;
+    }
+    void ctrlKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, fromStart);
+        Fixture f;
+        frmMain& w = f.w();
+        int dialogs = 0;
+        w.SetModalRunner([&dialogs](QDialog&) { ++dialogs; });
+        QVERIFY(f.Activate());
+        QString path;
+        // Whether the key ran its command: each command leaves its own trace.
+        const auto acts = [&] {
+            f.prompts.files = {std::nullopt};
+            const qsizetype asked = f.prompts.inputPrompts.size();
+            const qsizetype messages = f.prompts.messages.size();
+            const int shown = dialogs;
+            QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+            if (!path.isEmpty())
+                f.state.document.SetByte(0, std::uint8_t(f.Buffer()[0] + 1));
+            PressKeys(&w, key);
+            const bool saved = !path.isEmpty() && ReadFile(path) == f.Buffer();
+            const bool ran = f.prompts.files.isEmpty() || f.prompts.inputPrompts.size() > asked ||
+                             f.prompts.messages.size() > messages || dialogs > shown || saved ||
+                             QGuiApplication::clipboard()->text() != QLatin1String("held before");
+            f.prompts.files.clear();
+            return ran;
+        };
+
+        QCOMPARE(acts(), fromStart);
+        f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+        f.prompts.messages.clear();
+        QCOMPARE(acts(), fromStart);
+        path = f.OpenBytes(Ramp(1000));
+        QCOMPARE(acts(), true);
+        QVERIFY(f.prompts.messages.isEmpty());
     }
 
     // ---- Save ----

@@ -6,9 +6,32 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
+
 QString PaletteFilePath(const QString& executableDir)
 {
     return QDir(executableDir).filePath(QStringLiteral("nes.pal"));
+}
+
+namespace {
+
+// One sRGB channel (0..255) as linear light (0..1).
+double LinearChannel(int value)
+{
+    const double c = value / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+}  // namespace
+
+std::uint32_t FrameColorFor(std::uint32_t color)
+{
+    const double luminance = 0.2126 * LinearChannel(RedOf(color)) + 0.7152 * LinearChannel(GreenOf(color)) +
+                             0.0722 * LinearChannel(BlueOf(color));
+    // Contrast ratios (lighter + 0.05) / (darker + 0.05) against white and against black.
+    const double againstWhite = 1.05 / (luminance + 0.05);
+    const double againstBlack = (luminance + 0.05) / 0.05;
+    return againstBlack > againstWhite ? Black : White;
 }
 
 void LoadPaletteFile(const QString& path, ColorTable& colors, PaletteBytes& paletteBytes, UserPrompts& prompts)

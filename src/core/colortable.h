@@ -27,6 +27,10 @@ inline constexpr std::uint32_t TextColorFor(int colorNumber)
     return colorNumber == 0x20 || colorNumber == 0x30 ? Black : White;
 }
 
+// Black or white, whichever stands out more against color by relative
+// luminance: the frame that marks a selected cell or swatch without hiding it.
+std::uint32_t FrameColorFor(std::uint32_t color);
+
 // The palette file beside the executable.
 QString PaletteFilePath(const QString& executableDir);
 

@@ -2,6 +2,8 @@
 
 #include "hextext.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::uint8_t LastColorNumber = 0x3F;
@@ -73,4 +75,47 @@ void ApplyPageView(PageTarget& target, const PageView& view)
         }
         target.SetCellTag(k, cell.tag);
     }
+}
+
+std::optional<std::int32_t> MoveSelection(GridMove move, std::int64_t selected, std::int64_t viewStart,
+                                          std::int32_t size)
+{
+    if (size <= 0)
+        return std::nullopt;
+    const std::int64_t last = size - 1;
+    const auto inside = [last](std::int64_t t) -> std::optional<std::int32_t> {
+        if (t < 0 || t > last)
+            return std::nullopt;
+        return static_cast<std::int32_t>(t);
+    };
+    const auto nearest = [last](std::int64_t t) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(t, 0, last)); };
+    // A selection past the end (a click on a cell there) has no way on.
+    const bool pastEnd = selected > last;
+    // Rows run 16 bytes each from viewStart on, and on before it for a selection above the page.
+    const std::int64_t fromView = selected - viewStart;
+    const std::int64_t row = fromView >= 0 ? fromView / PageColumns : -((PageColumns - 1 - fromView) / PageColumns);
+    const std::int64_t rowStart = viewStart + row * PageColumns;
+    switch (move) {
+    case GridMove::Left:
+        return inside(selected - 1);
+    case GridMove::Right:
+        return inside(selected + 1);
+    case GridMove::Up:
+        return inside(selected - PageColumns);
+    case GridMove::Down:
+        return inside(selected + PageColumns);
+    case GridMove::RowStart:
+        return nearest(rowStart);
+    case GridMove::RowEnd:
+        return pastEnd ? std::nullopt : std::optional(nearest(rowStart + PageColumns - 1));
+    case GridMove::PageBack:
+        return nearest(selected - PageSize);
+    case GridMove::PageOn:
+        return pastEnd ? std::nullopt : std::optional(nearest(selected + PageSize));
+    case GridMove::FileStart:
+        return 0;
+    case GridMove::FileEnd:
+        return static_cast<std::int32_t>(last);
+    }
+    return std::nullopt;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 inline constexpr int PageColumns = 16;
 inline constexpr int PageRows = 10;
@@ -46,6 +47,16 @@ bool InColorRun(const RomBuffer& buffer, std::int32_t offset);
 
 // What the page that begins at start shows. Changes nothing.
 PageView BuildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start);
+
+// A move of the selection over the grid from the keyboard.
+enum class GridMove { Left, Right, Up, Down, RowStart, RowEnd, PageBack, PageOn, FileStart, FileEnd };
+
+// Where a move takes the selected offset in a buffer of size bytes, with the
+// page shown starting at viewStart (rows are counted from there). Nothing when
+// the move would leave the buffer (an arrow at its edge) or go against its own
+// direction; the longer moves stop at the buffer's first or last byte.
+std::optional<std::int32_t> MoveSelection(GridMove move, std::int64_t selected, std::int64_t viewStart,
+                                          std::int32_t size);
 
 // What a page view is drawn on: 160 cells and the offset column.
 class PageTarget {

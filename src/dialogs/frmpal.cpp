@@ -6,6 +6,7 @@
 #include "widgets.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -45,6 +46,8 @@ frmPal::frmPal(EditorHost& host, QWidget* owner) : QDialog(owner, FixedDialogFla
 
     ShowValue(0x00, QStringLiteral("00"), White, Black);
     Setup();
+    marker_ = new SelectionFrame(this);
+    ShowMarker(0);
 
     QWidget* previous = picColor_;
     for (int n = 0; n < 16; ++n) {
@@ -53,6 +56,12 @@ frmPal::frmPal(EditorHost& host, QWidget* owner) : QDialog(owner, FixedDialogFla
     }
     setTabOrder(previous, cmdOk_);
     setTabOrder(cmdOk_, cmdCancel_);
+
+    // The keys reach the picker wherever its focus is; buttons would take the arrows.
+    installEventFilter(this);
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->focusPolicy() != Qt::NoFocus)
+            child->installEventFilter(this);
 }
 
 void frmPal::Setup()
@@ -93,6 +102,12 @@ bool frmPal::CanStore() const
     return value_.has_value() && offset && host_.Document().Bytes().contains(*offset);
 }
 
+void frmPal::ShowMarker(int n)
+{
+    marked_ = n;
+    marker_->ShowOver(*picNESColor(n), FrameColorFor(host_.Colors()[static_cast<std::size_t>(n)]));
+}
+
 void frmPal::OpenFor(const ClickLabel& cell)
 {
     // A colour cell's caption is its two hex digits; an "X" cell holds no value to store.
@@ -101,12 +116,56 @@ void frmPal::OpenFor(const ClickLabel& cell)
     if (shown && *shown <= 0xFF)
         value = static_cast<std::uint8_t>(*shown);
     ShowValue(value, cell.text(), cell.ForeColor(), cell.BackColor());
+    ShowMarker(value && *value < SwatchCount ? *value : 0);
+    typedDigit_.reset();
 }
 
 void frmPal::picNESColor_Click(int n)
 {
     ShowValue(static_cast<std::uint8_t>(n), PadHex(Hex(static_cast<std::uint32_t>(n)), 2), TextColorFor(n),
               host_.Colors()[static_cast<std::size_t>(n)]);
+    ShowMarker(n);
+}
+
+bool frmPal::frmPal_KeyDown(const QKeyEvent& event)
+{
+    // Shift for an upper-case digit; Ctrl and Alt belong to shortcuts and access keys.
+    if ((event.modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier)) != Qt::NoModifier)
+        return false;
+    int step = 0;
+    switch (event.key()) {
+    case Qt::Key_Left: step = -1; break;
+    case Qt::Key_Right: step = 1; break;
+    case Qt::Key_Up: step = -16; break;
+    case Qt::Key_Down: step = 16; break;
+    default: break;
+    }
+    if (step != 0) {
+        typedDigit_.reset();
+        const int to = marked_ + step;
+        if (to >= 0 && to < SwatchCount)
+            picNESColor_Click(to);
+        return true;
+    }
+    const std::optional<std::uint32_t> digit = event.text().size() == 1 ? ParseHexDigits(event.text()) : std::nullopt;
+    if (!digit)
+        return false;  // nor does anything else typed change the digit waiting for its pair
+    if (!typedDigit_) {
+        typedDigit_ = static_cast<int>(*digit);
+        return true;
+    }
+    const int n = *typedDigit_ * 16 + static_cast<int>(*digit);
+    typedDigit_.reset();
+    if (n < SwatchCount)
+        picNESColor_Click(n);
+    return true;
+}
+
+bool frmPal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && frmPal_KeyDown(*static_cast<QKeyEvent*>(event)))
+        return true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmPal::cmdOk_Click()

@@ -8,9 +8,11 @@
 
 class ClickLabel;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class EditorHost;
+class SelectionFrame;
 
 // The colour picker: 64 swatches, a preview with the value that OK stores at
 // the selected offset, OK and Cancel. Created once, then only hidden.
@@ -35,6 +37,11 @@ private:
     void Setup();
     void ShowValue(std::optional<std::uint8_t> value, const QString& caption, std::uint32_t fore, std::uint32_t back);
     bool CanStore() const;
+    void ShowMarker(int n);
+
+    // Arrows move the marker and choose its swatch; two hex digits choose that colour number.
+    bool frmPal_KeyDown(const QKeyEvent& event);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void picNESColor_Click(int n);
     void cmdOk_Click();
@@ -43,6 +50,10 @@ private:
     EditorHost& host_;
     // The value OK stores: nothing while the preview shows an "X" cell's marker.
     std::optional<std::uint8_t> value_;
+    // The swatch the arrow keys move from, and the first of two typed hex digits.
+    int marked_ = 0;
+    std::optional<int> typedDigit_;
+    SelectionFrame* marker_ = nullptr;
     QFrame* picColor_ = nullptr;
     QLabel* lblHx_ = nullptr;
     std::array<ClickLabel*, SwatchCount> picNESColor_{};

@@ -11,11 +11,15 @@
 #include "widgets.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
 #include <QMimeData>
@@ -102,11 +106,14 @@ void frmMain::CreateControls()
     QPalette offsetPalette = picOffset_->palette();
     offsetPalette.setColor(QPalette::WindowText, ToQColor(White));
     picOffset_->setPalette(offsetPalette);
+    picOffset_->installEventFilter(this);
 
     picData_ = new QWidget(client);
     picData_->setGeometry(72, 8, PageColumns * CellSize, PageRows * CellSize);
     SetBackColor(*picData_, Black);
     picData_->setEnabled(false);  // no clicks on the cells before a file is open
+    picData_->setFocusPolicy(Qt::StrongFocus);  // a click on a cell or Tab gives the grid the keys
+    picData_->installEventFilter(this);
 
     vsFile_ = new QScrollBar(Qt::Vertical, client);
     vsFile_->setGeometry(584, 8, 17, 321);
@@ -140,13 +147,16 @@ void frmMain::CreateMenus()
 {
     mnuFile_ = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFileOpen_ = mnuFile_->addAction(QStringLiteral("&Open..."), this, &frmMain::mnuFileOpen_Click);
+    mnuFileOpen_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     mnuFileSave_ = mnuFile_->addAction(QStringLiteral("&Save..."), this, &frmMain::mnuFileSave_Click);
+    mnuFileSave_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuFile_->addSeparator();
     mnuFileApplyIps_ =
         mnuFile_->addAction(QStringLiteral("&Apply IPS Patch..."), this, &frmMain::mnuFileApplyIps_Click);
     mnuFileExportIps_ =
         mnuFile_->addAction(QStringLiteral("&Export IPS Patch..."), this, &frmMain::mnuFileExportIps_Click);
     mnuFile_->addSeparator();
+    // No key for Quit: it asks nothing, so it must not be one stray key away.
     mnuFileQuit_ = mnuFile_->addAction(QStringLiteral("&Quit"), this, &frmMain::mnuFileQuit_Click);
 
     mnuEdit_ = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -160,9 +170,15 @@ void frmMain::CreateMenus()
     mnuEdit_->addAction(mnuEditRedo_);
     mnuEdit_->addSeparator();
     mnuEditGoto_ = mnuEdit_->addAction(QStringLiteral("&Goto"), this, &frmMain::mnuEditGoto_Click);
-    mnuEditGoto_->setShortcut(Qt::Key_F5);
+    // The menu shows the first key; the second acts too.
+    mnuEditGoto_->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_G)});
     mnuEditFind_ = mnuEdit_->addAction(QStringLiteral("&Find"), this, &frmMain::mnuEditFind_Click);
-    mnuEditFind_->setShortcut(Qt::Key_F3);
+    mnuEditFind_->setShortcuts({QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)});
+    mnuEdit_->addSeparator();
+    mnuEditCopyValue_ = mnuEdit_->addAction(QStringLiteral("&Copy Value"), this, &frmMain::mnuEditCopyValue_Click);
+    mnuEditCopyValue_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEditCopyOffset_ = mnuEdit_->addAction(QStringLiteral("Copy &Offset"), this, &frmMain::mnuEditCopyOffset_Click);
+    mnuEditCopyOffset_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
 
     mnuOptions_ = menuBar()->addMenu(QStringLiteral("O&ptions"));
     mnuDisableEditingXBytes_ = mnuOptions_->addAction(QStringLiteral("&Disable editing \"X\" bytes"), this,
@@ -185,6 +201,8 @@ void frmMain::CreateMenus()
     mnuEdit_->menuAction()->setEnabled(false);
     mnuEditGoto_->setEnabled(false);
     mnuEditFind_->setEnabled(false);
+    mnuEditCopyValue_->setEnabled(false);
+    mnuEditCopyOffset_->setEnabled(false);
 }
 
 void frmMain::CreateCells()
@@ -200,6 +218,20 @@ void frmMain::CreateCells()
         connect(cell, &ClickLabel::doubleClicked, this, [this, k] { lblColor_DblClick(k); });
         lblColor_[static_cast<std::size_t>(k)] = cell;
     }
+    selectionFrame_ = new SelectionFrame(picData_);
+}
+
+void frmMain::ShowSelectionFrame()
+{
+    const std::optional<std::uint32_t> selected = SelectedOffset();
+    const std::int64_t k = selected ? std::int64_t{*selected} - viewStart_ : -1;
+    // The grid is enabled from the first successful open on.
+    if (!picData_->isEnabled() || k < 0 || k >= CellCount) {
+        selectionFrame_->hide();
+        return;
+    }
+    const ClickLabel& cell = *lblColor(static_cast<int>(k));
+    selectionFrame_->ShowOver(cell, FrameColorFor(cell.BackColor()));
 }
 
 namespace {
@@ -291,6 +323,7 @@ void frmMain::RenderPage(std::int32_t start)
 {
     viewStart_ = start;
     ApplyPageView(*this, BuildPageView(state_.document.Bytes(), state_.colors, state_.HideUnlikelyValues, start));
+    ShowSelectionFrame();
     emit PageRendered(start);
 }
 
@@ -314,6 +347,7 @@ void frmMain::ShowAndSelect(std::int32_t offset)
 void frmMain::SetSelectedOffset(std::uint32_t offset)
 {
     SetCaption(*lblOffset_, QStringLiteral("0x") + PadHex(Hex(offset), 8));
+    ShowSelectionFrame();
 }
 
 std::optional<std::uint32_t> frmMain::SelectedOffset() const
@@ -352,7 +386,7 @@ FileResult frmMain::OpenFile(const QString& path)
     // A refused file changes neither the page count, nor the controls, nor the save target.
     if (result.ok())
         vsFile_->setMaximum(LastPageNumber(state_.document.Bytes()));
-    SetCaption(*lblOffset_, QStringLiteral("0x00000000"));
+    SetSelectedOffset(0);
     vsFile_->setValue(0);
     if (result.ok())
         SetFileControlsEnabled(true);
@@ -369,7 +403,10 @@ void frmMain::SetFileControlsEnabled(bool enabled)
     mnuEdit_->menuAction()->setEnabled(enabled);
     mnuEditGoto_->setEnabled(enabled);
     mnuEditFind_->setEnabled(enabled);
+    mnuEditCopyValue_->setEnabled(enabled);
+    mnuEditCopyOffset_->setEnabled(enabled);
     vsFile_->setEnabled(enabled);
+    ShowSelectionFrame();
 }
 
 QString frmMain::AboutText()
@@ -382,7 +419,57 @@ QString frmMain::AboutText()
 void frmMain::lblColor_Click(int index)
 {
     SetCaption(*lblOffset_, QStringLiteral("0x") + PadHex(lblColor(index)->tag, 8));
+    ShowSelectionFrame();
     ShowCellValue(index);
+}
+
+// A move of the selection from the keyboard, as a click on the cell it lands on
+// would; Enter and F2 act as a double-click on the selected cell while it is shown.
+bool frmMain::picData_KeyDown(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    const int key = event.key();
+    // Ctrl only with Home and End: the other Ctrl keys are the menus' shortcuts.
+    const bool ctrl = modifiers == Qt::ControlModifier && (key == Qt::Key_Home || key == Qt::Key_End);
+    const std::optional<std::uint32_t> selected = SelectedOffset();
+    if ((modifiers != Qt::NoModifier && !ctrl) || !selected)
+        return false;
+    std::optional<GridMove> move;
+    switch (key) {
+    case Qt::Key_Left: move = GridMove::Left; break;
+    case Qt::Key_Right: move = GridMove::Right; break;
+    case Qt::Key_Up: move = GridMove::Up; break;
+    case Qt::Key_Down: move = GridMove::Down; break;
+    case Qt::Key_Home: move = ctrl ? GridMove::FileStart : GridMove::RowStart; break;
+    case Qt::Key_End: move = ctrl ? GridMove::FileEnd : GridMove::RowEnd; break;
+    case Qt::Key_PageUp: move = GridMove::PageBack; break;
+    case Qt::Key_PageDown: move = GridMove::PageOn; break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_F2: {
+        const std::int64_t k = std::int64_t{*selected} - viewStart_;
+        if (k >= 0 && k < CellCount)
+            lblColor_DblClick(static_cast<int>(k));
+        return true;
+    }
+    default: return false;
+    }
+    if (const std::optional<std::int32_t> to = MoveSelection(*move, *selected, viewStart_, state_.document.size()))
+        ShowAndSelect(*to);
+    return true;
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == picData_ && event->type() == QEvent::KeyPress)
+        return picData_KeyDown(*static_cast<QKeyEvent*>(event));
+    // The wheel over the page pages as it does over the scroll bar: the bar takes it.
+    if ((watched == picData_ || watched == picOffset_) && event->type() == QEvent::Wheel && vsFile_->isEnabled()) {
+        QCoreApplication::sendEvent(vsFile_, event);
+        event->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::lblColor_DblClick(int index)
@@ -531,6 +618,22 @@ void frmMain::mnuEditFind_Click()
     if (frmFind_ == nullptr)
         frmFind_ = new frmFind(*this, this);
     RunModal(*frmFind_);
+}
+
+// The byte itself, also where the cell shows "X"; past the end there is none to copy.
+void frmMain::mnuEditCopyValue_Click()
+{
+    const std::optional<std::uint32_t> selected = SelectedOffset();
+    if (!selected || !state_.document.Bytes().contains(*selected))
+        return;
+    const std::uint8_t value = state_.document.Bytes()[static_cast<std::int32_t>(*selected)];
+    QGuiApplication::clipboard()->setText(PadHex(Hex(std::uint32_t{value}), 2));
+}
+
+void frmMain::mnuEditCopyOffset_Click()
+{
+    if (const std::optional<std::uint32_t> selected = SelectedOffset())
+        QGuiApplication::clipboard()->setText(QStringLiteral("0x") + PadHex(Hex(*selected), 8));
 }
 
 void frmMain::mnuDisableEditingXBytes_Click()

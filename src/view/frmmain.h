@@ -15,11 +15,13 @@ class PrintBox;
 class QAction;
 class QDialog;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
 class QScrollBar;
 class QWidget;
+class SelectionFrame;
 class UserPrompts;
 class frmFind;
 class frmPal;
@@ -83,6 +85,8 @@ public:
     QAction* mnuEditRedo() const { return mnuEditRedo_; }
     QAction* mnuEditGoto() const { return mnuEditGoto_; }
     QAction* mnuEditFind() const { return mnuEditFind_; }
+    QAction* mnuEditCopyValue() const { return mnuEditCopyValue_; }
+    QAction* mnuEditCopyOffset() const { return mnuEditCopyOffset_; }
     QAction* mnuDisableEditingXBytes() const { return mnuDisableEditingXBytes_; }
     QAction* mnuHideUnlikelyValues() const { return mnuHideUnlikelyValues_; }
     QAction* mnuAbout() const { return mnuAbout_; }
@@ -108,10 +112,13 @@ private:
     void CreateControls();
     void CreateMenus();
     void CreateCells();
+    // Frames the selected cell while it is on the page shown, once a file is open.
+    void ShowSelectionFrame();
 
     // Event handlers, named after the control and the event.
     void lblColor_Click(int index);
     void lblColor_DblClick(int index);
+    bool picData_KeyDown(const QKeyEvent& event);
     void vsFile_Change(int value);
     void vsFile_Scroll(int value);
     void mnuFileOpen_Click();
@@ -124,11 +131,15 @@ private:
     void document_LengthChanged(std::int32_t length);
     void mnuEditGoto_Click();
     void mnuEditFind_Click();
+    void mnuEditCopyValue_Click();
+    void mnuEditCopyOffset_Click();
     void mnuDisableEditingXBytes_Click();
     void mnuHideUnlikelyValues_Click();
     void mnuAbout_Click();
 
     void showEvent(QShowEvent* event) override;
+    // The grid's keys, and the wheel over the grid and the offset column.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // One local file dropped on the window opens as File > Open would open it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -151,6 +162,7 @@ private:
     PrintBox* picOffset_ = nullptr;
     QWidget* picData_ = nullptr;
     std::array<ClickLabel*, CellCount> lblColor_{};
+    SelectionFrame* selectionFrame_ = nullptr;
     QScrollBar* vsFile_ = nullptr;
     std::array<QLabel*, 3> Label1_{};
     QLabel* lblOffset_ = nullptr;
@@ -170,6 +182,8 @@ private:
     QAction* mnuEditRedo_ = nullptr;
     QAction* mnuEditGoto_ = nullptr;
     QAction* mnuEditFind_ = nullptr;
+    QAction* mnuEditCopyValue_ = nullptr;
+    QAction* mnuEditCopyOffset_ = nullptr;
     QAction* mnuDisableEditingXBytes_ = nullptr;
     QAction* mnuHideUnlikelyValues_ = nullptr;
     QAction* mnuAbout_ = nullptr;

@@ -130,6 +130,36 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
+SelectionFrame::SelectionFrame(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+}
+
+void SelectionFrame::ShowOver(const QWidget& target, std::uint32_t color)
+{
+    if (color != color_) {
+        color_ = color;
+        update();
+    }
+    setGeometry(target.geometry());
+    raise();
+    show();
+}
+
+void SelectionFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QColor c = ToQColor(color_);
+    const int w = width();
+    const int h = height();
+    painter.fillRect(0, 0, w, Width, c);
+    painter.fillRect(0, h - Width, w, Width, c);
+    painter.fillRect(0, Width, Width, h - 2 * Width, c);
+    painter.fillRect(w - Width, Width, Width, h - 2 * Width, c);
+}
+
 PrintBox::PrintBox(QWidget* parent) : QWidget(parent) {}
 
 void PrintBox::Cls()

@@ -57,6 +57,27 @@ private:
     bool pressed_ = false;
 };
 
+// A 2-pixel frame laid over another widget, just inside its edge. Only the
+// frame is painted and it takes no mouse input, so what lies below stays
+// visible and clickable.
+class SelectionFrame : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int Width = 2;
+
+    explicit SelectionFrame(QWidget* parent);
+
+    // Lays the frame over target, a sibling, in color, and shows it.
+    void ShowOver(const QWidget& target, std::uint32_t color);
+    std::uint32_t Color() const { return color_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::uint32_t color_ = 0xFFFFFF;  // white
+};
+
 // A box that lines of text are printed on; they stay until it is cleared.
 class PrintBox : public QWidget {
     Q_OBJECT
