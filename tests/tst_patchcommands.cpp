@@ -103,7 +103,7 @@ private slots:
     // and the history as they were.
     void applyRefused_data()
     {
-        QTest::addColumn<QByteArray>("patch");  // "<folder>" and "<missing>" name no patch file
+        QTest::addColumn<QByteArray>("patch");  // "<folder>", "<missing>" and "<huge>" stand for files
         QTest::addColumn<QString>("reason");
         QTest::newRow("no PATCH") << QByteArray("IPS PATCH" "EOF") << QStringLiteral("It does not start with \"PATCH\"");
         QTest::newRow("a record past the end of the file")
@@ -119,6 +119,7 @@ private slots:
             << QStringLiteral("The patched ROM would be 5,242,721 bytes, more than the 5,242,720 the program can open");
         QTest::newRow("a folder") << QByteArray("<folder>") << QStringLiteral("Not a regular file");
         QTest::newRow("a missing file") << QByteArray("<missing>") << QStringLiteral("No such file or directory");
+        QTest::newRow("a file larger than 64 MiB") << QByteArray("<huge>") << QStringLiteral("The file is larger than 64 MiB");
     }
     void applyRefused()
     {
@@ -133,6 +134,8 @@ private slots:
             f.ApplyFile(f.dir.path());
         else if (patch == "<missing>")
             f.ApplyFile(f.PathOf(QStringLiteral("missing.ips")));
+        else if (patch == "<huge>")
+            f.Apply(Patch(Rec(1, "\x30")) + QByteArray(64 * 1024 * 1024, '\0'));
         else
             f.Apply(patch);
 
