@@ -8,10 +8,10 @@ seconds=${1:-60}
 build=${CHROMAWICK_FUZZ_DIR:-$root/build-fuzz}
 targets=(fuzz_gototext fuzz_findbyte fuzz_pageview fuzz_palette fuzz_ips)
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCHROMAWICK_FUZZ=ON -DCHROMAWICK_BENCHMARKS=OFF
-fi
+# Configured every time: a target added since the last run is otherwise unknown
+# to the build tree when it is named on the command line.
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCHROMAWICK_FUZZ=ON -DCHROMAWICK_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 
 cd "$build"
