@@ -87,6 +87,15 @@ quit "$app_pid" "chromawick FILE"
 wait "$app_pid" || fail "the program started with FILE did not exit cleanly"
 app_pid=""
 
+# Qt's own options are taken out before FILE is looked for.
+touch -d '2001-01-01' "$rom"
+"$program" -style Fusion "$rom" &
+app_pid=$!
+saved_by "a Qt option and FILE"
+quit "$app_pid" "a Qt option and FILE"
+wait "$app_pid" || fail "the program started with a Qt option and FILE did not exit cleanly"
+app_pid=""
+
 touch -d '2001-01-01' "$rom"
 PATH=$(dirname "$program"):$PATH gio launch "$entry" "$rom" || fail "gio launch failed"
 saved_by "the launcher entry"

@@ -215,12 +215,15 @@ private slots:
     }
 
     // A Qt option with FILE: the program takes both and runs, ignoring SIGXFSZ.
+    // (That FILE is then the one File > Save writes is shown on Xvfb by smoke_xvfb.)
     void qtOptionWithFileRuns()
     {
         QTemporaryDir runtime;
+        const QString rom = runtime.filePath(QStringLiteral("game.nes"));
+        QVERIFY(testsupport::WriteFile(rom, QByteArray(300, '\x0F')));
         QProcess p;
         p.setProcessEnvironment(NoDisplay(runtime));
-        p.start(Program(), {QStringLiteral("-platform"), QStringLiteral("offscreen"), runtime.filePath("game.nes")});
+        p.start(Program(), {QStringLiteral("-platform"), QStringLiteral("offscreen"), rom});
         QVERIFY(p.waitForStarted());
         QVERIFY2(!p.waitForFinished(1500), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
         const quint64 ignored = IgnoredSignals(p.processId());

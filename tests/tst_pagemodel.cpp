@@ -7,10 +7,10 @@
 namespace {
 
 // "01 02 FF" -> a buffer of those bytes; "0F*200" -> 200 bytes of 0F.
-RomBuffer Buffer(const QString& spec)
+RomBuffer Buffer(const QString& bytesText)
 {
     ByteVector bytes;
-    for (const QString& item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& item : bytesText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QStringList parts = item.split(QLatin1Char('*'));
         const int count = parts.size() > 1 ? parts[1].toInt() : 1;
         bytes.insert(bytes.end(), count, static_cast<std::uint8_t>(parts[0].toUInt(nullptr, 16)));
@@ -205,8 +205,8 @@ private slots:
     // click on one never selects an offset inside the buffer it does not show.
     void unfilledCells()
     {
-        for (const QString& spec : {QString(), QStringLiteral("0F 0F")}) {
-            const RomBuffer buffer = Buffer(spec);
+        for (const QString& bytesText : {QString(), QStringLiteral("0F 0F")}) {
+            const RomBuffer buffer = Buffer(bytesText);
             const PageView view = BuildPageView(buffer, Colors(), false, 0);
             for (int k = buffer.size(); k < 160; ++k) {
                 const PageCell& cell = view.cells[k];

@@ -10,11 +10,11 @@ struct Marked {
     std::int64_t hit = -1;
 };
 
-Marked Parse(const QString& spec)
+Marked Parse(const QString& bytesText)
 {
     Marked m;
     ByteVector bytes;
-    for (QString item : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (QString item : bytesText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         if (item.startsWith(QLatin1Char('^'))) {
             m.hit = static_cast<std::int64_t>(bytes.size());
             item.remove(0, 1);
