@@ -1322,7 +1322,7 @@ private slots:
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
-    // The keys: dead before the first open, Ctrl+Y a second Redo key.
+    // The keys reach the history once there is a step; Ctrl+Y is a second Redo key.
     void undoRedoKeys_data()
     {
         QTest::addColumn<int>("modifiers");
@@ -1339,8 +1339,10 @@ private slots:
         QFETCH(bool, redo);
         Fixture f;
         QVERIFY(f.Activate());
-        QTest::keyClick(&f.w(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(f.state.document.size(), 0);
+        // A refused first file leaves no step: both items stay disabled.
+        f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+        QVERIFY(!f.w().mnuEditUndo()->isEnabled());
+        QVERIFY(!f.w().mnuEditRedo()->isEnabled());
         f.OpenBytes(Ramp(100));
         QVERIFY(f.state.document.SetByte(3, 0x21));
         if (redo)

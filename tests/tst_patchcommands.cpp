@@ -117,7 +117,7 @@ private slots:
         QTest::newRow("larger than the largest ROM")
             << Patch(Rec(1, "\x30") + Rec(MaxRomFileSize, "\x30"))
             << QStringLiteral("The patched ROM would be 5,242,721 bytes, more than the 5,242,720 the program can open");
-        QTest::newRow("a folder") << QByteArray("<folder>") << QStringLiteral("Not a regular file");
+        QTest::newRow("a folder") << QByteArray("<folder>") << QStringLiteral("Is a directory");
         QTest::newRow("a missing file") << QByteArray("<missing>") << QStringLiteral("No such file or directory");
         QTest::newRow("a file larger than 64 MiB") << QByteArray("<huge>") << QStringLiteral("The file is larger than 64 MiB");
     }
@@ -288,7 +288,7 @@ private slots:
         QTest::newRow("the original is missing") << "missing" << "ok" << 1
                                                  << "The original ROM could not be read: No such file or directory" << true;
         QTest::newRow("the original is a folder") << "folder" << "ok" << 1
-                                                  << "The original ROM could not be read: Not a regular file" << true;
+                                                  << "The original ROM could not be read: Is a directory" << true;
         QTest::newRow("the original is larger than 16 MiB")
             << "huge" << "ok" << 1 << "The original ROM is larger than 16 MiB, the most an IPS patch can address." << true;
         QTest::newRow("the patch cannot be written") << "rom+" << "no folder" << 2

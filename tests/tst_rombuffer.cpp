@@ -120,6 +120,19 @@ private slots:
         QCOMPARE(QFile(path).size(), 0);
     }
 
+    // Told not to create it, the load fails with the system's reason and leaves the buffer.
+    void missingPathRefused()
+    {
+        const QString path = Path(QStringLiteral("typo.nes"));
+        RomBuffer buffer;
+        buffer.Replace({1, 2, 3});
+        const FileResult result = LoadRomFile(buffer, path, MissingFile::Refuse);
+        QCOMPARE(result.status, FileResult::Status::Failed);
+        QCOMPARE(result.error, QStringLiteral("No such file or directory"));
+        QCOMPARE(buffer.size(), 3);
+        QVERIFY(!QFile::exists(path));
+    }
+
     // Whatever cannot be read fails back to the caller and leaves the buffer alone.
     void unreadableLeavesBuffer_data()
     {

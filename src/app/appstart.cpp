@@ -4,13 +4,10 @@
 #include "prompts.h"
 
 #include <QCommandLineParser>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
-#include <cerrno>
 #include <csignal>
-#include <sys/stat.h>
 
 namespace {
 
@@ -112,20 +109,11 @@ QString FileArgumentPath(const QString& argument)
 
 void OpenCommandLineFile(frmMain& window, UserPrompts& prompts, const QString& argument)
 {
-    const QString path = FileArgumentPath(argument);
-    QString reason;
-    struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
-        reason = qt_error_string(errno);
-    } else if (S_ISDIR(info.st_mode)) {
-        reason = qt_error_string(EISDIR);
-    } else {
-        const FileResult result = window.OpenFile(path);
-        if (result.status != FileResult::Status::Failed)
-            return;  // opened, or refused as too large with its own message
-        reason = result.error;
-    }
-    prompts.ShowMessage(QStringLiteral("The file could not be opened: ") + reason, QStringLiteral("Error"),
+    const FileResult result = window.OpenFile(FileArgumentPath(argument), MissingFile::Refuse);
+    // Opened, or refused as too large with its own message.
+    if (result.status != FileResult::Status::Failed)
+        return;
+    prompts.ShowMessage(QStringLiteral("The file could not be opened: ") + result.error, QStringLiteral("Error"),
                         UserPrompts::Icon::Error);
 }
 

@@ -59,6 +59,8 @@ FileResult ReadOpenFile(const Descriptor& file, std::int64_t limit, ByteVector& 
     struct stat info {};
     if (::fstat(file.fd, &info) != 0)
         return Failed(qt_error_string(errno));
+    if (S_ISDIR(info.st_mode))
+        return Failed(qt_error_string(EISDIR));
     // Devices and FIFOs report no length and may block a read forever.
     if (!S_ISREG(info.st_mode))
         return Failed(QStringLiteral("Not a regular file"));
@@ -92,11 +94,11 @@ int OpenForReading(const QString& path)
 
 }  // namespace
 
-FileResult LoadRomFile(RomBuffer& buffer, const QString& path)
+FileResult LoadRomFile(RomBuffer& buffer, const QString& path, MissingFile missing)
 {
     const Descriptor file(OpenForReading(path));
     if (!file.valid()) {
-        if (errno != ENOENT)
+        if (errno != ENOENT || missing == MissingFile::Refuse)
             return Failed(qt_error_string(errno));
         // A name that no file has yet becomes an empty file, which loads as an empty buffer.
         QFile created(path);

@@ -81,10 +81,15 @@ struct FileResult {
     bool ok() const { return status == Status::Ok; }
 };
 
+// What a load does with a path that names no file: File > Open creates it
+// empty; a name given on the command line must not leave a stray file.
+enum class MissingFile { Create, Refuse };
+
 // Reads the whole file into the buffer with one read. A file larger than
-// MaxRomFileSize is refused; a path that names no file is created empty. On
-// refusal or failure the buffer keeps what it held.
-[[nodiscard]] FileResult LoadRomFile(RomBuffer& buffer, const QString& path);
+// MaxRomFileSize is refused; a path that names no file is created empty, or
+// fails when missing is Refuse. On refusal or failure the buffer keeps what it held.
+[[nodiscard]] FileResult LoadRomFile(RomBuffer& buffer, const QString& path,
+                                     MissingFile missing = MissingFile::Create);
 
 // Reads a whole regular file of at most limit bytes with one read; a larger
 // one is refused as TooLarge. A missing file fails like any other.

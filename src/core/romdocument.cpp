@@ -64,9 +64,9 @@ RomDocument::~RomDocument()
     history_.clear();
 }
 
-FileResult RomDocument::Open(const QString& path)
+FileResult RomDocument::Open(const QString& path, MissingFile missing)
 {
-    FileResult result = LoadRomFile(bytes_, path);
+    FileResult result = LoadRomFile(bytes_, path, missing);
     if (result.ok()) {
         path_ = path;
         fileLength_ = bytes_.size();

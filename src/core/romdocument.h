@@ -42,7 +42,7 @@ public:
     // Replaces the bytes by the file's and forgets the history. A refused (too
     // large) or failed load changes nothing. Emits no change signal: the
     // caller draws the new document as a whole.
-    [[nodiscard]] FileResult Open(const QString& path);
+    [[nodiscard]] FileResult Open(const QString& path, MissingFile missing = MissingFile::Create);
 
     // Writes the bytes over the file they came from; on success the history is
     // marked clean. Undo and redo go on working after it. The file is never

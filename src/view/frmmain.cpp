@@ -251,10 +251,7 @@ std::optional<QString> DraggedFile(const QMimeData* data)
 
 void frmMain::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (DraggedFile(event->mimeData()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    dragMoveEvent(event);
 }
 
 void frmMain::dragMoveEvent(QDragMoveEvent* event)
@@ -367,9 +364,9 @@ void frmMain::ShowCellValue(int k)
     }
 }
 
-FileResult frmMain::OpenRomFile(const QString& path)
+FileResult frmMain::OpenRomFile(const QString& path, MissingFile missing)
 {
-    FileResult result = state_.document.Open(path);
+    FileResult result = state_.document.Open(path, missing);
     if (result.status == FileResult::Status::TooLarge)
         prompts_.ShowMessage(QStringLiteral("The file is too large, the program can\u00B4t read it due to scrollbar limits."),
                              QStringLiteral("File too large"), UserPrompts::Icon::Error);
@@ -378,9 +375,9 @@ FileResult frmMain::OpenRomFile(const QString& path)
     return result;
 }
 
-FileResult frmMain::OpenFile(const QString& path)
+FileResult frmMain::OpenFile(const QString& path, MissingFile missing)
 {
-    FileResult result = OpenRomFile(path);
+    FileResult result = OpenRomFile(path, missing);
     if (result.status == FileResult::Status::Failed)
         return result;
     // A refused file changes neither the page count, nor the controls, nor the save target.
@@ -630,10 +627,10 @@ void frmMain::mnuEditCopyValue_Click()
     QGuiApplication::clipboard()->setText(PadHex(Hex(std::uint32_t{value}), 2));
 }
 
+// The selection record itself: "0x" and eight hex digits.
 void frmMain::mnuEditCopyOffset_Click()
 {
-    if (const std::optional<std::uint32_t> selected = SelectedOffset())
-        QGuiApplication::clipboard()->setText(QStringLiteral("0x") + PadHex(Hex(*selected), 8));
+    QGuiApplication::clipboard()->setText(lblOffset_->text());
 }
 
 void frmMain::mnuDisableEditingXBytes_Click()

@@ -97,9 +97,9 @@ public:
     // Opens a file as the document: everything that follows choosing it in
     // File > Open. A file too large is refused with a message; a failure
     // leaves everything as it was and is returned, not shown.
-    FileResult OpenFile(const QString& path);
+    FileResult OpenFile(const QString& path, MissingFile missing = MissingFile::Create);
     // Loads a file into the document and draws page 0 of what it then holds.
-    FileResult OpenRomFile(const QString& path);
+    FileResult OpenRomFile(const QString& path, MissingFile missing = MissingFile::Create);
     void SetFileControlsEnabled(bool enabled);
 
     static QString AboutText();
