@@ -42,11 +42,11 @@ public:
     std::optional<QString> file;
     int messages = 0;
 
-    void ShowMessage(const QString&, const QString&, Icon) override { ++messages; }
-    QString InputBox(const QString&, const QString&) override { return {}; }
-    std::optional<QString> ChooseFileToOpen() override { return file; }
-    std::optional<QString> ChooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> ChooseFileToWrite(const QString&, const QStringList&, const QString&) override
+    void showMessage(const QString&, const QString&, Icon) override { ++messages; }
+    QString inputBox(const QString&, const QString&) override { return {}; }
+    std::optional<QString> chooseFileToOpen() override { return file; }
+    std::optional<QString> chooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<QString> chooseFileToWrite(const QString&, const QStringList&, const QString&) override
     {
         return std::nullopt;
     }
@@ -55,7 +55,7 @@ public:
 // Code-like stretches of 8 to 72 bytes, a quarter of them stray colour numbers,
 // each followed by a palette of four; half the palettes start with 0x0F, the
 // backdrop black most games use. No byte is 0xFF.
-std::vector<std::uint8_t> RomLikeImage()
+std::vector<std::uint8_t> romLikeImage()
 {
     std::mt19937 rng(0xC0105);
     std::uniform_int_distribution<int> colour(0x00, 0x3F);
@@ -75,21 +75,21 @@ std::vector<std::uint8_t> RomLikeImage()
     return bytes;
 }
 
-bool Occurs(const std::vector<std::uint8_t>& bytes, const ColorRun& run)
+bool occurs(const std::vector<std::uint8_t>& bytes, const ColorRun& run)
 {
     return memmem(bytes.data(), bytes.size(), run.data(), run.size()) != nullptr;
 }
 
 // A real-looking palette that happens not to be in the image, so the search
 // stops at every 0x0F and compares; the last candidate cannot occur at all.
-ColorRun AbsentRunWithCommonFirstByte(const std::vector<std::uint8_t>& bytes)
+ColorRun absentRunWithCommonFirstByte(const std::vector<std::uint8_t>& bytes)
 {
     static constexpr ColorRun candidates[] = {
         {0x0F, 0x16, 0x27, 0x38}, {0x0F, 0x11, 0x21, 0x31}, {0x0F, 0x1A, 0x2A, 0x3A},
         {0x0F, 0x07, 0x17, 0x27}, {0x0F, 0x30, 0x27, 0x16}, {0x0F, 0xFF, 0xFF, 0xFF},
     };
     for (const ColorRun& run : candidates)
-        if (!Occurs(bytes, run))
+        if (!occurs(bytes, run))
             return run;
     return candidates[std::size(candidates) - 1];
 }
@@ -104,20 +104,20 @@ struct Fixture {
     double commonFirstShare = 0;
 };
 
-std::string Hex4(const ColorRun& run)
+std::string hex4(const ColorRun& run)
 {
     char text[16];
     std::snprintf(text, sizeof text, "%02X%02X%02X%02X", run[0], run[1], run[2], run[3]);
     return text;
 }
 
-void LoadRomFileBench(benchmark::State& state, const Fixture& f)
+void loadRomFileBench(benchmark::State& state, const Fixture& f)
 {
     RomBuffer buffer;
     for (auto _ : state) {
-        const FileResult result = LoadRomFile(buffer, f.path);
+        const FileResult result = loadRomFile(buffer, f.path);
         if (!result.ok() || buffer.size() != MaxRomFileSize) {
-            state.SkipWithError("LoadRomFile did not load the whole image");
+            state.SkipWithError("loadRomFile did not load the whole image");
             break;
         }
         benchmark::DoNotOptimize(buffer.data());
@@ -130,7 +130,7 @@ void LoadRomFileBench(benchmark::State& state, const Fixture& f)
 // uninitialised, which is what the load does.
 enum class Into { Preallocated, FreshZeroed, FreshUninitialised };
 
-void FreadBench(benchmark::State& state, const Fixture& f, Into into)
+void freadBench(benchmark::State& state, const Fixture& f, Into into)
 {
     const QByteArray path = f.path.toLocal8Bit();
     std::vector<std::uint8_t> kept(ImageSize);
@@ -160,14 +160,14 @@ void FreadBench(benchmark::State& state, const Fixture& f, Into into)
 }
 
 // The original as the export reads it.
-bool ReadOriginal(const QString& path, ByteVector& bytes)
+bool readOriginal(const QString& path, ByteVector& bytes)
 {
-    return ReadWholeFile(path, static_cast<std::int64_t>(IpsAddressLimit), bytes).ok();
+    return readWholeFile(path, static_cast<std::int64_t>(IpsAddressLimit), bytes).ok();
 }
 
 // Edits for the patch figures: 1,000 palettes of four spread over the image,
 // at least 1,000 bytes apart, or one changed 64 KiB block.
-std::vector<std::uint8_t> ScatteredEdits(const std::vector<std::uint8_t>& image)
+std::vector<std::uint8_t> scatteredEdits(const std::vector<std::uint8_t>& image)
 {
     std::vector<std::uint8_t> edited = image;
     std::mt19937 rng(0x1B5);
@@ -182,7 +182,7 @@ std::vector<std::uint8_t> ScatteredEdits(const std::vector<std::uint8_t>& image)
     return edited;
 }
 
-std::vector<std::uint8_t> BlockEdit(const std::vector<std::uint8_t>& image)
+std::vector<std::uint8_t> blockEdit(const std::vector<std::uint8_t>& image)
 {
     std::vector<std::uint8_t> edited = image;
     const std::size_t at = image.size() / 3;
@@ -192,17 +192,17 @@ std::vector<std::uint8_t> BlockEdit(const std::vector<std::uint8_t>& image)
 }
 
 // The export's work: read the original and make the patch against the buffer.
-void IpsExportBench(benchmark::State& state, const Fixture& f, const std::vector<std::uint8_t>* edited)
+void ipsExportBench(benchmark::State& state, const Fixture& f, const std::vector<std::uint8_t>* edited)
 {
     std::size_t records = 0;
     std::size_t patchSize = 0;
     for (auto _ : state) {
         ByteVector original;
-        if (!ReadOriginal(f.path, original)) {
+        if (!readOriginal(f.path, original)) {
             state.SkipWithError("the original could not be read");
             break;
         }
-        const MadeIpsPatch made = MakeIpsPatch(original, *edited);
+        const MadeIpsPatch made = makeIpsPatch(original, *edited);
         if (made.status != MadeIpsPatch::Status::Made) {
             state.SkipWithError("no patch was made");
             break;
@@ -219,12 +219,12 @@ void IpsExportBench(benchmark::State& state, const Fixture& f, const std::vector
 // What any export must do at least: read the original and compare it whole
 // with the buffer. memcmp stops at the first difference, so it compares with
 // a buffer of the same bytes to go through all of it.
-void ReadAndMemcmpBench(benchmark::State& state, const Fixture& f)
+void readAndMemcmpBench(benchmark::State& state, const Fixture& f)
 {
     const std::vector<std::uint8_t>* edited = &f.image;
     for (auto _ : state) {
         ByteVector original;
-        if (!ReadOriginal(f.path, original)) {
+        if (!readOriginal(f.path, original)) {
             state.SkipWithError("the original could not be read");
             break;
         }
@@ -236,40 +236,40 @@ void ReadAndMemcmpBench(benchmark::State& state, const Fixture& f)
 
 // Checking a patch and putting it in place; the buffer is put back between
 // iterations, untimed.
-void IpsApplyBench(benchmark::State& state, const Fixture& f, const std::vector<std::uint8_t>* patch)
+void ipsApplyBench(benchmark::State& state, const Fixture& f, const std::vector<std::uint8_t>* patch)
 {
     std::vector<std::uint8_t> bytes = f.image;
     std::size_t held = 0;
     for (auto _ : state) {
-        const IpsApplyPlan plan = PlanIpsPatch(*patch, bytes, static_cast<std::size_t>(MaxRomFileSize));
+        const IpsApplyPlan plan = planIpsPatch(*patch, bytes, static_cast<std::size_t>(MaxRomFileSize));
         if (!plan.change) {
             state.SkipWithError("the patch was refused");
             break;
         }
         bytes.resize(plan.change->newLength());
-        plan.change->WriteNew(bytes);
+        plan.change->writeNew(bytes);
         benchmark::DoNotOptimize(bytes.data());
         state.PauseTiming();
         held = plan.change->heldBytes();
-        plan.change->WriteOld(bytes);
+        plan.change->writeOld(bytes);
         state.ResumeTiming();
     }
-    const ParsedIpsPatch parsed = ParseIpsPatch(*patch);
+    const ParsedIpsPatch parsed = parseIpsPatch(*patch);
     state.counters["records"] = parsed.patch ? static_cast<double>(parsed.patch->records.size()) : 0;
     state.counters["held_bytes"] = static_cast<double>(held);
 }
 
-void BuildPageViewBench(benchmark::State& state, const Fixture& f, bool hide)
+void buildPageViewBench(benchmark::State& state, const Fixture& f, bool hide)
 {
-    const std::int32_t start = LastPageNumber(f.rom) / 2 * PageSize;
+    const std::int32_t start = lastPageNumber(f.rom) / 2 * PageSize;
     for (auto _ : state) {
-        PageView view = BuildPageView(f.rom, f.colors, hide, start);
+        PageView view = buildPageView(f.rom, f.colors, hide, start);
         benchmark::DoNotOptimize(view);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * PageSize);
 }
 
-void RunRuleBench(benchmark::State& state, const Fixture& f)
+void runRuleBench(benchmark::State& state, const Fixture& f)
 {
     const std::int32_t n = f.rom.size();
     std::int64_t tested = 0;
@@ -281,7 +281,7 @@ void RunRuleBench(benchmark::State& state, const Fixture& f)
             if (f.rom[o] > 0x3F)
                 continue;
             ++tested;
-            inRun += InColorRun(f.rom, o) ? 1 : 0;
+            inRun += inColorRun(f.rom, o) ? 1 : 0;
         }
         benchmark::DoNotOptimize(inRun);
     }
@@ -290,10 +290,10 @@ void RunRuleBench(benchmark::State& state, const Fixture& f)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * n);
 }
 
-void FindBench(benchmark::State& state, const Fixture& f, ColorRun run)
+void findBench(benchmark::State& state, const Fixture& f, ColorRun run)
 {
     for (auto _ : state) {
-        const std::optional<std::int32_t> hit = LocateRun(f.rom, 0, run);
+        const std::optional<std::int32_t> hit = locateRun(f.rom, 0, run);
         if (hit) {
             state.SkipWithError("the run was found, the no-hit figure would be wrong");
             break;
@@ -303,7 +303,7 @@ void FindBench(benchmark::State& state, const Fixture& f, ColorRun run)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
 }
 
-void MemmemBench(benchmark::State& state, const Fixture& f, ColorRun run)
+void memmemBench(benchmark::State& state, const Fixture& f, ColorRun run)
 {
     for (auto _ : state) {
         const void* hit = memmem(f.rom.data(), static_cast<std::size_t>(f.rom.size()), run.data(), run.size());
@@ -335,19 +335,19 @@ protected:
 // they are dirty, since they are opaque; Grab draws every widget, the upper bound.
 enum class Paint { None, Events, Repaint, Grab };
 
-void RenderPageBench(benchmark::State& state, frmMain* window, Paint paint, bool hide)
+void renderPageBench(benchmark::State& state, frmMain* window, Paint paint, bool hide)
 {
     if (window == nullptr) {
         state.SkipWithError("the main window did not open the image");
         return;
     }
-    window->State().HideUnlikelyValues = hide;
-    const int pages = LastPageNumber(window->State().document.Bytes()) + 1;
+    window->state().HideUnlikelyValues = hide;
+    const int pages = lastPageNumber(window->state().document.bytes()) + 1;
     PaintCounter counter;
     qApp->installEventFilter(&counter);
     int page = 0;
     for (auto _ : state) {
-        window->RenderPage(page * PageSize);
+        window->renderPage(page * PageSize);
         if (paint == Paint::Events)
             QApplication::processEvents();
         else if (paint == Paint::Repaint)
@@ -359,7 +359,7 @@ void RenderPageBench(benchmark::State& state, frmMain* window, Paint paint, bool
     qApp->removeEventFilter(&counter);
     // Leave nothing pending for the next variant to paint on its time.
     QApplication::processEvents();
-    window->State().HideUnlikelyValues = true;
+    window->state().HideUnlikelyValues = true;
     state.counters["paints_per_page"] =
         benchmark::Counter(static_cast<double>(counter.paints), benchmark::Counter::kAvgIterations);
     state.SetItemsProcessed(state.iterations());
@@ -367,7 +367,7 @@ void RenderPageBench(benchmark::State& state, frmMain* window, Paint paint, bool
 
 // A held-down Right arrow on the grid: each press moves the selection by one
 // and draws, a new page every 160th; the end of the image goes back to its start.
-void GridKeyBench(benchmark::State& state, frmMain* window)
+void gridKeyBench(benchmark::State& state, frmMain* window)
 {
     if (window == nullptr) {
         state.SkipWithError("the main window did not open the image");
@@ -393,7 +393,7 @@ void GridKeyBench(benchmark::State& state, frmMain* window)
 
 // Shows the window, waits until the platform exposes it, and opens the image
 // through File > Open as a user would.
-bool OpenInWindow(frmMain& window, BenchPrompts& prompts, const QString& path)
+bool openInWindow(frmMain& window, BenchPrompts& prompts, const QString& path)
 {
     window.show();
     QElapsedTimer waited;
@@ -404,7 +404,7 @@ bool OpenInWindow(frmMain& window, BenchPrompts& prompts, const QString& path)
     window.mnuFileOpen()->trigger();
     QApplication::processEvents();
     return window.windowHandle() && window.windowHandle()->isExposed() &&
-           window.State().document.size() == MaxRomFileSize && prompts.messages == 0;
+           window.state().document.size() == MaxRomFileSize && prompts.messages == 0;
 }
 
 }  // namespace
@@ -420,8 +420,8 @@ int main(int argc, char* argv[])
 
     QTemporaryDir dir;
     Fixture f;
-    f.image = RomLikeImage();
-    f.rom.Replace(ByteVector(f.image.begin(), f.image.end()));
+    f.image = romLikeImage();
+    f.rom.replace(ByteVector(f.image.begin(), f.image.end()));
     for (int v = 0; v < 64; ++v)
         f.colors[static_cast<std::size_t>(v)] = 0x040404u * static_cast<std::uint32_t>(v);
     f.path = dir.filePath(QStringLiteral("image.nes"));
@@ -433,60 +433,60 @@ int main(int argc, char* argv[])
         }
         std::fclose(file);
     }
-    f.commonFirst = AbsentRunWithCommonFirstByte(f.image);
+    f.commonFirst = absentRunWithCommonFirstByte(f.image);
     f.commonFirstShare = static_cast<double>(std::count(f.image.begin(), f.image.end(), f.commonFirst[0])) /
                          static_cast<double>(f.image.size());
     std::fprintf(stderr, "image: %zu bytes; no-hit run %s, first byte in 1 of %.0f bytes; run %s never starts\n",
-                 f.image.size(), Hex4(f.commonFirst).c_str(), 1.0 / f.commonFirstShare, Hex4(f.absentFirst).c_str());
+                 f.image.size(), hex4(f.commonFirst).c_str(), 1.0 / f.commonFirstShare, hex4(f.absentFirst).c_str());
 
-    const std::vector<std::uint8_t> scattered = ScatteredEdits(f.image);
-    const std::vector<std::uint8_t> block = BlockEdit(f.image);
-    const std::vector<std::uint8_t> scatteredPatch = MakeIpsPatch(f.image, scattered).bytes;
+    const std::vector<std::uint8_t> scattered = scatteredEdits(f.image);
+    const std::vector<std::uint8_t> block = blockEdit(f.image);
+    const std::vector<std::uint8_t> scatteredPatch = makeIpsPatch(f.image, scattered).bytes;
 
     GlobalState windowState;
     BenchPrompts windowPrompts;
     frmMain window(windowState, windowPrompts, QCoreApplication::applicationDirPath());
-    frmMain* const shown = OpenInWindow(window, windowPrompts, f.path) ? &window : nullptr;
+    frmMain* const shown = openInWindow(window, windowPrompts, f.path) ? &window : nullptr;
     if (shown == nullptr)
-        std::fprintf(stderr, "the main window did not open the image; RenderPage is skipped\n");
+        std::fprintf(stderr, "the main window did not open the image; renderPage is skipped\n");
 
     using benchmark::kMicrosecond;
     using benchmark::kMillisecond;
-    benchmark::RegisterBenchmark("LoadRomFile", LoadRomFileBench, std::cref(f))->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("fread/preallocated", FreadBench, std::cref(f), Into::Preallocated)->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("fread/fresh_buffer", FreadBench, std::cref(f), Into::FreshZeroed)->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("fread/fresh_uninitialised", FreadBench, std::cref(f), Into::FreshUninitialised)
+    benchmark::RegisterBenchmark("loadRomFile", loadRomFileBench, std::cref(f))->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("fread/preallocated", freadBench, std::cref(f), Into::Preallocated)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("fread/fresh_buffer", freadBench, std::cref(f), Into::FreshZeroed)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("fread/fresh_uninitialised", freadBench, std::cref(f), Into::FreshUninitialised)
         ->Unit(kMillisecond);
 
-    benchmark::RegisterBenchmark("IpsExport/1000_changes", IpsExportBench, std::cref(f), &scattered)
+    benchmark::RegisterBenchmark("IpsExport/1000_changes", ipsExportBench, std::cref(f), &scattered)
         ->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("IpsExport/64KiB_block", IpsExportBench, std::cref(f), &block)->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("read+memcmp", ReadAndMemcmpBench, std::cref(f))->Unit(kMillisecond);
-    benchmark::RegisterBenchmark("IpsApply/1000_records", IpsApplyBench, std::cref(f), &scatteredPatch)
+    benchmark::RegisterBenchmark("IpsExport/64KiB_block", ipsExportBench, std::cref(f), &block)->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("read+memcmp", readAndMemcmpBench, std::cref(f))->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("IpsApply/1000_records", ipsApplyBench, std::cref(f), &scatteredPatch)
         ->Unit(kMicrosecond);
 
-    benchmark::RegisterBenchmark("BuildPageView/run_rule_on", BuildPageViewBench, std::cref(f), true)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("BuildPageView/run_rule_off", BuildPageViewBench, std::cref(f), false)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("buildPageView/run_rule_on", buildPageViewBench, std::cref(f), true)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("buildPageView/run_rule_off", buildPageViewBench, std::cref(f), false)->Unit(kMicrosecond);
 
-    benchmark::RegisterBenchmark("InColorRun/whole_buffer", RunRuleBench, std::cref(f))->Unit(kMillisecond);
+    benchmark::RegisterBenchmark("inColorRun/whole_buffer", runRuleBench, std::cref(f))->Unit(kMillisecond);
 
-    const std::string common = "/no_hit_" + Hex4(f.commonFirst);
-    const std::string absent = "/no_hit_" + Hex4(f.absentFirst);
-    benchmark::RegisterBenchmark(("LocateRun" + common).c_str(), FindBench, std::cref(f), f.commonFirst)
+    const std::string common = "/no_hit_" + hex4(f.commonFirst);
+    const std::string absent = "/no_hit_" + hex4(f.absentFirst);
+    benchmark::RegisterBenchmark(("locateRun" + common).c_str(), findBench, std::cref(f), f.commonFirst)
         ->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark(("memmem" + common).c_str(), MemmemBench, std::cref(f), f.commonFirst)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark(("LocateRun" + absent).c_str(), FindBench, std::cref(f), f.absentFirst)
+    benchmark::RegisterBenchmark(("memmem" + common).c_str(), memmemBench, std::cref(f), f.commonFirst)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark(("locateRun" + absent).c_str(), findBench, std::cref(f), f.absentFirst)
         ->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark(("memmem" + absent).c_str(), MemmemBench, std::cref(f), f.absentFirst)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark(("memmem" + absent).c_str(), memmemBench, std::cref(f), f.absentFirst)->Unit(kMicrosecond);
 
-    benchmark::RegisterBenchmark("RenderPage/no_paint", RenderPageBench, shown, Paint::None, true)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("RenderPage/processEvents", RenderPageBench, shown, Paint::Events, true)
+    benchmark::RegisterBenchmark("renderPage/no_paint", renderPageBench, shown, Paint::None, true)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("renderPage/processEvents", renderPageBench, shown, Paint::Events, true)
         ->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("RenderPage/processEvents_run_rule_off", RenderPageBench, shown, Paint::Events, false)
+    benchmark::RegisterBenchmark("renderPage/processEvents_run_rule_off", renderPageBench, shown, Paint::Events, false)
         ->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("RenderPage/repaint", RenderPageBench, shown, Paint::Repaint, true)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("RenderPage/grab", RenderPageBench, shown, Paint::Grab, true)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark("GridKey/Right_processEvents", GridKeyBench, shown)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("renderPage/repaint", renderPageBench, shown, Paint::Repaint, true)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("renderPage/grab", renderPageBench, shown, Paint::Grab, true)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("GridKey/Right_processEvents", gridKeyBench, shown)->Unit(kMicrosecond);
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -29,36 +29,36 @@ public:
     QStringList fileDialogs;                // "title|filters|proposed" of each titled file dialog
     std::function<void(const Message&)> onMessage;  // runs while a message box is "open"
 
-    void ShowMessage(const QString& text, const QString& title, Icon icon) override
+    void showMessage(const QString& text, const QString& title, Icon icon) override
     {
         messages.append({text, title, icon});
         if (onMessage)
             onMessage(messages.last());
     }
 
-    QString InputBox(const QString& prompt, const QString& title) override
+    QString inputBox(const QString& prompt, const QString& title) override
     {
         inputPrompts.append(prompt + QLatin1Char('|') + title);
         return inputAnswers.isEmpty() ? QString() : inputAnswers.takeFirst();
     }
 
-    std::optional<QString> ChooseFileToOpen() override
+    std::optional<QString> chooseFileToOpen() override
     {
         return files.isEmpty() ? std::nullopt : files.takeFirst();
     }
 
     // The titled dialogs answer from the same queue as the file-open dialog.
-    std::optional<QString> ChooseFileToRead(const QString& title, const QStringList& filters) override
+    std::optional<QString> chooseFileToRead(const QString& title, const QStringList& filters) override
     {
         fileDialogs.append(title + QLatin1Char('|') + filters.join(QStringLiteral(";;")) + QLatin1Char('|'));
-        return ChooseFileToOpen();
+        return chooseFileToOpen();
     }
 
-    std::optional<QString> ChooseFileToWrite(const QString& title, const QStringList& filters,
+    std::optional<QString> chooseFileToWrite(const QString& title, const QStringList& filters,
                                              const QString& proposed) override
     {
         fileDialogs.append(title + QLatin1Char('|') + filters.join(QStringLiteral(";;")) + QLatin1Char('|') + proposed);
-        return ChooseFileToOpen();
+        return chooseFileToOpen();
     }
 };
 

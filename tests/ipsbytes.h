@@ -14,7 +14,7 @@
 namespace ipsbytes {
 
 // A big-endian number of width bytes.
-inline QByteArray Number(std::size_t value, int width)
+inline QByteArray number(std::size_t value, int width)
 {
     QByteArray out;
     for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
@@ -23,26 +23,26 @@ inline QByteArray Number(std::size_t value, int width)
 }
 
 // A record that writes data at offset.
-inline QByteArray Rec(std::size_t offset, const QByteArray& data)
+inline QByteArray rec(std::size_t offset, const QByteArray& data)
 {
-    return Number(offset, 3) + Number(static_cast<std::size_t>(data.size()), 2) + data;
+    return number(offset, 3) + number(static_cast<std::size_t>(data.size()), 2) + data;
 }
 
 // A run record: count times value at offset.
-inline QByteArray Run(std::size_t offset, std::size_t count, char value)
+inline QByteArray run(std::size_t offset, std::size_t count, char value)
 {
-    return Number(offset, 3) + Number(0, 2) + Number(count, 2) + QByteArray(1, value);
+    return number(offset, 3) + number(0, 2) + number(count, 2) + QByteArray(1, value);
 }
 
 // A whole patch: its records, and what follows "EOF" (a 3-byte cut length).
-inline QByteArray Patch(const QByteArray& records, const QByteArray& after = {})
+inline QByteArray ipsPatch(const QByteArray& records, const QByteArray& after = {})
 {
     return "PATCH" + records + "EOF" + after;
 }
 
-inline QByteArray Cut(std::size_t length)
+inline QByteArray cut(std::size_t length)
 {
-    return Patch({}, Number(length, 3));
+    return ipsPatch({}, number(length, 3));
 }
 
 // What any patcher makes of a patch, written for the tests without the program's reader:
@@ -60,7 +60,7 @@ struct Decoded {
     std::optional<std::size_t> cut;
 };
 
-inline Decoded ApplyLikeAPatcher(const std::vector<std::uint8_t>& patch, std::vector<std::uint8_t> target)
+inline Decoded applyLikeAPatcher(const std::vector<std::uint8_t>& patch, std::vector<std::uint8_t> target)
 {
     Decoded d;
     auto num = [&](std::size_t at, int width) {

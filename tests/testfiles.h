@@ -10,7 +10,7 @@
 
 namespace testsupport {
 
-inline QByteArray ReadFile(const QString& path)
+inline QByteArray readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -18,15 +18,15 @@ inline QByteArray ReadFile(const QString& path)
     return file.readAll();
 }
 
-inline bool WriteFile(const QString& path, const QByteArray& bytes)
+inline bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-inline QByteArray BufferBytes(const RomDocument& document)
+inline QByteArray bufferBytes(const RomDocument& document)
 {
-    return QByteArray(reinterpret_cast<const char*>(document.Bytes().data()), document.size());
+    return QByteArray(reinterpret_cast<const char*>(document.bytes().data()), document.size());
 }
 
 }  // namespace testsupport

@@ -32,24 +32,24 @@
 namespace testsupport {
 
 // A palette file whose colour k is colour(k), cut or padded to size bytes.
-inline QByteArray PaletteFileBytes(const std::function<std::uint32_t(int)>& colour, int size = PaletteFileSize)
+inline QByteArray paletteFileBytes(const std::function<std::uint32_t(int)>& colour, int size = PaletteFileSize)
 {
     QByteArray bytes;
     for (int k = 0; k < 64; ++k) {
         const std::uint32_t c = colour(k);
-        bytes.append(char(RedOf(c))).append(char(GreenOf(c))).append(char(BlueOf(c)));
+        bytes.append(char(redOf(c))).append(char(greenOf(c))).append(char(blueOf(c)));
     }
     bytes.resize(size, char(0x7F));
     return bytes;
 }
 
 // The caption of the offset label for a selected offset.
-inline QString Selection(std::uint32_t offset)
+inline QString selectionText(std::uint32_t offset)
 {
-    return QStringLiteral("0x") + PadHex(Hex(offset), 8);
+    return QStringLiteral("0x") + padHex(hexText(offset), 8);
 }
 
-inline QString CellText(int k, const QString& caption, std::uint32_t back, std::uint32_t fore, const QString& tag)
+inline QString cellText(int k, const QString& caption, std::uint32_t back, std::uint32_t fore, const QString& tag)
 {
     return QStringLiteral("cell %1 '%2' back %3 fore %4 tag %5")
         .arg(k)
@@ -60,34 +60,34 @@ inline QString CellText(int k, const QString& caption, std::uint32_t back, std::
 }
 
 // What the grid and the offset column show, one line per item.
-inline QStringList PageShown(const frmMain& w)
+inline QStringList pageShown(const frmMain& w)
 {
     QStringList out;
-    for (const PrintBox::Line& line : w.picOffset()->Lines())
+    for (const PrintBox::Line& line : w.picOffset()->lines())
         out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
     for (int k = 0; k < frmMain::CellCount; ++k) {
         const ClickLabel& c = *w.lblColor(k);
-        out << CellText(k, c.text(), c.BackColor(), c.ForeColor(), c.tag);
+        out << cellText(k, c.text(), c.backColor(), c.foreColor(), c.tag);
     }
     return out;
 }
 
 // The same for the page model's view of the page at start, in the window's state.
-inline QStringList PageExpected(const GlobalState& state, std::int32_t start)
+inline QStringList pageExpected(const GlobalState& state, std::int32_t start)
 {
-    const PageView view = BuildPageView(state.document.Bytes(), state.colors, state.HideUnlikelyValues, start);
+    const PageView view = buildPageView(state.document.bytes(), state.colors, state.HideUnlikelyValues, start);
     QStringList out;
     for (const OffsetLine& line : view.lines)
         out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
     for (int k = 0; k < frmMain::CellCount; ++k) {
         const PageCell& c = view.cells[static_cast<std::size_t>(k)];
-        out << CellText(k, c.caption, c.back, c.fore, c.tag);
+        out << cellText(k, c.caption, c.back, c.fore, c.tag);
     }
     return out;
 }
 
 // The controls that wait for the first successful open, those enabled now.
-inline QString Enabled(const frmMain& w)
+inline QString enabled(const frmMain& w)
 {
     QStringList on;
     const auto add = [&on](const char* name, bool enabled) {
@@ -113,28 +113,28 @@ inline const QString AllFileControls =
                    "mnuEditCopyValue mnuEditCopyOffset vsFile");
 
 // Everything a command could change, for the checks that a command changed nothing.
-inline QStringList Snapshot(const frmMain& w, const GlobalState& state)
+inline QStringList snapshot(const frmMain& w, const GlobalState& state)
 {
     QStringList out;
     out << QStringLiteral("offset ") + w.lblOffset()->text() << QStringLiteral("value ") + w.lblHex()->text()
-        << QStringLiteral("swatch %1").arg(BackColorOf(*w.picHex()), 6, 16, QLatin1Char('0'))
+        << QStringLiteral("swatch %1").arg(backColorOf(*w.picHex()), 6, 16, QLatin1Char('0'))
         << QStringLiteral("scroll %1 of %2..%3").arg(w.vsFile()->value()).arg(w.vsFile()->minimum()).arg(w.vsFile()->maximum())
-        << QStringLiteral("enabled ") + Enabled(w) << QStringLiteral("target ") + w.SaveTarget()
+        << QStringLiteral("enabled ") + enabled(w) << QStringLiteral("target ") + w.saveTarget()
         << QStringLiteral("options %1 %2 %3 %4")
                .arg(state.HideUnlikelyValues)
                .arg(w.mnuHideUnlikelyValues()->isChecked())
                .arg(state.DisableXEditing)
                .arg(w.mnuDisableEditingXBytes()->isChecked());
-    const QByteArray rom = BufferBytes(state.document);
+    const QByteArray rom = bufferBytes(state.document);
     out << QStringLiteral("rom %1 bytes %2")
                .arg(rom.size())
                .arg(QString::fromLatin1(QCryptographicHash::hash(rom, QCryptographicHash::Sha1).toHex()));
-    return out + PageShown(w);
+    return out + pageShown(w);
 }
 
 // Presses keys written as "Right Ctrl+End PgDown" on widget, one after
 // another; with no widget, each goes where the keyboard focus then is.
-inline void PressKeys(QWidget* widget, const QString& keys)
+inline void pressKeys(QWidget* widget, const QString& keys)
 {
     for (const QString& name : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QKeySequence sequence(name, QKeySequence::PortableText);
@@ -151,7 +151,7 @@ inline void PressKeys(QWidget* widget, const QString& keys)
 // "k black" or "k white" for tile k whose outer two-pixel ring is that one
 // colour while every other pixel is as the tile draws itself alone; "k damaged"
 // for any other difference. Tiles that look as they do alone are left out.
-inline QString FramedTiles(QWidget& container, const std::vector<QWidget*>& tiles)
+inline QString framedTiles(QWidget& container, const std::vector<QWidget*>& tiles)
 {
     const QImage whole = container.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QStringList out;
@@ -180,12 +180,12 @@ inline QString FramedTiles(QWidget& container, const std::vector<QWidget*>& tile
 }
 
 // The same for the main window's grid and its 160 cells.
-inline QString FramedCells(const frmMain& w)
+inline QString framedCells(const frmMain& w)
 {
     std::vector<QWidget*> cells;
     for (int k = 0; k < frmMain::CellCount; ++k)
         cells.push_back(w.lblColor(k));
-    return FramedTiles(*w.picData(), cells);
+    return framedTiles(*w.picData(), cells);
 }
 
 // A main window over a fresh state, with its program directory holding the
@@ -195,61 +195,61 @@ public:
     explicit WindowFixture(const std::optional<QByteArray>& palette)
     {
         if (palette)
-            WriteFile(QStringLiteral("nes.pal"), *palette);
+            writeFile(QStringLiteral("nes.pal"), *palette);
         window = std::make_unique<frmMain>(state, prompts, dir.path());
     }
     virtual ~WindowFixture() = default;
 
     frmMain& w() const { return *window; }
 
-    QString PathOf(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QString pathOf(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
-    QString WriteFile(const QString& name, const QByteArray& bytes) const
+    QString writeFile(const QString& name, const QByteArray& bytes) const
     {
-        const QString path = PathOf(name);
-        testsupport::WriteFile(path, bytes);
+        const QString path = pathOf(name);
+        testsupport::writeFile(path, bytes);
         return path;
     }
 
     // The Open command with path chosen in the file dialog (nothing: cancelled).
-    void Open(const std::optional<QString>& path)
+    void open(const std::optional<QString>& path)
     {
         prompts.files.append(path);
         window->mnuFileOpen()->trigger();
     }
 
-    QString OpenBytes(const QByteArray& bytes, const QString& name = QStringLiteral("rom.nes"))
+    QString openBytes(const QByteArray& bytes, const QString& name = QStringLiteral("rom.nes"))
     {
-        const QString path = WriteFile(name, bytes);
-        Open(path);
+        const QString path = writeFile(name, bytes);
+        open(path);
         return path;
     }
 
     // The go-to command with text typed into its box (empty: cancelled).
-    void Goto(const QString& text)
+    void gotoOffset(const QString& text)
     {
         prompts.inputAnswers.append(text);
         window->mnuEditGoto()->trigger();
     }
 
-    void Click(int k) const { QTest::mouseClick(window->lblColor(k), Qt::LeftButton); }
+    void click(int k) const { QTest::mouseClick(window->lblColor(k), Qt::LeftButton); }
 
     // As with a real mouse, the double-click comes after a click that selects the cell.
-    void DoubleClick(int k) const
+    void doubleClick(int k) const
     {
-        Click(k);
+        click(k);
         QTest::mouseDClick(window->lblColor(k), Qt::LeftButton);
     }
 
-    QByteArray Buffer() const { return BufferBytes(state.document); }
+    QByteArray buffer() const { return bufferBytes(state.document); }
 
-    QString TopLine() const
+    QString topLine() const
     {
-        const auto& lines = window->picOffset()->Lines();
+        const auto& lines = window->picOffset()->lines();
         return lines.empty() ? QString() : lines.front().text;
     }
 
-    QStringList Snap() const { return Snapshot(*window, state); }
+    QStringList snap() const { return snapshot(*window, state); }
 
     QTemporaryDir dir;
     GlobalState state;

@@ -8,7 +8,7 @@
 
 namespace {
 
-QByteArray Ramp(int size)
+QByteArray ramp(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
@@ -16,7 +16,7 @@ QByteArray Ramp(int size)
     return bytes;
 }
 
-ColorTable Filled(std::uint32_t value)
+ColorTable filled(std::uint32_t value)
 {
     ColorTable t;
     t.fill(value);
@@ -33,13 +33,13 @@ class TestColorTable : public QObject {
 private slots:
     void paletteBesideExecutable()
     {
-        QCOMPARE(PaletteFilePath(QStringLiteral("/opt/chromawick")), QStringLiteral("/opt/chromawick/nes.pal"));
+        QCOMPARE(paletteFilePath(QStringLiteral("/opt/chromawick")), QStringLiteral("/opt/chromawick/nes.pal"));
     }
 
     void recordsMapToColors()
     {
         const QString path = dir.filePath(QStringLiteral("nes.pal"));
-        QByteArray bytes = Ramp(PaletteFileSize);
+        QByteArray bytes = ramp(PaletteFileSize);
         bytes[0] = 0x10;
         bytes[1] = 0x20;
         bytes[2] = 0x30;
@@ -51,12 +51,12 @@ private slots:
         ColorTable colors{};
         PaletteBytes raw{};
         FakePrompts prompts;
-        LoadPaletteFile(path, colors, raw, prompts);
+        loadPaletteFile(path, colors, raw, prompts);
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(colors[0], 0x302010u);
-        QCOMPARE(RedOf(colors[0]), 0x10);
-        QCOMPARE(GreenOf(colors[0]), 0x20);
-        QCOMPARE(BlueOf(colors[0]), 0x30);
+        QCOMPARE(redOf(colors[0]), 0x10);
+        QCOMPARE(greenOf(colors[0]), 0x20);
+        QCOMPARE(blueOf(colors[0]), 0x30);
         // Record k starts at 3k: colour 1 is bytes 3..5, colour 63 the last three.
         QCOMPARE(colors[1], 0x060504u);
         QCOMPARE(colors[63], 0xC0BFBEu);
@@ -87,13 +87,13 @@ private slots:
         if (size >= 0) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(Ramp(size));
+            f.write(ramp(size));
         }
-        ColorTable colors = Filled(0x123456);
+        ColorTable colors = filled(0x123456);
         PaletteBytes raw{};
         FakePrompts prompts;
-        LoadPaletteFile(path, colors, raw, prompts);
-        QCOMPARE(colors, Filled(0x123456));
+        loadPaletteFile(path, colors, raw, prompts);
+        QCOMPARE(colors, filled(0x123456));
         QCOMPARE(raw, PaletteBytes{});
         QCOMPARE(prompts.messages.size(), message ? 1 : 0);
         if (message) {
@@ -112,18 +112,18 @@ private slots:
         for (int size = 0; size <= 2000; ++size) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            f.write(Ramp(size));
+            f.write(ramp(size));
             f.close();
-            ColorTable colors = Filled(0x123456);
+            ColorTable colors = filled(0x123456);
             PaletteBytes raw{};
             FakePrompts prompts;
-            LoadPaletteFile(path, colors, raw, prompts);
+            loadPaletteFile(path, colors, raw, prompts);
             if (size == PaletteFileSize) {
                 QVERIFY(prompts.messages.isEmpty());
                 QCOMPARE(colors[63], 0xC0BFBEu);
             } else {
                 QVERIFY2(prompts.messages.size() == 1, qPrintable(QString::number(size)));
-                QVERIFY2(colors == Filled(0x123456), qPrintable(QString::number(size)));
+                QVERIFY2(colors == filled(0x123456), qPrintable(QString::number(size)));
             }
         }
     }
@@ -149,7 +149,7 @@ private slots:
     {
         QFETCH(uint, color);
         QFETCH(uint, frame);
-        QCOMPARE(FrameColorFor(color), std::uint32_t(frame));
+        QCOMPARE(frameColorFor(color), std::uint32_t(frame));
     }
 
     void zeroPaletteIsAllBlack()
@@ -159,11 +159,11 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(PaletteFileSize, '\0'));
         f.close();
-        ColorTable colors = Filled(0xFFFFFF);
+        ColorTable colors = filled(0xFFFFFF);
         PaletteBytes raw{};
         FakePrompts prompts;
-        LoadPaletteFile(path, colors, raw, prompts);
-        QCOMPARE(colors, Filled(Black));
+        loadPaletteFile(path, colors, raw, prompts);
+        QCOMPARE(colors, filled(Black));
         QVERIFY(prompts.messages.isEmpty());
     }
 };

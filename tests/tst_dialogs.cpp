@@ -30,7 +30,7 @@ namespace {
 
 // Screen colour of colour number n in the test palette: distinct for every n,
 // and never black or white, so a test sees which entry painted what.
-std::uint32_t Colour(int n)
+std::uint32_t colour(int n)
 {
     const auto red = static_cast<std::uint32_t>(10 + 3 * n);
     const auto green = static_cast<std::uint32_t>(200 - 2 * n);
@@ -39,7 +39,7 @@ std::uint32_t Colour(int n)
 }
 
 // "01 02 FF" -> those bytes; "0F*200" -> 200 bytes of 0F.
-QByteArray Bytes(const QString& items)
+QByteArray bytesOf(const QString& items)
 {
     QByteArray bytes;
     for (const QString& item : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -50,19 +50,19 @@ QByteArray Bytes(const QString& items)
     return bytes;
 }
 
-std::uint32_t TextColour(const QWidget& widget)
+std::uint32_t textColour(const QWidget& widget)
 {
-    return FromQColor(widget.palette().color(QPalette::WindowText));
+    return fromQColor(widget.palette().color(QPalette::WindowText));
 }
 
-// A main window over a temporary program folder whose nes.pal holds Colour(n).
+// A main window over a temporary program folder whose nes.pal holds colour(n).
 // The modal runner shows the dialog, lets the test act as the user, and notes
 // whether the dialog hid itself; showing it makes the default and cancel keys work.
 class Fixture : public WindowFixture {
 public:
-    Fixture() : WindowFixture(PaletteFileBytes(Colour))
+    Fixture() : WindowFixture(paletteFileBytes(colour))
     {
-        window->SetModalRunner([this](QDialog& d) {
+        window->setModalRunner([this](QDialog& d) {
             ++runs;
             d.show();
             if (act)
@@ -72,20 +72,20 @@ public:
         });
     }
 
-    void Open(const QByteArray& bytes) { romPath = OpenBytes(bytes); }
+    void open(const QByteArray& bytes) { romPath = openBytes(bytes); }
 
-    void AllowXEditing() { window->mnuDisableEditingXBytes()->trigger(); }
+    void allowXEditing() { window->mnuDisableEditingXBytes()->trigger(); }
 
-    void Pick(int cell, const std::function<void(frmPal&)>& user)
+    void pick(int cell, const std::function<void(frmPal&)>& user)
     {
-        act = [this, user](QDialog&) { user(*window->PaletteEditor()); };
-        DoubleClick(cell);
+        act = [this, user](QDialog&) { user(*window->paletteEditor()); };
+        doubleClick(cell);
         act = nullptr;
     }
 
-    void Find(const std::function<void(frmFind&)>& user)
+    void find(const std::function<void(frmFind&)>& user)
     {
-        act = [this, user](QDialog&) { user(*window->FindDialog()); };
+        act = [this, user](QDialog&) { user(*window->findDialog()); };
         window->mnuEditFind()->trigger();
         act = nullptr;
     }
@@ -104,34 +104,34 @@ public:
     explicit RecordingHost(const QByteArray& bytes)
     {
         for (int n = 0; n < 64; ++n)
-            colors[static_cast<std::size_t>(n)] = Colour(n);
+            table[static_cast<std::size_t>(n)] = colour(n);
         const QString path = dir.filePath(QStringLiteral("rom.nes"));
-        WriteFile(path, bytes);
-        opened = document.Open(path).ok();
+        writeFile(path, bytes);
+        opened = doc.open(path).ok();
     }
 
-    std::optional<std::uint32_t> SelectedOffset() const override { return selected; }
-    void SetSelectedOffset(std::uint32_t offset) override
+    std::optional<std::uint32_t> selectedOffset() const override { return selected; }
+    void setSelectedOffset(std::uint32_t offset) override
     {
         selected = offset;
         log << QStringLiteral("select %1").arg(offset);
     }
-    int ScrollValue() const override { return scroll; }
-    void SetScrollValue(int value) override
+    int scrollValue() const override { return scroll; }
+    void setScrollValue(int value) override
     {
         scroll = value;
         log << QStringLiteral("scroll %1").arg(value);
     }
-    void RenderPage(std::int32_t start) override { log << QStringLiteral("render %1").arg(start); }
-    void ShowCellValue(int k) override { log << QStringLiteral("cell %1").arg(k); }
-    RomDocument& Document() override { return document; }
-    const ColorTable& Colors() const override { return colors; }
-    UserPrompts& Prompts() override { return prompts; }
+    void renderPage(std::int32_t start) override { log << QStringLiteral("render %1").arg(start); }
+    void showCellValue(int k) override { log << QStringLiteral("cell %1").arg(k); }
+    RomDocument& document() override { return doc; }
+    const ColorTable& colors() const override { return table; }
+    UserPrompts& prompts() override { return fake; }
 
     QTemporaryDir dir;
-    RomDocument document;
-    ColorTable colors{};
-    FakePrompts prompts;
+    RomDocument doc;
+    ColorTable table{};
+    FakePrompts fake;
     std::optional<std::uint32_t> selected;
     int scroll = 0;
     QStringList log;
@@ -150,7 +150,7 @@ void QuickSecondPress(QWidget* label)
     QApplication::sendEvent(label, &up);
 }
 
-void Type(frmFind& f, const QStringList& entries)
+void type(frmFind& f, const QStringList& entries)
 {
     for (int k = 0; k < 4; ++k) {
         f.txtColor(k)->clear();
@@ -158,7 +158,7 @@ void Type(frmFind& f, const QStringList& entries)
     }
 }
 
-QStringList Entries(const frmFind& f)
+QStringList entriesOf(const frmFind& f)
 {
     QStringList texts;
     for (int k = 0; k < 4; ++k)
@@ -172,11 +172,11 @@ QString Marked(frmPal& p)
     std::vector<QWidget*> swatches;
     for (int n = 0; n < frmPal::SwatchCount; ++n)
         swatches.push_back(p.picNESColor(n));
-    return FramedTiles(p, swatches);
+    return framedTiles(p, swatches);
 }
 
 // How the user leaves a dialog.
-void Leave(QDialog& d, QPushButton* ok, QPushButton* cancel, const QString& how)
+void leave(QDialog& d, QPushButton* ok, QPushButton* cancel, const QString& how)
 {
     if (how == QLatin1String("ok"))
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -212,8 +212,8 @@ private slots:
         QTest::addColumn<uint>("fore");
         QTest::addColumn<uint>("back");
         QTest::addColumn<bool>("okEnabled");
-        QTest::newRow("30: black on its colour") << false << 0 << true << "30" << Black << Colour(0x30) << true;
-        QTest::newRow("0F: white on its colour") << false << 4 << true << "0F" << White << Colour(0x0F) << true;
+        QTest::newRow("30: black on its colour") << false << 0 << true << "30" << Black << colour(0x30) << true;
+        QTest::newRow("0F: white on its colour") << false << 4 << true << "0F" << White << colour(0x0F) << true;
         QTest::newRow("X while X editing is disabled") << false << 8 << false << "" << 0u << 0u << false;
         QTest::newRow("X while X editing is allowed") << true << 8 << true << "X" << White << Black << false;
     }
@@ -227,22 +227,22 @@ private slots:
         QFETCH(uint, back);
         QFETCH(bool, okEnabled);
         Fixture f;
-        f.Open(Bytes(PickerRom));
+        f.open(bytesOf(PickerRom));
         if (allowX)
-            f.AllowXEditing();
+            f.allowXEditing();
         QString shown;
         std::uint32_t shownFore = 0, shownBack = 0;
         bool shownOk = false;
-        f.Pick(cell, [&](frmPal& p) {
+        f.pick(cell, [&](frmPal& p) {
             shown = p.lblHx()->text();
-            shownFore = TextColour(*p.lblHx());
-            shownBack = BackColorOf(*p.picColor());
+            shownFore = textColour(*p.lblHx());
+            shownBack = backColorOf(*p.picColor());
             shownOk = p.cmdOk()->isEnabled();
             QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
         });
         QCOMPARE(f.runs, opens ? 1 : 0);
         if (!opens) {
-            QCOMPARE(f.w().PaletteEditor(), nullptr);
+            QCOMPARE(f.w().paletteEditor(), nullptr);
             return;
         }
         QCOMPARE(shown, caption);
@@ -284,16 +284,16 @@ private slots:
         QFETCH(int, stored);
         QFETCH(QString, caption);
         Fixture f;
-        const QByteArray bytes = Bytes(rom);
-        f.Open(bytes);
+        const QByteArray bytes = bytesOf(rom);
+        f.open(bytes);
         if (allowX)
-            f.AllowXEditing();
-        f.Click(cell);
+            f.allowXEditing();
+        f.click(cell);
         if (!gotoText.isEmpty())
-            f.Goto(gotoText);
+            f.gotoOffset(gotoText);
         QString shown;
         f.act = [&](QDialog&) {
-            frmPal& p = *f.w().PaletteEditor();
+            frmPal& p = *f.w().paletteEditor();
             shown = p.lblHx()->text();
             QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
@@ -304,7 +304,7 @@ private slots:
         QByteArray expected = bytes;
         if (stored >= 0)
             expected[stored] = 0x21;
-        QCOMPARE(f.Buffer(), expected);
+        QCOMPARE(f.buffer(), expected);
     }
 
     // A double-click counts only on the cell the click before it selected:
@@ -312,29 +312,29 @@ private slots:
     void quickSecondPressOnNeighbourCell()
     {
         Fixture f;
-        f.Open(Bytes(PickerRom));
-        const QByteArray before = f.Buffer();
-        f.Click(8);  // "X": not editable
+        f.open(bytesOf(PickerRom));
+        const QByteArray before = f.buffer();
+        f.click(8);  // "X": not editable
         QuickSecondPress(f.w().lblColor(9));  // 0F
         QCOMPARE(f.runs, 0);
-        QCOMPARE(f.w().lblOffset()->text(), Selection(9));
+        QCOMPARE(f.w().lblOffset()->text(), selectionText(9));
         QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x0F"));
-        QCOMPARE(f.Buffer(), before);
+        QCOMPARE(f.buffer(), before);
     }
 
     void quickSecondPressOnNeighbourSwatch()
     {
         Fixture f;
-        f.Open(Bytes(PickerRom));
+        f.open(bytesOf(PickerRom));
         QString shown;
-        f.Pick(4, [&](frmPal& p) {
+        f.pick(4, [&](frmPal& p) {
             QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
             QuickSecondPress(p.picNESColor(0x22));
             shown = p.lblHx()->text();
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
         });
         QCOMPARE(shown, QStringLiteral("22"));
-        QCOMPARE(f.Buffer()[4], '\x22');
+        QCOMPARE(f.buffer()[4], '\x22');
     }
 
     // The picker from the keyboard. Cells of PickerRom: 0 shows 30, 4 shows 0F,
@@ -383,12 +383,12 @@ private slots:
         QFETCH(QString, marked);
         QFETCH(int, stored);
         Fixture f;
-        const QByteArray rom = Bytes(PickerRom);
-        f.Open(rom);
-        f.AllowXEditing();
+        const QByteArray rom = bytesOf(PickerRom);
+        f.open(rom);
+        f.allowXEditing();
         QString shownMark;
         QWidget* focused = nullptr;
-        f.Pick(cell, [&](frmPal& p) {
+        f.pick(cell, [&](frmPal& p) {
             focused = focus == QLatin1String("ok")       ? static_cast<QWidget*>(p.cmdOk())
                       : focus == QLatin1String("swatch") ? static_cast<QWidget*>(p.picNESColor(3))
                                                          : static_cast<QWidget*>(p.picColor());
@@ -397,7 +397,7 @@ private slots:
                 if (key.startsWith(QLatin1String("swatch")))
                     QTest::mouseClick(p.picNESColor(int(key.mid(6).toUInt(nullptr, 16))), Qt::LeftButton);
                 else
-                    PressKeys(focused, key);
+                    pressKeys(focused, key);
             }
             QCOMPARE(p.focusWidget(), focused);  // the arrows moved no focus
             shownMark = Marked(p);
@@ -408,28 +408,28 @@ private slots:
         QByteArray expected = rom;
         if (stored >= 0)
             expected[cell] = char(stored);
-        QCOMPARE(f.Buffer(), expected);
+        QCOMPARE(f.buffer(), expected);
     }
 
     void pickerKeysThenEscape()
     {
         Fixture f;
-        const QByteArray rom = Bytes(PickerRom);
-        f.Open(rom);
-        f.Pick(4, [&](frmPal& p) {
+        const QByteArray rom = bytesOf(PickerRom);
+        f.open(rom);
+        f.pick(4, [&](frmPal& p) {
             QTest::keyClick(p.picColor(), Qt::Key_Right);
             QTest::keyClicks(p.picColor(), QStringLiteral("21"));
             QTest::keyClick(p.picColor(), Qt::Key_Escape);
         });
         QVERIFY(f.closed);
-        QCOMPARE(f.Buffer(), rom);
+        QCOMPARE(f.buffer(), rom);
     }
 
     // Tab visits the controls in their set order; the markers take no focus.
     void tabOrders()
     {
         Fixture f;
-        f.Open(Bytes(PickerRom));
+        f.open(bytesOf(PickerRom));
         QStringList picker, find;
         const auto chain = [](QDialog& d, const QList<QWidget*>& named) {
             QStringList out;
@@ -441,7 +441,7 @@ private slots:
             } while (w != &d);
             return out.join(QLatin1Char(' '));
         };
-        f.Pick(4, [&](frmPal& p) {
+        f.pick(4, [&](frmPal& p) {
             QList<QWidget*> named{p.picColor()};
             for (int n = 0; n < 16; ++n)
                 named << p.picNESColor(n);
@@ -449,7 +449,7 @@ private slots:
             picker << chain(p, named);
             QTest::keyClick(&p, Qt::Key_Escape);
         });
-        f.Find([&](frmFind& d) {
+        f.find([&](frmFind& d) {
             const QList<QWidget*> named{d.txtColor(0), d.txtColor(1), d.txtColor(2), d.txtColor(3),
                                         d.cmdFind(),   d.cmdCancel(),  d.optFind(0),  d.optFind(1)};
             find << chain(d, named);
@@ -462,14 +462,14 @@ private slots:
     void pickerWindow()
     {
         Fixture f;
-        f.Open(Bytes(PickerRom));
-        f.Pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
-        const frmPal& p = *f.w().PaletteEditor();
+        f.open(bytesOf(PickerRom));
+        f.pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
+        const frmPal& p = *f.w().paletteEditor();
         QCOMPARE(p.windowTitle(), QStringLiteral("Palette Editor"));
         QCOMPARE(p.size(), QSize(347, 107));
         QCOMPARE(p.findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
         for (int n = 0; n < frmPal::SwatchCount; ++n)
-            QCOMPARE(BackColorOf(*p.picNESColor(n)), Colour(n));
+            QCOMPARE(backColorOf(*p.picNESColor(n)), colour(n));
     }
 
     void swatchPlace_data()
@@ -487,9 +487,9 @@ private slots:
         QFETCH(int, n);
         QFETCH(QPoint, place);
         Fixture f;
-        f.Open(Bytes(PickerRom));
-        f.Pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
-        QCOMPARE(f.w().PaletteEditor()->picNESColor(n)->geometry(), QRect(place, QSize(16, 16)));
+        f.open(bytesOf(PickerRom));
+        f.pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
+        QCOMPARE(f.w().paletteEditor()->picNESColor(n)->geometry(), QRect(place, QSize(16, 16)));
     }
 
     void swatchClick_data()
@@ -507,23 +507,23 @@ private slots:
         QFETCH(int, n);
         QFETCH(uint, fore);
         Fixture f;
-        f.Open(Bytes(PickerRom));
+        f.open(bytesOf(PickerRom));
         // Opened on a cell in the other text colour, so the swatch has to change it.
         const int cell = fore == Black ? 4 : 0;
         QString shown;
         std::uint32_t shownFore = 0, shownBack = 0;
-        const QByteArray before = f.Buffer();
-        f.Pick(cell, [&](frmPal& p) {
+        const QByteArray before = f.buffer();
+        f.pick(cell, [&](frmPal& p) {
             QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
             shown = p.lblHx()->text();
-            shownFore = TextColour(*p.lblHx());
-            shownBack = BackColorOf(*p.picColor());
+            shownFore = textColour(*p.lblHx());
+            shownBack = backColorOf(*p.picColor());
             QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
         });
-        QCOMPARE(shown, PadHex(Hex(static_cast<std::uint32_t>(n)), 2));
+        QCOMPARE(shown, padHex(hexText(static_cast<std::uint32_t>(n)), 2));
         QCOMPARE(shownFore, fore);
-        QCOMPARE(shownBack, Colour(n));
-        QCOMPARE(f.Buffer(), before);  // a swatch only chooses
+        QCOMPARE(shownBack, colour(n));
+        QCOMPARE(f.buffer(), before);  // a swatch only chooses
     }
 
     void pickerOk_data()
@@ -554,60 +554,60 @@ private slots:
         QFETCH(int, value);
         QFETCH(QString, firstTag);
         Fixture f;
-        const QByteArray rom = Bytes(PickerRom);
-        f.Open(rom);
+        const QByteArray rom = bytesOf(PickerRom);
+        f.open(rom);
         if (!gotoText.isEmpty())
-            f.Goto(gotoText);
+            f.gotoOffset(gotoText);
         if (allowX)
-            f.AllowXEditing();
+            f.allowXEditing();
         QString selected, valueLabel;
         std::uint32_t valueSwatch = 0;
-        f.Pick(cell, [&](frmPal& p) {
+        f.pick(cell, [&](frmPal& p) {
             selected = f.w().lblOffset()->text();
             valueLabel = f.w().lblHex()->text();
-            valueSwatch = BackColorOf(*f.w().picHex());
+            valueSwatch = backColorOf(*f.w().picHex());
             for (int n : swatches)
                 QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
-            Leave(p, p.cmdOk(), p.cmdCancel(), how);
+            leave(p, p.cmdOk(), p.cmdCancel(), how);
         });
         QCOMPARE(f.runs, 1);
         QVERIFY(f.closed);
-        QCOMPARE(selected, Selection(static_cast<std::uint32_t>(offset)));
+        QCOMPARE(selected, selectionText(static_cast<std::uint32_t>(offset)));
         QByteArray expected = rom;
         expected[offset] = static_cast<char>(value);
-        QCOMPARE(f.Buffer(), expected);
+        QCOMPARE(f.buffer(), expected);
 
         QCOMPARE(f.w().lblColor(0)->tag, firstTag);
         const ClickLabel& edited = *f.w().lblColor(offset - static_cast<int>(firstTag.toUInt(nullptr, 16)));
-        QCOMPARE(edited.text(), PadHex(Hex(static_cast<std::uint32_t>(value)), 2));
-        QCOMPARE(edited.BackColor(), Colour(value));
+        QCOMPARE(edited.text(), padHex(hexText(static_cast<std::uint32_t>(value)), 2));
+        QCOMPARE(edited.backColor(), colour(value));
         // The status row goes on showing the selection from before the edit.
         QCOMPARE(f.w().lblOffset()->text(), selected);
         QCOMPARE(f.w().lblHex()->text(), valueLabel);
-        QCOMPARE(BackColorOf(*f.w().picHex()), valueSwatch);
+        QCOMPARE(backColorOf(*f.w().picHex()), valueSwatch);
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
     void okAfterFindRedrawsScrollPage()
     {
         Fixture f;
-        const QByteArray rom = Bytes(QStringLiteral("40*500 3C 3D 3E 3F 40*500"));
-        f.Open(rom);
-        f.Find([](frmFind& d) {
-            Type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
+        const QByteArray rom = bytesOf(QStringLiteral("40*500 3C 3D 3E 3F 40*500"));
+        f.open(rom);
+        f.find([](frmFind& d) {
+            type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
             QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
         });
         QCOMPARE(f.w().lblColor(0)->tag, QStringLiteral("1F4"));
-        f.Pick(0, [](frmPal& p) {
+        f.pick(0, [](frmPal& p) {
             QTest::mouseClick(p.picNESColor(0x3B), Qt::LeftButton);
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
         });
         QByteArray expected = rom;
         expected[500] = 0x3B;
-        QCOMPARE(f.Buffer(), expected);
+        QCOMPARE(f.buffer(), expected);
         QCOMPARE(f.w().vsFile()->value(), 3);
         QCOMPARE(f.w().lblColor(0)->tag, QStringLiteral("1E0"));
-        QCOMPARE(f.w().picOffset()->Lines().front().text, QStringLiteral("000001E0"));
+        QCOMPARE(f.w().picOffset()->lines().front().text, QStringLiteral("000001E0"));
         QCOMPARE(f.w().lblColor(20)->text(), QStringLiteral("3B"));
         QCOMPARE(f.w().lblOffset()->text(), QStringLiteral("0x000001F4"));
         QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x3C"));
@@ -641,103 +641,103 @@ private slots:
         QFETCH(bool, closes);
         QFETCH(bool, okEnabled);
         Fixture f;
-        f.Open(Bytes(rom));
+        f.open(bytesOf(rom));
         // A view off the page grid, so that a redraw would show.
-        f.Goto(QStringLiteral("5"));
+        f.gotoOffset(QStringLiteral("5"));
         if (allowX)
-            f.AllowXEditing();
-        const QByteArray before = f.Buffer();
+            f.allowXEditing();
+        const QByteArray before = f.buffer();
         QStringList screen;
         bool shownOk = true;
-        f.Pick(cell, [&](frmPal& p) {
-            screen = f.Snap();
+        f.pick(cell, [&](frmPal& p) {
+            screen = f.snap();
             for (int n : swatches)
                 QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
             shownOk = p.cmdOk()->isEnabled();
-            Leave(p, p.cmdOk(), p.cmdCancel(), how);
+            leave(p, p.cmdOk(), p.cmdCancel(), how);
         });
         QCOMPARE(f.runs, 1);
-        QCOMPARE(f.w().SelectedOffset().value_or(0xFFFFFFFFu), static_cast<std::uint32_t>(5 + cell));
+        QCOMPARE(f.w().selectedOffset().value_or(0xFFFFFFFFu), static_cast<std::uint32_t>(5 + cell));
         QCOMPARE(shownOk, okEnabled);
         QCOMPARE(f.closed, closes);
-        QCOMPARE(f.Buffer(), before);
-        QCOMPARE(f.Snap(), screen);
+        QCOMPARE(f.buffer(), before);
+        QCOMPARE(f.snap(), screen);
     }
 
     void pickerReused()
     {
         Fixture f;
-        const QByteArray rom = Bytes(PickerRom);
-        f.Open(rom);
-        f.Pick(0, [](frmPal& p) {
+        const QByteArray rom = bytesOf(PickerRom);
+        f.open(rom);
+        f.pick(0, [](frmPal& p) {
             QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
             QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
         });
-        frmPal* const first = f.w().PaletteEditor();
+        frmPal* const first = f.w().paletteEditor();
         QVERIFY(first != nullptr);
 
-        f.AllowXEditing();
+        f.allowXEditing();
         QString shown;
         std::uint32_t shownFore = 0, shownBack = 0;
         bool shownOk = true;
-        f.Pick(8, [&](frmPal& p) {
+        f.pick(8, [&](frmPal& p) {
             shown = p.lblHx()->text();
-            shownFore = TextColour(*p.lblHx());
-            shownBack = BackColorOf(*p.picColor());
+            shownFore = textColour(*p.lblHx());
+            shownBack = backColorOf(*p.picColor());
             shownOk = p.cmdOk()->isEnabled();
             QTest::keyClick(&p, Qt::Key_Escape);
         });
-        QCOMPARE(f.w().PaletteEditor(), first);
+        QCOMPARE(f.w().paletteEditor(), first);
         QCOMPARE(first->findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
         QCOMPARE(shown, QStringLiteral("X"));
         QCOMPARE(shownFore, White);  // the 30 cell opened before left black text
         QCOMPARE(shownBack, Black);
         QVERIFY(!shownOk);
 
-        f.Pick(4, [&](frmPal& p) {
+        f.pick(4, [&](frmPal& p) {
             shown = p.lblHx()->text();
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
         });
         QCOMPARE(f.runs, 3);
-        QCOMPARE(f.w().PaletteEditor(), first);
+        QCOMPARE(f.w().paletteEditor(), first);
         QCOMPARE(first->findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
         QCOMPARE(shown, QStringLiteral("0F"));
-        QCOMPARE(f.Buffer(), rom);
+        QCOMPARE(f.buffer(), rom);
         for (int n = 0; n < frmPal::SwatchCount; ++n)
-            QCOMPARE(BackColorOf(*first->picNESColor(n)), Colour(n));
+            QCOMPARE(backColorOf(*first->picNESColor(n)), colour(n));
     }
 
     void editSurvivesSave()
     {
         Fixture f;
-        const QByteArray rom = Bytes(QStringLiteral("0F*400"));
-        f.Open(rom);
+        const QByteArray rom = bytesOf(QStringLiteral("0F*400"));
+        f.open(rom);
         f.w().vsFile()->setValue(1);
-        f.Pick(7, [](frmPal& p) {
+        f.pick(7, [](frmPal& p) {
             QTest::mouseClick(p.picNESColor(0x2C), Qt::LeftButton);
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
         });
         f.w().mnuFileSave()->trigger();
         QByteArray expected = rom;
         expected[167] = 0x2C;
-        QCOMPARE(ReadFile(f.romPath), expected);
+        QCOMPARE(readFile(f.romPath), expected);
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
     void findFirstOpening()
     {
         Fixture f;
-        f.Open(Bytes(QStringLiteral("00*20")));
-        QCOMPARE(f.w().FindDialog(), nullptr);
+        f.open(bytesOf(QStringLiteral("00*20")));
+        QCOMPARE(f.w().findDialog(), nullptr);
         QStringList entries;
         bool fromStart = false, fromSelection = true;
-        f.Find([&](frmFind& d) {
-            entries = Entries(d);
+        f.find([&](frmFind& d) {
+            entries = entriesOf(d);
             fromStart = d.optFind(0)->isChecked();
             fromSelection = d.optFind(1)->isChecked();
             QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
         });
-        const frmFind& d = *f.w().FindDialog();
+        const frmFind& d = *f.w().findDialog();
         QCOMPARE(d.windowTitle(), QStringLiteral("Find Palette (in hex)"));
         QCOMPARE(d.size(), QSize(209, 102));
         QCOMPARE(d.optFind(0)->text(), QStringLiteral("Beginning of file"));
@@ -771,9 +771,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, after);
         Fixture f;
-        f.Open(Bytes(QStringLiteral("00*20")));
+        f.open(bytesOf(QStringLiteral("00*20")));
         QStringList shown;
-        f.Find([&](frmFind& d) {
+        f.find([&](frmFind& d) {
             for (int k = 0; k < 4; ++k) {
                 QLineEdit& box = *d.txtColor(k);
                 box.setText(QString(before).remove(QLatin1Char('|')));
@@ -801,11 +801,11 @@ private slots:
         QFETCH(QStringList, entries);
         Fixture f;
         // Whatever a bad box might be misread as, a search would hit one of these.
-        f.Open(Bytes(QStringLiteral("00*200 01 02 03 00 01 02 03 01 01 02 03 10 01 02 03 04 00*100")));
-        f.Click(3);
-        const QStringList screen = f.Snap();
-        f.Find([&](frmFind& d) {
-            Type(d, entries);
+        f.open(bytesOf(QStringLiteral("00*200 01 02 03 00 01 02 03 01 01 02 03 10 01 02 03 04 00*100")));
+        f.click(3);
+        const QStringList screen = f.snap();
+        f.find([&](frmFind& d) {
+            type(d, entries);
             QTest::mouseClick(d.optFind(1), Qt::LeftButton);
             QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
         });
@@ -814,12 +814,12 @@ private slots:
         QCOMPARE(f.prompts.messages[0].text, QStringLiteral("Invalid search criteria."));
         QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
         QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
-        QCOMPARE(f.Snap(), screen);
+        QCOMPARE(f.snap(), screen);
 
         QStringList kept;
         bool fromSelection = false;
-        f.Find([&](frmFind& d) {
-            kept = Entries(d);
+        f.find([&](frmFind& d) {
+            kept = entriesOf(d);
             fromSelection = d.optFind(1)->isChecked();
             QTest::keyClick(&d, Qt::Key_Escape);
         });
@@ -862,15 +862,15 @@ private slots:
         QFETCH(qint64, selection);
         QFETCH(QList<int>, hits);
         Fixture f;
-        f.Open(Bytes(rom));
+        f.open(bytesOf(rom));
         if (selection >= 0)
-            f.w().SetSelectedOffset(static_cast<std::uint32_t>(selection));
+            f.w().setSelectedOffset(static_cast<std::uint32_t>(selection));
         for (int i = 0; i < hits.size(); ++i) {
-            const QStringList screen = f.Snap();
+            const QStringList screen = f.snap();
             const qsizetype messages = f.prompts.messages.size();
-            f.Find([&](frmFind& d) {
+            f.find([&](frmFind& d) {
                 if (i == 0) {
-                    Type(d, run);
+                    type(d, run);
                     QTest::mouseClick(d.optFind(fromSelection ? 1 : 0), Qt::LeftButton);
                     QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
                 } else {
@@ -885,11 +885,11 @@ private slots:
                 QCOMPARE(f.prompts.messages.last().text, MissText);
                 QCOMPARE(f.prompts.messages.last().title, QStringLiteral("Find..."));
                 QCOMPARE(f.prompts.messages.last().icon, UserPrompts::Icon::Information);
-                QCOMPARE(f.Snap(), screen);
+                QCOMPARE(f.snap(), screen);
             } else {
                 QVERIFY2(f.prompts.messages.size() == messages, label);
-                QCOMPARE(f.w().lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
-                QCOMPARE(f.w().lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
+                QCOMPARE(f.w().lblOffset()->text(), selectionText(static_cast<std::uint32_t>(hit)));
+                QCOMPARE(f.w().lblColor(0)->tag, hexText(static_cast<std::uint32_t>(hit)));
                 QCOMPARE(f.w().vsFile()->value(), hit / PageSize);
             }
         }
@@ -905,7 +905,7 @@ private slots:
         QTest::addColumn<QString>("valueLabel");
         QTest::addColumn<uint>("valueSwatch");
         QTest::newRow("hit at 500") << "40*500 3C 3D 3E 3F 40*500" << QStringList{"3C", "3D", "3E", "3F"} << 500 << 3
-                                    << "000001F4" << "0x3C" << Colour(0x3C);
+                                    << "000001F4" << "0x3C" << colour(0x3C);
         QTest::newRow("FF run: N/A on black") << "3F*4 FF*8 00*200" << QStringList{"FF", "FF", "FF", "FF"} << 4 << 0
                                               << "00000004" << "N/A" << Black;
     }
@@ -919,20 +919,20 @@ private slots:
         QFETCH(QString, valueLabel);
         QFETCH(uint, valueSwatch);
         Fixture f;
-        f.Open(Bytes(rom));
-        f.Click(0);  // something other than the hit's value in the status row
-        f.Find([&](frmFind& d) {
-            Type(d, run);
+        f.open(bytesOf(rom));
+        f.click(0);  // something other than the hit's value in the status row
+        f.find([&](frmFind& d) {
+            type(d, run);
             QTest::keyClick(&d, Qt::Key_Return);
         });
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(f.w().vsFile()->value(), scroll);
-        QCOMPARE(f.w().lblColor(0)->tag, Hex(static_cast<std::uint32_t>(hit)));
-        QCOMPARE(f.w().lblColor(159)->tag, Hex(static_cast<std::uint32_t>(hit + 159)));
-        QCOMPARE(f.w().picOffset()->Lines().front().text, topLine);
-        QCOMPARE(f.w().lblOffset()->text(), Selection(static_cast<std::uint32_t>(hit)));
+        QCOMPARE(f.w().lblColor(0)->tag, hexText(static_cast<std::uint32_t>(hit)));
+        QCOMPARE(f.w().lblColor(159)->tag, hexText(static_cast<std::uint32_t>(hit + 159)));
+        QCOMPARE(f.w().picOffset()->lines().front().text, topLine);
+        QCOMPARE(f.w().lblOffset()->text(), selectionText(static_cast<std::uint32_t>(hit)));
         QCOMPARE(f.w().lblHex()->text(), valueLabel);
-        QCOMPARE(BackColorOf(*f.w().picHex()), valueSwatch);
+        QCOMPARE(backColorOf(*f.w().picHex()), valueSwatch);
     }
 
     void findCancel_data()
@@ -946,23 +946,23 @@ private slots:
     {
         QFETCH(QString, how);
         Fixture f;
-        f.Open(Bytes(QStringLiteral("00*300 01 02 03 04 00*10")));
-        f.Click(5);
-        const QStringList screen = f.Snap();
+        f.open(bytesOf(QStringLiteral("00*300 01 02 03 04 00*10")));
+        f.click(5);
+        const QStringList screen = f.snap();
         const QStringList typed{"01", "02", "03", "04"};
-        f.Find([&](frmFind& d) {
-            Type(d, typed);
+        f.find([&](frmFind& d) {
+            type(d, typed);
             QTest::mouseClick(d.optFind(1), Qt::LeftButton);
-            Leave(d, d.cmdFind(), d.cmdCancel(), how);
+            leave(d, d.cmdFind(), d.cmdCancel(), how);
         });
         QVERIFY(f.closed);
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(f.Snap(), screen);
+        QCOMPARE(f.snap(), screen);
 
         QStringList kept;
         bool fromSelection = false;
-        f.Find([&](frmFind& d) {
-            kept = Entries(d);
+        f.find([&](frmFind& d) {
+            kept = entriesOf(d);
             fromSelection = d.optFind(1)->isChecked();
             QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
         });
@@ -983,28 +983,28 @@ private slots:
         QFETCH(int, swatch);
         QFETCH(int, steps);
         Fixture f;
-        const QByteArray rom = Bytes(PickerRom);
-        f.Open(rom);
-        f.Goto(QStringLiteral("5"));  // off the page grid: OK draws from the scroll value
-        QSignalSpy drawn(&f.w(), &frmMain::PageRendered);
-        f.Pick(10, [&](frmPal& p) {
+        const QByteArray rom = bytesOf(PickerRom);
+        f.open(rom);
+        f.gotoOffset(QStringLiteral("5"));  // off the page grid: OK draws from the scroll value
+        QSignalSpy drawn(&f.w(), &frmMain::pageRendered);
+        f.pick(10, [&](frmPal& p) {
             if (swatch >= 0)
                 QTest::mouseClick(p.picNESColor(swatch), Qt::LeftButton);
             QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
         });
         QCOMPARE(drawn.count(), 1);
         QCOMPARE(drawn[0][0].toInt(), 0);
-        QCOMPARE(f.state.document.History().count(), steps);
+        QCOMPARE(f.state.document.history().count(), steps);
         if (steps == 0)
             return;
-        QCOMPARE(f.Buffer()[15], char(swatch));
+        QCOMPARE(f.buffer()[15], char(swatch));
 
         // Undo takes it back and shows it selected, again with one drawing.
-        f.Click(0);
+        f.click(0);
         f.w().mnuEditUndo()->trigger();
-        QCOMPARE(f.Buffer(), rom);
+        QCOMPARE(f.buffer(), rom);
         QCOMPARE(drawn.count(), 2);
-        QCOMPARE(f.w().lblOffset()->text(), Selection(15));
+        QCOMPARE(f.w().lblOffset()->text(), selectionText(15));
         QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x0F"));
     }
 
@@ -1019,7 +1019,7 @@ private slots:
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        const auto press = [](const QString& keys) { PressKeys(nullptr, keys); };
+        const auto press = [](const QString& keys) { pressKeys(nullptr, keys); };
         const auto backInMain = [&] {
             QApplication::setActiveWindow(&w);
             return QTest::qWaitForWindowActive(&w);
@@ -1027,32 +1027,32 @@ private slots:
         f.act = [&](QDialog& d) {
             QApplication::setActiveWindow(&d);
             QVERIFY(QTest::qWaitForWindowActive(&d));
-            if (&d == w.FindDialog())
+            if (&d == w.findDialog())
                 press(QStringLiteral("0 f Tab 1 6 Tab 2 7 Tab 3 8 Return"));
             else
                 press(QStringLiteral("Right Return"));
         };
-        const QByteArray rom = Bytes(QStringLiteral("40*300 0F 16 27 38 40*100"));
-        const QString path = f.WriteFile(QStringLiteral("keys.nes"), rom);
+        const QByteArray rom = bytesOf(QStringLiteral("40*300 0F 16 27 38 40*100"));
+        const QString path = f.writeFile(QStringLiteral("keys.nes"), rom);
         f.prompts.files.append(path);
 
         press(QStringLiteral("Ctrl+O"));
-        QCOMPARE(f.Buffer(), rom);
+        QCOMPARE(f.buffer(), rom);
         press(QStringLiteral("Tab"));
         QCOMPARE(QApplication::focusWidget(), w.picData());
         press(QStringLiteral("Ctrl+F"));
         QVERIFY(backInMain());
-        QCOMPARE(w.lblOffset()->text(), Selection(300));
+        QCOMPARE(w.lblOffset()->text(), selectionText(300));
         press(QStringLiteral("Return"));
         QVERIFY(backInMain());
         QCOMPARE(f.runs, 2);
         QByteArray edited = rom;
         edited[300] = 0x10;
-        QCOMPARE(f.Buffer(), edited);
+        QCOMPARE(f.buffer(), edited);
         press(QStringLiteral("Ctrl+S"));
-        QCOMPARE(ReadFile(path), edited);
+        QCOMPARE(readFile(path), edited);
         press(QStringLiteral("Ctrl+Z Ctrl+S"));
-        QCOMPARE(ReadFile(path), rom);
+        QCOMPARE(readFile(path), rom);
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -1080,18 +1080,18 @@ private slots:
         QFETCH(qint64, selected);
         QFETCH(QStringList, log);
         QFETCH(bool, missed);
-        RecordingHost host(Bytes(rom));
+        RecordingHost host(bytesOf(rom));
         QVERIFY(host.opened);
         if (selected >= 0)
             host.selected = static_cast<std::uint32_t>(selected);
         frmFind d(host, nullptr);
-        Type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
+        type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
         d.optFind(fromSelection ? 1 : 0)->setChecked(true);
         QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
         QCOMPARE(host.log, log);
         const QList<FakePrompts::Message> none;
         const QList<FakePrompts::Message> miss{{MissText, QStringLiteral("Find..."), UserPrompts::Icon::Information}};
-        QCOMPARE(host.prompts.messages, missed ? miss : none);
+        QCOMPARE(host.fake.messages, missed ? miss : none);
     }
 
     void pickerThroughHost_data()
@@ -1116,25 +1116,25 @@ private slots:
         QFETCH(qint64, selected);
         QFETCH(QString, after);
         QFETCH(QStringList, log);
-        RecordingHost host(Bytes(QStringLiteral("0F*20")));
+        RecordingHost host(bytesOf(QStringLiteral("0F*20")));
         QVERIFY(host.opened);
         host.selected = static_cast<std::uint32_t>(selected);
         host.scroll = 2;
         frmPal p(host, nullptr);
         for (int n = 0; n < frmPal::SwatchCount; ++n)
-            QCOMPARE(BackColorOf(*p.picNESColor(n)), Colour(n));
+            QCOMPARE(backColorOf(*p.picNESColor(n)), colour(n));
         ClickLabel cell;
         cell.setText(caption);
-        cell.SetForeColor(White);
-        cell.SetBackColor(caption == QLatin1String("X") ? Black : Colour(0x0F));
-        p.OpenFor(cell);
+        cell.setForeColor(White);
+        cell.setBackColor(caption == QLatin1String("X") ? Black : colour(0x0F));
+        p.openFor(cell);
         if (swatch >= 0)
             QTest::mouseClick(p.picNESColor(swatch), Qt::LeftButton);
         QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
-        QCOMPARE(BufferBytes(host.document), Bytes(after));
+        QCOMPARE(bufferBytes(host.doc), bytesOf(after));
         QCOMPARE(host.log, log);
-        QCOMPARE(host.document.History().count(), Bytes(after) == Bytes(QStringLiteral("0F*20")) ? 0 : 1);
-        QVERIFY(host.prompts.messages.isEmpty());
+        QCOMPARE(host.doc.history().count(), bytesOf(after) == bytesOf(QStringLiteral("0F*20")) ? 0 : 1);
+        QVERIFY(host.fake.messages.isEmpty());
     }
 };
 

@@ -74,12 +74,12 @@ struct Folder {
 
     Folder()
     {
-        Write(QStringLiteral("kmsg"), QByteArray::fromHex("89504E470D0A1A0A"));  // PNG bytes, no extension
-        Write(QStringLiteral("game.nes"), QByteArray("\x7F" "ELF", 4));
-        Write(QStringLiteral("notes.txt"), QByteArray::fromHex("89504E470D0A1A0A"));
-        Write(QStringLiteral("script"), QByteArray("#!/bin/sh\n"));
-        Write(QStringLiteral("empty"), QByteArray());
-        ::mkfifo(Path(QStringLiteral("pipe")).constData(), 0600);
+        write(QStringLiteral("kmsg"), QByteArray::fromHex("89504E470D0A1A0A"));  // PNG bytes, no extension
+        write(QStringLiteral("game.nes"), QByteArray("\x7F" "ELF", 4));
+        write(QStringLiteral("notes.txt"), QByteArray::fromHex("89504E470D0A1A0A"));
+        write(QStringLiteral("script"), QByteArray("#!/bin/sh\n"));
+        write(QStringLiteral("empty"), QByteArray());
+        ::mkfifo(path(QStringLiteral("pipe")).constData(), 0600);
         names << QStringLiteral("pipe");
         QDir(dir.path()).mkdir(QStringLiteral("sub"));
         names << QStringLiteral("sub");
@@ -88,9 +88,9 @@ struct Folder {
         names << QStringLiteral("link") << QStringLiteral("dangling");
     }
 
-    QByteArray Path(const QString& name) const { return QFile::encodeName(dir.filePath(name)); }
+    QByteArray path(const QString& name) const { return QFile::encodeName(dir.filePath(name)); }
 
-    void Write(const QString& name, const QByteArray& bytes)
+    void write(const QString& name, const QByteArray& bytes)
     {
         QFile file(dir.filePath(name));
         if (file.open(QIODevice::WriteOnly))
@@ -99,9 +99,9 @@ struct Folder {
     }
 
     // Lets a reader blocked on the FIFO go on, so a failing test ends.
-    void ReleasePipe() const
+    void releasePipe() const
     {
-        const int fd = ::open(Path(QStringLiteral("pipe")).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const int fd = ::open(path(QStringLiteral("pipe")).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0)
             ::close(fd);
     }
@@ -109,14 +109,14 @@ struct Folder {
 
 // Runs work on a thread of its own, as the dialog's file-info thread runs the
 // provider; false when it has not finished within a few seconds.
-bool FinishesSoon(const Folder& folder, const std::function<void()>& work)
+bool finishesSoon(const Folder& folder, const std::function<void()>& work)
 {
     std::packaged_task<void()> task(work);
     std::future<void> done = task.get_future();
     std::thread worker(std::move(task));
     const bool finished = done.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
     if (!finished)
-        folder.ReleasePipe();
+        folder.releasePipe();
     worker.join();
     return finished;
 }
@@ -143,7 +143,7 @@ private slots:
         const QFileInfo info(folder.dir.filePath(name));
         QString type;
         QIcon icon;
-        QVERIFY2(FinishesSoon(folder, [&] {
+        QVERIFY2(finishesSoon(folder, [&] {
                      type = provider.type(info);
                      icon = provider.icon(info);
                  }),
@@ -180,7 +180,7 @@ private slots:
         OpenWatch watch(folder.dir.path());
         QVERIFY(watch.ok());
         QFileDialog dialog;
-        PrepareFileDialog(dialog);
+        prepareFileDialog(dialog);
         dialog.setViewMode(QFileDialog::Detail);
         dialog.setDirectory(folder.dir.path());
         dialog.show();
@@ -211,7 +211,7 @@ private slots:
         QVERIFY(dialog.isVisible());
         QCOMPARE(watch.Opened(), QStringList());
         dialog.reject();
-        folder.ReleasePipe();
+        folder.releasePipe();
     }
 
     // File > Open's dialog is one of them, and so are the patch commands'. Each
@@ -265,11 +265,11 @@ private slots:
         });
         std::optional<QString> chosen;
         if (which == QLatin1String("open"))
-            chosen = prompts.ChooseFileToOpen();
+            chosen = prompts.chooseFileToOpen();
         else if (which == QLatin1String("read"))
-            chosen = prompts.ChooseFileToRead(title, shown);
+            chosen = prompts.chooseFileToRead(title, shown);
         else
-            chosen = prompts.ChooseFileToWrite(title, shown, proposed);
+            chosen = prompts.chooseFileToWrite(title, shown, proposed);
         QCOMPARE(chosen, std::optional<QString>());
         QVERIFY(seen);
         QVERIFY(prepared);

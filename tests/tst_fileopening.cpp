@@ -1,7 +1,7 @@
 // The ways a file reaches the main window besides File > Open: the FILE named
 // on the command line and a file dropped on the window. Each is compared with
 // the same file chosen in File > Open.
-#include "appstart.h"
+#include "commandline.h"
 #include "testsupport.h"
 
 #include <QMimeData>
@@ -18,23 +18,23 @@ enum class Kind { Rom, Empty, TooLarge, Missing, MissingFolder, Folder, Fifo, Un
 enum class Form { Absolute, Relative, Url };
 
 // Makes the file of a kind in dir and returns its path.
-QString Make(const WindowFixture& f, Kind kind, const QString& name)
+QString make(const WindowFixture& f, Kind kind, const QString& name)
 {
-    const QString path = f.PathOf(name);
+    const QString path = f.pathOf(name);
     switch (kind) {
     case Kind::Rom:
-        f.WriteFile(name, QByteArray::fromHex("0F162738") + QByteArray(400, '\x21'));
+        f.writeFile(name, QByteArray::fromHex("0F162738") + QByteArray(400, '\x21'));
         break;
     case Kind::Empty:
-        f.WriteFile(name, {});
+        f.writeFile(name, {});
         break;
     case Kind::TooLarge:
-        f.WriteFile(name, QByteArray(int(MaxRomFileSize) + 1, '\x0F'));
+        f.writeFile(name, QByteArray(int(MaxRomFileSize) + 1, '\x0F'));
         break;
     case Kind::Missing:
         break;
     case Kind::MissingFolder:
-        return f.PathOf(QStringLiteral("no such folder/") + name);
+        return f.pathOf(QStringLiteral("no such folder/") + name);
     case Kind::Folder:
         QDir().mkdir(path);
         break;
@@ -42,25 +42,25 @@ QString Make(const WindowFixture& f, Kind kind, const QString& name)
         ::mkfifo(QFile::encodeName(path).constData(), 0600);
         break;
     case Kind::Unreadable:
-        f.WriteFile(name, QByteArray(16, '\x0F'));
+        f.writeFile(name, QByteArray(16, '\x0F'));
         QFile::setPermissions(path, QFileDevice::WriteOwner);
         break;
     case Kind::DanglingLink:
-        QFile::link(f.PathOf(QStringLiteral("target.nes")), path);
+        QFile::link(f.pathOf(QStringLiteral("target.nes")), path);
         break;
     }
     return path;
 }
 
-QList<FakePrompts::Message> OpenError(const QString& reason)
+QList<FakePrompts::Message> openError(const QString& reason)
 {
     return {{QStringLiteral("The file could not be opened: ") + reason, QStringLiteral("Error"),
              UserPrompts::Icon::Error}};
 }
 
-QByteArray Palette()
+QByteArray palette()
 {
-    return testsupport::PaletteFileBytes([](int k) { return std::uint32_t(0x010203 * (k + 1)); });
+    return testsupport::paletteFileBytes([](int k) { return std::uint32_t(0x010203 * (k + 1)); });
 }
 
 // What a second window shows after File > Open of path.
@@ -68,11 +68,11 @@ struct OpenedThroughMenu {
     QStringList snapshot;
     QList<FakePrompts::Message> messages;
 };
-OpenedThroughMenu ThroughMenu(const QString& path)
+OpenedThroughMenu throughMenu(const QString& path)
 {
-    WindowFixture g(Palette());
-    g.Open(path);
-    return {g.Snap(), g.prompts.messages};
+    WindowFixture g(palette());
+    g.open(path);
+    return {g.snap(), g.prompts.messages};
 }
 
 }  // namespace
@@ -116,9 +116,9 @@ private slots:
         QFETCH(QString, reason);
         if (kind == Kind::Unreadable && ::geteuid() == 0)
             QSKIP("root reads any file");
-        WindowFixture f(Palette());
-        const QString path = Make(f, kind, name);
-        const QStringList atStart = f.Snap();
+        WindowFixture f(palette());
+        const QString path = make(f, kind, name);
+        const QStringList atStart = f.snap();
         const QStringList listing = QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
 
         const QString cwd = QDir::currentPath();
@@ -126,16 +126,16 @@ private slots:
         const QString argument = form == Form::Relative ? QDir(f.dir.path()).relativeFilePath(path)
                                  : form == Form::Url    ? QUrl::fromLocalFile(path).toString()
                                                         : path;
-        OpenCommandLineFile(f.w(), f.prompts, argument);
+        openCommandLineFile(f.w(), f.prompts, argument);
         QDir::setCurrent(cwd);
 
         if (reason.isEmpty()) {
-            const OpenedThroughMenu menu = ThroughMenu(path);
+            const OpenedThroughMenu menu = throughMenu(path);
             QCOMPARE(f.prompts.messages, menu.messages);
-            QCOMPARE(f.Snap(), menu.snapshot);
+            QCOMPARE(f.snap(), menu.snapshot);
         } else {
-            QCOMPARE(f.prompts.messages, OpenError(reason));
-            QCOMPARE(f.Snap(), atStart);
+            QCOMPARE(f.prompts.messages, openError(reason));
+            QCOMPARE(f.snap(), atStart);
             // Nothing was created, not even the target of a dangling link.
             QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), listing);
         }
@@ -144,14 +144,14 @@ private slots:
     // Save after a command-line FILE writes to that FILE.
     void commandLineFileIsTheSaveTarget()
     {
-        WindowFixture f(Palette());
-        const QString path = Make(f, Kind::Rom, QStringLiteral("game.nes"));
-        OpenCommandLineFile(f.w(), f.prompts, QUrl::fromLocalFile(path).toString());
-        QVERIFY(f.state.document.SetByte(2, 0x30));
+        WindowFixture f(palette());
+        const QString path = make(f, Kind::Rom, QStringLiteral("game.nes"));
+        openCommandLineFile(f.w(), f.prompts, QUrl::fromLocalFile(path).toString());
+        QVERIFY(f.state.document.setByte(2, 0x30));
         f.w().cmdSave()->click();
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(testsupport::ReadFile(path), f.Buffer());
-        QCOMPARE(testsupport::ReadFile(path).at(2), '\x30');
+        QCOMPARE(testsupport::readFile(path), f.buffer());
+        QCOMPARE(testsupport::readFile(path).at(2), '\x30');
     }
 
     // ---- drag and drop ----
@@ -173,18 +173,18 @@ private slots:
     {
         QFETCH(QStringList, urls);
         QFETCH(bool, accepted);
-        WindowFixture f(Palette());
-        Make(f, Kind::Rom, QStringLiteral("game.nes"));
-        Make(f, Kind::TooLarge, QStringLiteral("big.nes"));
-        Make(f, Kind::Folder, QStringLiteral("folder"));
+        WindowFixture f(palette());
+        make(f, Kind::Rom, QStringLiteral("game.nes"));
+        make(f, Kind::TooLarge, QStringLiteral("big.nes"));
+        make(f, Kind::Folder, QStringLiteral("folder"));
         QList<QUrl> list;
         for (const QString& u : urls)
-            list << (u.startsWith(QLatin1Char('@')) ? QUrl::fromLocalFile(f.PathOf(u.mid(1))) : QUrl(u));
+            list << (u.startsWith(QLatin1Char('@')) ? QUrl::fromLocalFile(f.pathOf(u.mid(1))) : QUrl(u));
         QMimeData data;
         data.setUrls(list);
         if (list.isEmpty())
-            data.setText(f.PathOf(QStringLiteral("game.nes")));
-        const QStringList atStart = f.Snap();
+            data.setText(f.pathOf(QStringLiteral("game.nes")));
+        const QStringList atStart = f.snap();
         frmMain& w = f.w();
         QVERIFY(w.acceptDrops());
 
@@ -201,12 +201,12 @@ private slots:
         QCOMPARE(dropped.isAccepted(), accepted);
 
         if (accepted) {
-            const OpenedThroughMenu menu = ThroughMenu(list.constFirst().toLocalFile());
+            const OpenedThroughMenu menu = throughMenu(list.constFirst().toLocalFile());
             QCOMPARE(f.prompts.messages, menu.messages);
-            QCOMPARE(f.Snap(), menu.snapshot);
+            QCOMPARE(f.snap(), menu.snapshot);
         } else {
             QVERIFY(f.prompts.messages.isEmpty());
-            QCOMPARE(f.Snap(), atStart);
+            QCOMPARE(f.snap(), atStart);
         }
     }
 };

@@ -19,7 +19,7 @@ constexpr std::size_t EofOffset = 0x454F46;
 constexpr std::size_t Max = static_cast<std::size_t>(MaxRomFileSize);
 
 // No two neighbours are equal, so only an edit makes a run.
-Bytes Pattern(std::size_t size)
+Bytes pattern(std::size_t size)
 {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i)
@@ -27,12 +27,12 @@ Bytes Pattern(std::size_t size)
     return bytes;
 }
 
-Bytes ToBytes(const QByteArray& text)
+Bytes toBytes(const QByteArray& text)
 {
     return Bytes(text.begin(), text.end());
 }
 
-QByteArray ToArray(const Bytes& bytes)
+QByteArray toArray(const Bytes& bytes)
 {
     return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
@@ -47,7 +47,7 @@ struct Edit {
 
 // The rules that keep a patch small, checked on the records a patcher sees.
 // Returns what is wrong, or an empty text.
-QString RecordRuleBroken(const Bytes& original, const Bytes& modified, const Decoded& d)
+QString recordRuleBroken(const Bytes& original, const Bytes& modified, const Decoded& d)
 {
     auto changed = [&](std::size_t i) { return i >= original.size() || original[i] != modified[i]; };
     std::vector<int> cover(modified.size(), 0);  // 0 none, 1 literal, 2 run
@@ -115,16 +115,16 @@ QString RecordRuleBroken(const Bytes& original, const Bytes& modified, const Dec
 }
 
 // Puts a planned change in place, as the document does, and takes it back.
-Bytes Forward(Bytes bytes, const IpsChange& change)
+Bytes forward(Bytes bytes, const IpsChange& change)
 {
     bytes.resize(change.newLength());
-    change.WriteNew(bytes);
+    change.writeNew(bytes);
     return bytes;
 }
-Bytes Back(Bytes bytes, const IpsChange& change)
+Bytes back(Bytes bytes, const IpsChange& change)
 {
     bytes.resize(change.oldLength());
-    change.WriteOld(bytes);
+    change.writeOld(bytes);
     return bytes;
 }
 
@@ -204,8 +204,8 @@ private slots:
         QFETCH(QList<Edit>, edits);
         QFETCH(int, records);
 
-        const Bytes original = Pattern(static_cast<std::size_t>(originalSize));
-        Bytes modified = Pattern(static_cast<std::size_t>(modifiedSize));
+        const Bytes original = pattern(static_cast<std::size_t>(originalSize));
+        Bytes modified = pattern(static_cast<std::size_t>(modifiedSize));
         for (const Edit& e : edits) {
             QVERIFY(e.at + e.count <= modifiedSize);
             for (qint64 i = e.at; i < e.at + e.count; ++i)
@@ -215,7 +215,7 @@ private slots:
         for (std::size_t i = 0; i < std::min(original.size(), modified.size()); ++i)
             changed += original[i] != modified[i] ? 1 : 0;
 
-        const MadeIpsPatch made = MakeIpsPatch(original, modified);
+        const MadeIpsPatch made = makeIpsPatch(original, modified);
         if (original == modified) {
             QCOMPARE(made.status, MadeIpsPatch::Status::Same);
             QVERIFY(made.bytes.empty());
@@ -225,17 +225,17 @@ private slots:
         QCOMPARE(made.changedBytes, changed);
         QCOMPARE(made.records, std::size_t(records));
 
-        const Decoded decoded = ApplyLikeAPatcher(made.bytes, original);
+        const Decoded decoded = applyLikeAPatcher(made.bytes, original);
         QVERIFY2(decoded.ok, "the patch does not parse");
         QVERIFY(decoded.result == modified);
         QCOMPARE(decoded.records.size(), std::size_t(records));
-        const QString broken = RecordRuleBroken(original, modified, decoded);
+        const QString broken = recordRuleBroken(original, modified, decoded);
         QVERIFY2(broken.isEmpty(), qPrintable(broken));
 
-        const IpsApplyPlan plan = PlanIpsPatch(made.bytes, original, Max);
+        const IpsApplyPlan plan = planIpsPatch(made.bytes, original, Max);
         QVERIFY2(plan.change, qPrintable(plan.reason));
-        QVERIFY(Forward(original, *plan.change) == modified);
-        QVERIFY(Back(modified, *plan.change) == original);
+        QVERIFY(forward(original, *plan.change) == modified);
+        QVERIFY(back(modified, *plan.change) == original);
     }
 
     // Offsets are three bytes: an original of 16 MiB can still be cut, one byte more cannot be addressed.
@@ -256,10 +256,10 @@ private slots:
         const Bytes original(static_cast<std::size_t>(originalSize), 0x11);
         Bytes modified(static_cast<std::size_t>(modifiedSize), 0x11);
         modified[7] = 0x22;
-        const MadeIpsPatch patch = MakeIpsPatch(original, modified);
+        const MadeIpsPatch patch = makeIpsPatch(original, modified);
         QCOMPARE(patch.status, made ? MadeIpsPatch::Status::Made : MadeIpsPatch::Status::TooLarge);
         if (made) {
-            const Decoded decoded = ApplyLikeAPatcher(patch.bytes, original);
+            const Decoded decoded = applyLikeAPatcher(patch.bytes, original);
             QVERIFY(decoded.ok);
             QVERIFY(decoded.result == modified);
         }
@@ -280,36 +280,36 @@ private slots:
         QTest::newRow("header cut short") << QByteArray("PATC") << noHeader;
         QTest::newRow("header only") << QByteArray("PATCH") << noEof;
         QTest::newRow("EOF cut short") << QByteArray("PATCHEO") << noEof;
-        QTest::newRow("no EOF after a record") << "PATCH" + Rec(0x10, "A") << noEof;
-        QTest::newRow("record header cut short") << "PATCH" + Number(0x10, 3) + Number(1, 1) << pastEnd;
-        QTest::newRow("record data cut short") << "PATCH" + Number(0x10, 3) + Number(4, 2) + "ABC" << pastEnd;
+        QTest::newRow("no EOF after a record") << "PATCH" + rec(0x10, "A") << noEof;
+        QTest::newRow("record header cut short") << "PATCH" + number(0x10, 3) + number(1, 1) << pastEnd;
+        QTest::newRow("record data cut short") << "PATCH" + number(0x10, 3) + number(4, 2) + "ABC" << pastEnd;
         QTest::newRow("record data one byte short, then EOF")
-            << "PATCH" + Number(0x10, 3) + Number(6, 2) + "AB" + "EOF" << pastEnd;
-        QTest::newRow("run without its byte") << "PATCH" + Number(0x10, 3) + Number(0, 2) + Number(5, 2) << pastEnd;
-        QTest::newRow("run count 0") << Patch(Run(0x10, 0, 'A'))
+            << "PATCH" + number(0x10, 3) + number(6, 2) + "AB" + "EOF" << pastEnd;
+        QTest::newRow("run without its byte") << "PATCH" + number(0x10, 3) + number(0, 2) + number(5, 2) << pastEnd;
+        QTest::newRow("run count 0") << ipsPatch(run(0x10, 0, 'A'))
                                      << QStringLiteral("The run for offset 0x000010 has a count of 0");
-        QTest::newRow("1 byte after EOF") << Patch({}, QByteArray(1, '\0')) << trailing;
-        QTest::newRow("2 bytes after EOF") << Patch({}, QByteArray(2, '\0')) << trailing;
-        QTest::newRow("4 bytes after EOF") << Patch({}, QByteArray(4, '\0')) << trailing;
-        QTest::newRow("a record at 0x454F46 reads as EOF") << Patch(Rec(0x454F46, "AB")) << trailing;
+        QTest::newRow("1 byte after EOF") << ipsPatch({}, QByteArray(1, '\0')) << trailing;
+        QTest::newRow("2 bytes after EOF") << ipsPatch({}, QByteArray(2, '\0')) << trailing;
+        QTest::newRow("4 bytes after EOF") << ipsPatch({}, QByteArray(4, '\0')) << trailing;
+        QTest::newRow("a record at 0x454F46 reads as EOF") << ipsPatch(rec(0x454F46, "AB")) << trailing;
         QTest::newRow("a record past the largest ROM")
-            << Patch(Rec(Max, "A"))
+            << ipsPatch(rec(Max, "A"))
             << QStringLiteral("The patched ROM would be 5,242,721 bytes, more than the 5,242,720 the program can open");
         QTest::newRow("a run past the largest ROM")
-            << Patch(Run(0x4FFFFF, 0xFFFF, 'A'))
+            << ipsPatch(run(0x4FFFFF, 0xFFFF, 'A'))
             << QStringLiteral("The patched ROM would be 5,308,414 bytes, more than the 5,242,720 the program can open");
         QTest::newRow("a cut that does not shorten cannot save it")
-            << Patch(Rec(Max, "A"), Number(Max + 5, 3))
+            << ipsPatch(rec(Max, "A"), number(Max + 5, 3))
             << QStringLiteral("The patched ROM would be 5,242,721 bytes, more than the 5,242,720 the program can open");
-        QTest::newRow("damage after good records") << Patch(Rec(0x10, "AB") + Run(0x20, 0, 'A'))
+        QTest::newRow("damage after good records") << ipsPatch(rec(0x10, "AB") + run(0x20, 0, 'A'))
                                                   << QStringLiteral("The run for offset 0x000020 has a count of 0");
     }
     void refused()
     {
         QFETCH(QByteArray, patch);
         QFETCH(QString, reason);
-        const Bytes target = Pattern(100);
-        const IpsApplyPlan plan = PlanIpsPatch(ToBytes(patch), target, Max);
+        const Bytes target = pattern(100);
+        const IpsApplyPlan plan = planIpsPatch(toBytes(patch), target, Max);
         QVERIFY(!plan.change);
         QCOMPARE(plan.reason, reason);
     }
@@ -324,39 +324,39 @@ private slots:
         QTest::addColumn<int>("held");   // old and new bytes the change keeps
 
         const QByteArray t("abcdefgh");
-        QTest::newRow("no records") << t << Patch({}) << t << -1 << 0;
-        QTest::newRow("a record inside") << t << Patch(Rec(2, "XY")) << QByteArray("abXYefgh") << 2 << 4;
-        QTest::newRow("a record of the bytes there") << t << Patch(Rec(2, "cd")) << t << -1 << 0;
+        QTest::newRow("no records") << t << ipsPatch({}) << t << -1 << 0;
+        QTest::newRow("a record inside") << t << ipsPatch(rec(2, "XY")) << QByteArray("abXYefgh") << 2 << 4;
+        QTest::newRow("a record of the bytes there") << t << ipsPatch(rec(2, "cd")) << t << -1 << 0;
         QTest::newRow("only the bytes that differ are kept")
-            << t << Patch(Rec(1, "bXd")) << QByteArray("abXdefgh") << 2 << 2;
-        QTest::newRow("two stretches") << t << Patch(Rec(1, "B") + Rec(6, "G")) << QByteArray("aBcdefGh") << 1 << 4;
+            << t << ipsPatch(rec(1, "bXd")) << QByteArray("abXdefgh") << 2 << 2;
+        QTest::newRow("two stretches") << t << ipsPatch(rec(1, "B") + rec(6, "G")) << QByteArray("aBcdefGh") << 1 << 4;
         QTest::newRow("the later of two overlapping records wins")
-            << t << Patch(Rec(2, "XY") + Rec(3, "Z")) << QByteArray("abXZefgh") << 2 << 4;
-        QTest::newRow("records out of order") << t << Patch(Rec(6, "G") + Rec(0, "A")) << QByteArray("AbcdefGh") << 0
+            << t << ipsPatch(rec(2, "XY") + rec(3, "Z")) << QByteArray("abXZefgh") << 2 << 4;
+        QTest::newRow("records out of order") << t << ipsPatch(rec(6, "G") + rec(0, "A")) << QByteArray("AbcdefGh") << 0
                                               << 4;
-        QTest::newRow("a run") << t << Patch(Run(1, 3, 'Q')) << QByteArray("aQQQefgh") << 1 << 6;
+        QTest::newRow("a run") << t << ipsPatch(run(1, 3, 'Q')) << QByteArray("aQQQefgh") << 1 << 6;
         QTest::newRow("a record past the end grows with zeros")
-            << QByteArray("abc") << Patch(Rec(5, "Z")) << QByteArray("abc\0\0Z", 6) << 3 << 3;
-        QTest::newRow("a record across the end") << QByteArray("abc") << Patch(Rec(2, "XYZ")) << QByteArray("abXYZ")
+            << QByteArray("abc") << ipsPatch(rec(5, "Z")) << QByteArray("abc\0\0Z", 6) << 3 << 3;
+        QTest::newRow("a record across the end") << QByteArray("abc") << ipsPatch(rec(2, "XYZ")) << QByteArray("abXYZ")
                                                  << 2 << 4;
         QTest::newRow("a record of zeros past the end still grows")
-            << QByteArray("abc") << Patch(Rec(3, QByteArray(2, '\0'))) << QByteArray("abc\0\0", 5) << 3 << 2;
-        QTest::newRow("a run past the end") << QByteArray("abc") << Patch(Run(4, 2, 'R'))
+            << QByteArray("abc") << ipsPatch(rec(3, QByteArray(2, '\0'))) << QByteArray("abc\0\0", 5) << 3 << 2;
+        QTest::newRow("a run past the end") << QByteArray("abc") << ipsPatch(run(4, 2, 'R'))
                                             << QByteArray("abc\0RR", 6) << 3 << 3;
-        QTest::newRow("a cut") << t << Patch({}, Number(5, 3)) << QByteArray("abcde") << 4 << 3;
-        QTest::newRow("a cut to nothing") << QByteArray("abc") << Patch({}, Number(0, 3)) << QByteArray() << 0 << 3;
-        QTest::newRow("a cut at the length is ignored") << QByteArray("abc") << Patch({}, Number(3, 3))
+        QTest::newRow("a cut") << t << ipsPatch({}, number(5, 3)) << QByteArray("abcde") << 4 << 3;
+        QTest::newRow("a cut to nothing") << QByteArray("abc") << ipsPatch({}, number(0, 3)) << QByteArray() << 0 << 3;
+        QTest::newRow("a cut at the length is ignored") << QByteArray("abc") << ipsPatch({}, number(3, 3))
                                                         << QByteArray("abc") << -1 << 0;
-        QTest::newRow("a cut one past the length is ignored") << QByteArray("abc") << Patch({}, Number(4, 3))
+        QTest::newRow("a cut one past the length is ignored") << QByteArray("abc") << ipsPatch({}, number(4, 3))
                                                              << QByteArray("abc") << -1 << 0;
-        QTest::newRow("a cut past the length is ignored") << QByteArray("abc") << Patch(Rec(0, "A"), Number(9, 3))
+        QTest::newRow("a cut past the length is ignored") << QByteArray("abc") << ipsPatch(rec(0, "A"), number(9, 3))
                                                           << QByteArray("Abc") << 0 << 2;
-        QTest::newRow("a cut of what a record grew") << QByteArray("abc") << Patch(Rec(5, "Z"), Number(4, 3))
+        QTest::newRow("a cut of what a record grew") << QByteArray("abc") << ipsPatch(rec(5, "Z"), number(4, 3))
                                                      << QByteArray("abc\0", 4) << 3 << 1;
-        QTest::newRow("a cut inside a record") << t << Patch(Rec(6, "XYZ"), Number(7, 3)) << QByteArray("abcdefX")
+        QTest::newRow("a cut inside a record") << t << ipsPatch(rec(6, "XYZ"), number(7, 3)) << QByteArray("abcdefX")
                                                << 6 << 3;
         QTest::newRow("a cut saves a record past the largest ROM")
-            << QByteArray("abc") << Patch(Rec(Max, "Z"), Number(2, 3)) << QByteArray("ab") << 1 << 1;
+            << QByteArray("abc") << ipsPatch(rec(Max, "Z"), number(2, 3)) << QByteArray("ab") << 1 << 1;
     }
     void applied()
     {
@@ -365,48 +365,48 @@ private slots:
         QFETCH(QByteArray, result);
         QFETCH(int, first);
         QFETCH(int, held);
-        const Bytes before = ToBytes(target);
-        const IpsApplyPlan plan = PlanIpsPatch(ToBytes(patch), before, Max);
+        const Bytes before = toBytes(target);
+        const IpsApplyPlan plan = planIpsPatch(toBytes(patch), before, Max);
         QVERIFY2(plan.change, qPrintable(plan.reason));
         const IpsChange& change = *plan.change;
         QCOMPARE(change.empty(), first < 0);
         if (first >= 0)
-            QCOMPARE(change.FirstChangedOffset(), std::size_t(first));
+            QCOMPARE(change.firstChangedOffset(), std::size_t(first));
         QCOMPARE(change.heldBytes(), std::size_t(held));
-        const Bytes after = Forward(before, change);
-        QCOMPARE(ToArray(after), result);
-        QCOMPARE(ToArray(Back(after, change)), target);
+        const Bytes after = forward(before, change);
+        QCOMPARE(toArray(after), result);
+        QCOMPARE(toArray(back(after, change)), target);
         // The independent reading agrees.
-        const Decoded decoded = ApplyLikeAPatcher(ToBytes(patch), before);
+        const Decoded decoded = applyLikeAPatcher(toBytes(patch), before);
         QVERIFY(decoded.ok);
-        QCOMPARE(ToArray(decoded.result), result);
+        QCOMPARE(toArray(decoded.result), result);
     }
 
     // The largest ROM is accepted; bytes grown into it are 0 up to the record.
     void growsToTheLargestRom()
     {
-        const Bytes target = Pattern(1000);
-        const IpsApplyPlan plan = PlanIpsPatch(ToBytes(Patch(Rec(Max - 1, "Z"))), target, Max);
+        const Bytes target = pattern(1000);
+        const IpsApplyPlan plan = planIpsPatch(toBytes(ipsPatch(rec(Max - 1, "Z"))), target, Max);
         QVERIFY2(plan.change, qPrintable(plan.reason));
-        const Bytes after = Forward(target, *plan.change);
+        const Bytes after = forward(target, *plan.change);
         QCOMPARE(after.size(), Max);
         QVERIFY(std::equal(target.begin(), target.end(), after.begin()));
         QVERIFY(std::all_of(after.begin() + 1000, after.end() - 1, [](std::uint8_t b) { return b == 0; }));
         QCOMPARE(after.back(), std::uint8_t('Z'));
-        QCOMPARE(plan.change->FirstChangedOffset(), std::size_t(1000));
+        QCOMPARE(plan.change->firstChangedOffset(), std::size_t(1000));
     }
 
     // Undo keeps what a patch replaced, not the ROM: a few scattered bytes in a
     // large buffer hold a few bytes.
     void fewChangesHoldFewBytes()
     {
-        const Bytes original = Pattern(Max);
+        const Bytes original = pattern(Max);
         Bytes modified = original;
         for (std::size_t at : {std::size_t(10), std::size_t(200000), Max - 1})
             modified[at] = static_cast<std::uint8_t>(~modified[at]);
-        const MadeIpsPatch made = MakeIpsPatch(original, modified);
+        const MadeIpsPatch made = makeIpsPatch(original, modified);
         QCOMPARE(made.status, MadeIpsPatch::Status::Made);
-        const IpsApplyPlan plan = PlanIpsPatch(made.bytes, original, Max);
+        const IpsApplyPlan plan = planIpsPatch(made.bytes, original, Max);
         QVERIFY(plan.change);
         QCOMPARE(plan.change->heldBytes(), std::size_t(6));
     }

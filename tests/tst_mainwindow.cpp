@@ -38,7 +38,7 @@ enum class PaletteFile { None, Good, Short, Long, Grey };
 
 // Every channel differs from entry to entry and none is 0, so a wrong index
 // or an unread palette shows.
-std::uint32_t PaletteColor(int k)
+std::uint32_t paletteColor(int k)
 {
     const auto r = static_cast<std::uint32_t>(0x40 + k);
     const auto g = static_cast<std::uint32_t>(0xC0 - k);
@@ -48,24 +48,24 @@ std::uint32_t PaletteColor(int k)
 
 // Colour k is the grey of level 4k: dark (framed white) up to 1D, light
 // (framed black) from 1E on.
-std::uint32_t GreyColor(int k)
+std::uint32_t greyColor(int k)
 {
     return static_cast<std::uint32_t>(4 * k) * 0x010101u;
 }
 
-std::optional<QByteArray> PaletteOf(PaletteFile palette)
+std::optional<QByteArray> paletteOf(PaletteFile palette)
 {
     if (palette == PaletteFile::None)
         return std::nullopt;
     if (palette == PaletteFile::Grey)
-        return PaletteFileBytes(GreyColor);
+        return paletteFileBytes(greyColor);
     const int size = palette == PaletteFile::Short ? 191 : palette == PaletteFile::Long ? 193 : 192;
-    return PaletteFileBytes(PaletteColor, size);
+    return paletteFileBytes(paletteColor, size);
 }
 
 // Colour numbers 0..3F over and over: every byte lies in a long run, so every
 // cell shows its colour, and pages at different offsets look different.
-QByteArray Ramp(int size)
+QByteArray ramp(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
@@ -73,19 +73,19 @@ QByteArray Ramp(int size)
     return bytes;
 }
 
-QString Hex8(qint64 offset)
+QString hex8(qint64 offset)
 {
-    return PadHex(Hex(static_cast<std::uint32_t>(offset)), 8);
+    return padHex(hexText(static_cast<std::uint32_t>(offset)), 8);
 }
 
-QByteArray RomBytes(const GlobalState& state)
+QByteArray romBytes(const GlobalState& state)
 {
-    return BufferBytes(state.document);
+    return bufferBytes(state.document);
 }
 
-QByteArray FileBytes(const QString& path)
+QByteArray fileBytes(const QString& path)
 {
-    return ReadFile(path);
+    return readFile(path);
 }
 
 const FakePrompts::Message TooLargeMessage{
@@ -93,19 +93,19 @@ const FakePrompts::Message TooLargeMessage{
     QStringLiteral("File too large"), UserPrompts::Icon::Error};
 
 struct Fixture : WindowFixture {
-    explicit Fixture(PaletteFile palette = PaletteFile::Good) : WindowFixture(PaletteOf(palette)) {}
+    explicit Fixture(PaletteFile palette = PaletteFile::Good) : WindowFixture(paletteOf(palette)) {}
 
     // A file open, scrolled to page 2 and cell 7 selected: a state every command could disturb.
-    QString OpenBusyFile()
+    QString openBusyFile()
     {
-        const QString path = OpenBytes(Ramp(10000), QStringLiteral("busy.nes"));
+        const QString path = openBytes(ramp(10000), QStringLiteral("busy.nes"));
         window->vsFile()->setValue(2);
-        Click(7);
+        click(7);
         return path;
     }
 
     // Shortcuts reach the window only while it is the active one.
-    bool Activate()
+    bool activate()
     {
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -118,7 +118,7 @@ struct Fixture : WindowFixture {
 // from it), "set OFFSET=VALUE" (hex, through the document, as the picker
 // stores), "undo", "redo", "save", "open NAME" (a 2000-byte ramp) and
 // "open huge" (a file too large).
-void RunSteps(Fixture& f, const QString& script)
+void runSteps(Fixture& f, const QString& script)
 {
     for (const QString& raw : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const QStringList step = raw.trimmed().split(QLatin1Char(' '));
@@ -127,17 +127,17 @@ void RunSteps(Fixture& f, const QString& script)
         if (verb == QLatin1String("scroll"))
             f.w().vsFile()->setValue(arg.toInt());
         else if (verb == QLatin1String("click"))
-            f.Click(arg.toInt());
+            f.click(arg.toInt());
         else if (verb == QLatin1String("goto"))
-            f.Goto(arg);
+            f.gotoOffset(arg);
         else if (verb == QLatin1String("find")) {
             const int at = int(arg.toUInt(nullptr, 16));
-            const QByteArray bytes = f.Buffer().mid(at, 4);
+            const QByteArray bytes = f.buffer().mid(at, 4);
             QCOMPARE(bytes.size(), 4);
-            FindColorRun(f.w(), at, {std::uint8_t(bytes[0]), std::uint8_t(bytes[1]), std::uint8_t(bytes[2]), std::uint8_t(bytes[3])});
+            findColorRun(f.w(), at, {std::uint8_t(bytes[0]), std::uint8_t(bytes[1]), std::uint8_t(bytes[2]), std::uint8_t(bytes[3])});
         }
         else if (verb == QLatin1String("set"))
-            QVERIFY(f.state.document.SetByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
+            QVERIFY(f.state.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
                                              static_cast<std::uint8_t>(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
         else if (verb == QLatin1String("undo"))
             f.w().mnuEditUndo()->trigger();
@@ -146,9 +146,9 @@ void RunSteps(Fixture& f, const QString& script)
         else if (verb == QLatin1String("save"))
             f.w().mnuFileSave()->trigger();
         else if (verb == QLatin1String("open") && arg == QLatin1String("huge"))
-            f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+            f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
         else if (verb == QLatin1String("open"))
-            f.OpenBytes(Ramp(2000), arg);
+            f.openBytes(ramp(2000), arg);
         else
             QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
     }
@@ -156,7 +156,7 @@ void RunSteps(Fixture& f, const QString& script)
 
 // Turns the wheel over widget as a mouse does: the event comes from the window
 // system, so a child that ignores it passes it on to its parent.
-void Wheel(QWidget* widget, int angle)
+void wheel(QWidget* widget, int angle)
 {
     const QPointF at(4, 4);
     QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
@@ -165,7 +165,7 @@ void Wheel(QWidget* widget, int angle)
     QApplication::instance()->notify(widget, &event);
 }
 
-QString MenuText(const QAction* action)
+QString menuText(const QAction* action)
 {
     if (action->isSeparator())
         return QStringLiteral("-");
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(w.centralWidget()->size(), QSize(609, 355));
         QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-        QCOMPARE(Enabled(w), QString());
+        QCOMPARE(enabled(w), QString());
         QVERIFY(w.mnuFileOpen()->isEnabled());
         QVERIFY(w.mnuFileQuit()->isEnabled());
         QVERIFY(w.mnuAbout()->isEnabled());
@@ -203,20 +203,20 @@ private slots:
         QVERIFY(f.state.DisableXEditing);
         QVERIFY(w.mnuHideUnlikelyValues()->isChecked());
         QVERIFY(w.mnuDisableEditingXBytes()->isChecked());
-        QCOMPARE(w.SaveTarget(), QString());
+        QCOMPARE(w.saveTarget(), QString());
         QCOMPARE(w.vsFile()->minimum(), 0);
         QCOMPARE(w.vsFile()->maximum(), 0);
         QCOMPARE(w.vsFile()->value(), 0);
         QVERIFY(f.prompts.messages.isEmpty());
         // The swatch keeps the window's face colour until something is selected.
-        QCOMPARE(BackColorOf(*w.picHex()), FromQColor(w.palette().color(QPalette::Window)));
+        QCOMPARE(backColorOf(*w.picHex()), fromQColor(w.palette().color(QPalette::Window)));
 
         // Nothing is drawn: black cells without text, an empty offset column.
-        QVERIFY(w.picOffset()->Lines().empty());
+        QVERIFY(w.picOffset()->lines().empty());
         for (int k = 0; k < frmMain::CellCount; ++k) {
             QCOMPARE(w.lblColor(k)->text(), QString());
-            QCOMPARE(w.lblColor(k)->BackColor(), Black);
-            QCOMPARE(w.lblColor(k)->ForeColor(), White);
+            QCOMPARE(w.lblColor(k)->backColor(), Black);
+            QCOMPARE(w.lblColor(k)->foreColor(), White);
         }
 
         // Fixed size, centred on the screen when first shown.
@@ -263,8 +263,8 @@ private slots:
     {
         Fixture f;
         frmMain& w = f.w();
-        QCOMPARE(BackColorOf(*w.picData()), Black);
-        QCOMPARE(BackColorOf(*w.picOffset()), Black);
+        QCOMPARE(backColorOf(*w.picData()), Black);
+        QCOMPARE(backColorOf(*w.picOffset()), Black);
         for (int k = 0; k < frmMain::CellCount; ++k) {
             const ClickLabel* cell = w.lblColor(k);
             QVERIFY(cell);
@@ -308,10 +308,10 @@ private slots:
 
         QStringList shown;
         for (const QAction* top : w.menuBar()->actions()) {
-            shown << MenuText(top);
+            shown << menuText(top);
             if (const QMenu* menu = top->menu())
                 for (const QAction* item : menu->actions())
-                    shown << QStringLiteral("  ") + MenuText(item);
+                    shown << QStringLiteral("  ") + menuText(item);
         }
         const QStringList expected = {
             QStringLiteral("&File"),
@@ -384,11 +384,11 @@ private slots:
             QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
         }
 
-        f.OpenBytes(Ramp(160));
+        f.openBytes(ramp(160));
         for (int k : {0x00, 0x0F, 0x20, 0x3F}) {
             const ClickLabel& cell = *f.w().lblColor(k);
-            QCOMPARE(cell.text(), PadHex(Hex(std::uint32_t(k)), 2));
-            QCOMPARE(cell.BackColor(), coloured ? PaletteColor(k) : Black);
+            QCOMPARE(cell.text(), padHex(hexText(std::uint32_t(k)), 2));
+            QCOMPARE(cell.backColor(), coloured ? paletteColor(k) : Black);
         }
     }
 
@@ -396,7 +396,7 @@ private slots:
     void startupGridTakesNoClicks()
     {
         Fixture f;
-        f.Click(5);
+        f.click(5);
         QCOMPARE(f.w().lblOffset()->text(), QStringLiteral("0x00000000"));
         QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x00"));
     }
@@ -414,10 +414,10 @@ private slots:
         QFETCH(bool, fileOpen);
         Fixture f;
         if (fileOpen)
-            f.OpenBusyFile();
-        const QStringList before = f.Snap();
-        f.Open(std::nullopt);
-        QCOMPARE(f.Snap(), before);
+            f.openBusyFile();
+        const QStringList before = f.snap();
+        f.open(std::nullopt);
+        QCOMPARE(f.snap(), before);
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -433,12 +433,12 @@ private slots:
         QFETCH(bool, fileOpen);
         Fixture f;
         if (fileOpen)
-            f.OpenBusyFile();
-        const QString directory = f.PathOf(QStringLiteral("folder.nes"));
+            f.openBusyFile();
+        const QString directory = f.pathOf(QStringLiteral("folder.nes"));
         QVERIFY(QDir().mkdir(directory));
-        const QStringList before = f.Snap();
-        f.Open(directory);
-        QCOMPARE(f.Snap(), before);
+        const QStringList before = f.snap();
+        f.open(directory);
+        QCOMPARE(f.snap(), before);
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -460,87 +460,87 @@ private slots:
         Fixture f;
         frmMain& w = f.w();
         // A previous file, scrolled, with a colour cell selected (3F at offset 0x17F).
-        f.OpenBytes(Ramp(20000), QStringLiteral("previous.nes"));
+        f.openBytes(ramp(20000), QStringLiteral("previous.nes"));
         w.vsFile()->setValue(2);
-        f.Click(63);
+        f.click(63);
         QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x0000017F"));
         QCOMPARE(w.lblHex()->text(), QStringLiteral("0x3F"));
 
-        const QByteArray bytes = Ramp(size);
-        const QString path = f.OpenBytes(bytes);
+        const QByteArray bytes = ramp(size);
+        const QString path = f.openBytes(bytes);
 
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(RomBytes(f.state), bytes);
+        QCOMPARE(romBytes(f.state), bytes);
         QCOMPARE(w.vsFile()->maximum(), lastPage);
         QCOMPARE(w.vsFile()->value(), 0);
         QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000000"));
-        QCOMPARE(Enabled(w), AllFileControls);
-        QCOMPARE(w.SaveTarget(), path);
-        QCOMPARE(f.TopLine(), QStringLiteral("00000000"));
-        QCOMPARE(PageShown(w), PageExpected(f.state, 0));
+        QCOMPARE(enabled(w), AllFileControls);
+        QCOMPARE(w.saveTarget(), path);
+        QCOMPARE(f.topLine(), QStringLiteral("00000000"));
+        QCOMPARE(pageShown(w), pageExpected(f.state, 0));
         // The value display keeps the value selected in the previous file.
         QCOMPARE(w.lblHex()->text(), QStringLiteral("0x3F"));
-        QCOMPARE(BackColorOf(*w.picHex()), PaletteColor(0x3F));
+        QCOMPARE(backColorOf(*w.picHex()), paletteColor(0x3F));
 
         // The last page is reachable and shows the last byte.
         w.vsFile()->setValue(w.vsFile()->maximum());
-        QCOMPARE(PageShown(w), PageExpected(f.state, lastPage * 160));
+        QCOMPARE(pageShown(w), pageExpected(f.state, lastPage * 160));
     }
 
     void openTooLargeAfterLoaded()
     {
         Fixture f;
         frmMain& w = f.w();
-        const QByteArray loaded = Ramp(10000);
-        const QString loadedPath = f.OpenBytes(loaded, QStringLiteral("loaded.nes"));
+        const QByteArray loaded = ramp(10000);
+        const QString loadedPath = f.openBytes(loaded, QStringLiteral("loaded.nes"));
         w.vsFile()->setValue(5);
-        f.Click(9);
+        f.click(9);
         QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000329"));
 
         const QByteArray huge(5242721, char(0x0F));
         QString topLineWhileShown;
-        f.prompts.onMessage = [&](const FakePrompts::Message&) { topLineWhileShown = f.TopLine(); };
-        const QString hugePath = f.OpenBytes(huge, QStringLiteral("huge.nes"));
+        f.prompts.onMessage = [&](const FakePrompts::Message&) { topLineWhileShown = f.topLine(); };
+        const QString hugePath = f.openBytes(huge, QStringLiteral("huge.nes"));
 
         // The window shows the box the load's refusal calls for, before page 0 is drawn.
         QCOMPARE(f.prompts.messages, QList<FakePrompts::Message>{TooLargeMessage});
         QCOMPARE(topLineWhileShown, QStringLiteral("00000320"));
-        QCOMPARE(RomBytes(f.state), loaded);
-        QCOMPARE(PageShown(w), PageExpected(f.state, 0));
-        QCOMPARE(f.TopLine(), QStringLiteral("00000000"));
+        QCOMPARE(romBytes(f.state), loaded);
+        QCOMPARE(pageShown(w), pageExpected(f.state, 0));
+        QCOMPARE(f.topLine(), QStringLiteral("00000000"));
         QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000000"));
         QCOMPARE(w.vsFile()->value(), 0);
         QCOMPARE(w.vsFile()->maximum(), 62);
-        QCOMPARE(w.SaveTarget(), loadedPath);
-        QCOMPARE(Enabled(w), AllFileControls);
+        QCOMPARE(w.saveTarget(), loadedPath);
+        QCOMPARE(enabled(w), AllFileControls);
 
         // Save goes to the file the buffer came from, never to the refused one.
-        QVERIFY(f.state.document.SetByte(3, 0x2A));
+        QVERIFY(f.state.document.setByte(3, 0x2A));
         w.mnuFileSave()->trigger();
         QCOMPARE(f.prompts.messages.size(), 1);
         QByteArray edited = loaded;
         edited[3] = char(0x2A);
-        QCOMPARE(FileBytes(loadedPath), edited);
-        QCOMPARE(FileBytes(hugePath), huge);
+        QCOMPARE(fileBytes(loadedPath), edited);
+        QCOMPARE(fileBytes(hugePath), huge);
     }
 
     void openTooLargeFirst()
     {
         Fixture f;
         frmMain& w = f.w();
-        f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+        f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
 
         QCOMPARE(f.prompts.messages, QList<FakePrompts::Message>{TooLargeMessage});
         QCOMPARE(f.state.document.size(), 0);
-        QCOMPARE(Enabled(w), QString());
-        QCOMPARE(w.SaveTarget(), QString());
+        QCOMPARE(enabled(w), QString());
+        QCOMPARE(w.saveTarget(), QString());
         QCOMPARE(w.vsFile()->maximum(), 0);
         // Page 0 of the empty buffer.
-        QCOMPARE(PageShown(w), PageExpected(f.state, 0));
+        QCOMPARE(pageShown(w), pageExpected(f.state, 0));
         QCOMPARE(w.lblColor(0)->text(), QStringLiteral("X"));
 
         // The grid still takes no clicks.
-        f.Click(5);
+        f.click(5);
         QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000000"));
         QCOMPARE(w.lblHex()->text(), QStringLiteral("0x00"));
     }
@@ -562,8 +562,8 @@ private slots:
         Fixture f;
         frmMain& w = f.w();
         QScrollBar& bar = *w.vsFile();
-        f.OpenBytes(Ramp(10000));
-        f.Click(4);
+        f.openBytes(ramp(10000));
+        f.click(4);
         const QString selection = w.lblOffset()->text() + w.lblHex()->text();
 
         if (how == QLatin1String("value")) {
@@ -571,16 +571,16 @@ private slots:
         } else if (how == QLatin1String("drag")) {
             bar.setSliderDown(true);
             bar.setSliderPosition(1);
-            QCOMPARE(f.TopLine(), QStringLiteral("000000A0"));
+            QCOMPARE(f.topLine(), QStringLiteral("000000A0"));
             bar.setSliderPosition(3);
             // Each step of the drag draws; the value follows on release.
-            QCOMPARE(f.TopLine(), QStringLiteral("000001E0"));
-            QCOMPARE(PageShown(w), PageExpected(f.state, 480));
+            QCOMPARE(f.topLine(), QStringLiteral("000001E0"));
+            QCOMPARE(pageShown(w), pageExpected(f.state, 480));
             bar.setSliderDown(false);
         } else if (how == QLatin1String("arrow key")) {
             // A click on the bar's down arrow pages once and gives the bar the
             // keyboard, so the arrow keys page on from there.
-            QVERIFY(f.Activate());
+            QVERIFY(f.activate());
             QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(bar.width() / 2, bar.height() - 3));
             QCOMPARE(bar.value(), 1);
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -592,9 +592,9 @@ private slots:
         }
 
         QCOMPARE(bar.value(), 3);
-        QCOMPARE(f.TopLine(), QStringLiteral("000001E0"));
+        QCOMPARE(f.topLine(), QStringLiteral("000001E0"));
         QCOMPARE(w.lblColor(0)->tag, QStringLiteral("1E0"));
-        QCOMPARE(PageShown(w), PageExpected(f.state, 480));
+        QCOMPARE(pageShown(w), pageExpected(f.state, 480));
         QCOMPARE(w.lblOffset()->text() + w.lblHex()->text(), selection);
     }
 
@@ -609,19 +609,19 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<uint>("swatch");
 
-        QByteArray patched = Ramp(10000);
+        QByteArray patched = ramp(10000);
         patched[100] = char(0xFF);  // not a colour number
         patched[199] = char(0xFF);  // a colour number on its own at 200, hidden
         patched[201] = char(0xFF);
 
         QTest::newRow("cell 21 of the page at 320")
-            << Ramp(10000) << 2 << 21 << "0x00000155" << "0x15" << uint(PaletteColor(0x15));
-        QTest::newRow("colour 3F") << Ramp(10000) << 0 << 63 << "0x0000003F" << "0x3F" << uint(PaletteColor(0x3F));
-        QTest::newRow("colour 00") << Ramp(10000) << 0 << 0 << "0x00000000" << "0x00" << uint(PaletteColor(0));
+            << ramp(10000) << 2 << 21 << "0x00000155" << "0x15" << uint(paletteColor(0x15));
+        QTest::newRow("colour 3F") << ramp(10000) << 0 << 63 << "0x0000003F" << "0x3F" << uint(paletteColor(0x3F));
+        QTest::newRow("colour 00") << ramp(10000) << 0 << 0 << "0x00000000" << "0x00" << uint(paletteColor(0));
         QTest::newRow("X: not a colour number") << patched << 0 << 100 << "0x00000064" << "N/A" << uint(Black);
         QTest::newRow("X: hidden colour number") << patched << 1 << 40 << "0x000000C8" << "N/A" << uint(Black);
-        QTest::newRow("last byte") << Ramp(1000) << 6 << 39 << "0x000003E7" << "0x27" << uint(PaletteColor(0x27));
-        QTest::newRow("past the end") << Ramp(1000) << 6 << 50 << "0x000003F2" << "N/A" << uint(Black);
+        QTest::newRow("last byte") << ramp(1000) << 6 << 39 << "0x000003E7" << "0x27" << uint(paletteColor(0x27));
+        QTest::newRow("past the end") << ramp(1000) << 6 << 50 << "0x000003F2" << "N/A" << uint(Black);
         QTest::newRow("past the end of an empty file") << QByteArray() << 0 << 159 << "0x0000009F" << "N/A" << uint(Black);
     }
     void selection()
@@ -634,19 +634,19 @@ private slots:
         QFETCH(uint, swatch);
         Fixture f;
         frmMain& w = f.w();
-        f.OpenBytes(bytes);
+        f.openBytes(bytes);
         w.vsFile()->setValue(page);
         // A different selection first, so every part of the display has to change.
         if (cell != 5 && w.lblColor(5)->text() != QLatin1String("X")) {
-            f.Click(5);
+            f.click(5);
             QVERIFY(w.lblOffset()->text() != offset);
         }
         const int fourCharacters = w.lblHex()->width();  // "0x" and two digits
-        f.Click(cell);
+        f.click(cell);
         QCOMPARE(w.lblOffset()->text(), offset);
         QCOMPARE(w.lblHex()->text(), value);
-        QCOMPARE(BackColorOf(*w.picHex()), std::uint32_t(swatch));
-        QCOMPARE(w.SelectedOffset(), std::optional<std::uint32_t>(offset.mid(2).toUInt(nullptr, 16)));
+        QCOMPARE(backColorOf(*w.picHex()), std::uint32_t(swatch));
+        QCOMPARE(w.selectedOffset(), std::optional<std::uint32_t>(offset.mid(2).toUInt(nullptr, 16)));
         // The labels size themselves to their new text ("N/A" is narrower than "0x3F").
         QCOMPARE(w.lblHex()->width(), w.lblHex()->sizeHint().width());
         QCOMPARE(w.lblOffset()->width(), w.lblOffset()->sizeHint().width());
@@ -655,7 +655,7 @@ private slots:
         else
             QCOMPARE(w.lblHex()->width(), fourCharacters);
         // Selecting draws nothing.
-        QCOMPARE(PageShown(w), PageExpected(f.state, page * 160));
+        QCOMPARE(pageShown(w), pageExpected(f.state, page * 160));
     }
 
     // The selected cell is framed while it is on the page shown, in whichever of
@@ -685,8 +685,8 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, framed);
         Fixture f(PaletteFile::Grey);
-        RunSteps(f, steps);
-        QCOMPARE(FramedCells(f.w()), framed);
+        runSteps(f, steps);
+        QCOMPARE(framedCells(f.w()), framed);
     }
 
     // ---- keys on the grid ----
@@ -762,24 +762,24 @@ private slots:
         QFETCH(int, scroll);
         Fixture f;
         frmMain& w = f.w();
-        f.OpenBytes(Ramp(size));
-        RunSteps(f, steps);
-        const std::optional<std::uint32_t> before = w.SelectedOffset();
+        f.openBytes(ramp(size));
+        runSteps(f, steps);
+        const std::optional<std::uint32_t> before = w.selectedOffset();
 
-        PressKeys(w.picData(), keys);
+        pressKeys(w.picData(), keys);
 
-        QCOMPARE(w.lblOffset()->text(), Selection(std::uint32_t(selection)));
-        QCOMPARE(w.ViewStart(), start);
+        QCOMPARE(w.lblOffset()->text(), selectionText(std::uint32_t(selection)));
+        QCOMPARE(w.viewStart(), start);
         QCOMPARE(w.vsFile()->value(), scroll);
-        QCOMPARE(PageShown(w), PageExpected(f.state, start));
+        QCOMPARE(pageShown(w), pageExpected(f.state, start));
         QVERIFY(f.prompts.messages.isEmpty());
-        if (w.SelectedOffset() == before)
+        if (w.selectedOffset() == before)
             return;
         // The status row shows the new cell as a click on it would, and it is framed.
         const ClickLabel& cell = *w.lblColor(selection - start);
         QCOMPARE(w.lblHex()->text(), QStringLiteral("0x") + cell.text());
-        QCOMPARE(BackColorOf(*w.picHex()), cell.BackColor());
-        QVERIFY2(FramedCells(w).startsWith(QString::number(selection - start) + QLatin1Char(' ')), qPrintable(FramedCells(w)));
+        QCOMPARE(backColorOf(*w.picHex()), cell.backColor());
+        QVERIFY2(framedCells(w).startsWith(QString::number(selection - start) + QLatin1Char(' ')), qPrintable(framedCells(w)));
     }
 
     // A click on a cell and Tab give the grid the keys; the scroll bar keeps its own.
@@ -787,22 +787,22 @@ private slots:
     {
         Fixture f;
         frmMain& w = f.w();
-        QVERIFY(f.Activate());
-        f.OpenBytes(Ramp(1000));
+        QVERIFY(f.activate());
+        f.openBytes(ramp(1000));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), w.picData());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-        QCOMPARE(w.lblOffset()->text(), Selection(1));
+        QCOMPARE(w.lblOffset()->text(), selectionText(1));
 
         // From the scroll bar, whose arrow keys page, a click on a cell brings the keys back.
         w.vsFile()->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
         QCOMPARE(w.vsFile()->value(), 1);
-        QCOMPARE(w.lblOffset()->text(), Selection(1));
-        f.Click(20);
+        QCOMPARE(w.lblOffset()->text(), selectionText(1));
+        f.click(20);
         QCOMPARE(QApplication::focusWidget(), w.picData());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(w.lblOffset()->text(), Selection(196));
+        QCOMPARE(w.lblOffset()->text(), selectionText(196));
         QCOMPARE(w.vsFile()->value(), 1);
     }
 
@@ -834,29 +834,29 @@ private slots:
         Fixture f;
         frmMain& w = f.w();
         // A ramp with A3 at 3, and 05 alone at 200 among FF bytes.
-        QByteArray bytes = Ramp(1000);
+        QByteArray bytes = ramp(1000);
         bytes[3] = char(0xA3);
         bytes[199] = char(0xFF);
         bytes[201] = char(0xFF);
         bytes[200] = char(0x05);
-        f.OpenBytes(bytes);
-        RunSteps(f, steps);
+        f.openBytes(bytes);
+        runSteps(f, steps);
         QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
-        const QStringList before = f.Snap();
+        const QStringList before = f.snap();
         const bool value = item == QLatin1String("value");
         if (key) {
-            QVERIFY(f.Activate());
+            QVERIFY(f.activate());
             QTest::keyClick(&w, Qt::Key_C, value ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
         } else {
             (value ? w.mnuEditCopyValue() : w.mnuEditCopyOffset())->trigger();
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), copied.isEmpty() ? QStringLiteral("held before") : copied);
-        QCOMPARE(f.Snap(), before);
+        QCOMPARE(f.snap(), before);
     }
 
     // ---- the wheel ----
 
-    void wheel_data()
+    void wheelPages_data()
     {
         QTest::addColumn<QString>("over");
         QTest::addColumn<QList<int>>("angles");  // one event each; 120 a notch, negative downwards
@@ -874,7 +874,7 @@ private slots:
         QTest::newRow("a cell, two sixths of a notch") << "cell" << QList<int>{-20, -20} << 0 << 1;
         QTest::newRow("the offset column, three notches") << "offsets" << QList<int>{-120, -120, -120} << 1 << 4;
     }
-    void wheel()
+    void wheelPages()
     {
         QFETCH(QString, over);
         QFETCH(QList<int>, angles);
@@ -882,27 +882,27 @@ private slots:
         QFETCH(int, to);
         Fixture f;
         frmMain& w = f.w();
-        f.OpenBytes(Ramp(1000));
+        f.openBytes(ramp(1000));
         w.vsFile()->setValue(from);
-        f.Click(37);
+        f.click(37);
         const QString selection = w.lblOffset()->text() + w.lblHex()->text();
         QWidget* target = over == QLatin1String("bar")    ? static_cast<QWidget*>(w.vsFile())
                           : over == QLatin1String("cell") ? static_cast<QWidget*>(w.lblColor(37))
                                                           : static_cast<QWidget*>(w.picOffset());
         for (int angle : angles)
-            Wheel(target, angle);
+            wheel(target, angle);
         QCOMPARE(w.vsFile()->value(), to);
-        QCOMPARE(PageShown(w), PageExpected(f.state, to * 160));
+        QCOMPARE(pageShown(w), pageExpected(f.state, to * 160));
         QCOMPARE(w.lblOffset()->text() + w.lblHex()->text(), selection);
     }
 
     void wheelBeforeTheFirstOpen()
     {
         Fixture f;
-        Wheel(f.w().lblColor(37), -120);
-        Wheel(f.w().picOffset(), -120);
+        wheel(f.w().lblColor(37), -120);
+        wheel(f.w().picOffset(), -120);
         QCOMPARE(f.w().vsFile()->value(), 0);
-        QVERIFY(f.w().picOffset()->Lines().empty());
+        QVERIFY(f.w().picOffset()->lines().empty());
     }
 
     // ---- options ----
@@ -922,7 +922,7 @@ private slots:
         QFETCH(bool, fileOpen);
         Fixture f;
         frmMain& w = f.w();
-        QVERIFY(f.Activate());
+        QVERIFY(f.activate());
         const bool hide = key == Qt::Key_F8;
         QAction* item = hide ? w.mnuHideUnlikelyValues() : w.mnuDisableEditingXBytes();
         bool& flag = hide ? f.state.HideUnlikelyValues : f.state.DisableXEditing;
@@ -931,18 +931,18 @@ private slots:
         if (fileOpen) {
             // A colour number alone at 508 shows only while the option is off;
             // the go-to leaves the view at 500, off the 160-byte grid.
-            QByteArray bytes = Ramp(1000);
+            QByteArray bytes = ramp(1000);
             bytes[507] = char(0xFF);
             bytes[509] = char(0xFF);
-            f.OpenBytes(bytes);
-            f.Goto(QStringLiteral("1F4"));
-            QCOMPARE(f.TopLine(), QStringLiteral("000001F4"));
-            f.Click(8);
+            f.openBytes(bytes);
+            f.gotoOffset(QStringLiteral("1F4"));
+            QCOMPARE(f.topLine(), QStringLiteral("000001F4"));
+            f.click(8);
             QCOMPARE(w.lblHex()->text(), QStringLiteral("N/A"));
         }
 
         for (const bool expected : {false, true}) {
-            const QStringList before = PageShown(w);
+            const QStringList before = pageShown(w);
             const QString selection = w.lblOffset()->text() + w.lblHex()->text();
             QTest::keyClick(&w, Qt::Key(key));
             QCOMPARE(flag, expected);
@@ -950,25 +950,25 @@ private slots:
             QVERIFY(other);
             QCOMPARE(w.lblOffset()->text() + w.lblHex()->text(), selection);
             if (!hide) {
-                QCOMPARE(PageShown(w), before);
+                QCOMPARE(pageShown(w), before);
                 continue;
             }
             // Redrawn from the scroll value: the page at 480, not 500.
-            QCOMPARE(PageShown(w), PageExpected(f.state, w.vsFile()->value() * 160));
+            QCOMPARE(pageShown(w), pageExpected(f.state, w.vsFile()->value() * 160));
             if (fileOpen) {
-                QCOMPARE(f.TopLine(), QStringLiteral("000001E0"));
+                QCOMPARE(f.topLine(), QStringLiteral("000001E0"));
                 QCOMPARE(w.lblColor(28)->text(), expected ? QStringLiteral("X") : QStringLiteral("3C"));
             } else {
                 QStringList lines;
-                for (const PrintBox::Line& line : w.picOffset()->Lines())
+                for (const PrintBox::Line& line : w.picOffset()->lines())
                     lines << line.text;
                 QCOMPARE(lines.join(QLatin1Char(' ')),
                          QStringLiteral("00000000 00000010 00000020 00000030 00000040 00000050 00000060 "
                                         "00000070 00000080 00000090"));
                 for (int k = 0; k < frmMain::CellCount; ++k) {
                     QCOMPARE(w.lblColor(k)->text(), QStringLiteral("X"));
-                    QCOMPARE(w.lblColor(k)->BackColor(), Black);
-                    QCOMPARE(w.lblColor(k)->ForeColor(), White);
+                    QCOMPARE(w.lblColor(k)->backColor(), Black);
+                    QCOMPARE(w.lblColor(k)->foreColor(), White);
                 }
             }
         }
@@ -988,21 +988,21 @@ private slots:
         Fixture f;
         frmMain& w = f.w();
         QList<QDialog*> shown;
-        w.SetModalRunner([&shown](QDialog& dialog) { shown << &dialog; });
-        QVERIFY(f.Activate());
+        w.setModalRunner([&shown](QDialog& dialog) { shown << &dialog; });
+        QVERIFY(f.activate());
         const auto ran = [&] { return key == Qt::Key_F5 ? int(f.prompts.inputPrompts.size()) : int(shown.size()); };
 
         QTest::keyClick(&w, Qt::Key(key));
         QCOMPARE(ran(), 0);
-        f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+        f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
         QTest::keyClick(&w, Qt::Key(key));
         QCOMPARE(ran(), 0);
 
-        f.OpenBytes(Ramp(1000));
+        f.openBytes(ramp(1000));
         QTest::keyClick(&w, Qt::Key(key));
         QCOMPARE(ran(), 1);
         if (key == Qt::Key_F3) {
-            QCOMPARE(shown[0], static_cast<QDialog*>(w.FindDialog()));
+            QCOMPARE(shown[0], static_cast<QDialog*>(w.findDialog()));
             QCOMPARE(shown[0]->parent(), &w);
         }
     }
@@ -1027,8 +1027,8 @@ private slots:
         Fixture f;
         frmMain& w = f.w();
         int dialogs = 0;
-        w.SetModalRunner([&dialogs](QDialog&) { ++dialogs; });
-        QVERIFY(f.Activate());
+        w.setModalRunner([&dialogs](QDialog&) { ++dialogs; });
+        QVERIFY(f.activate());
         QString path;
         // Whether the key ran its command: each command leaves its own trace.
         const auto acts = [&] {
@@ -1038,9 +1038,9 @@ private slots:
             const int shown = dialogs;
             QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
             if (!path.isEmpty())
-                f.state.document.SetByte(0, std::uint8_t(f.Buffer()[0] + 1));
-            PressKeys(&w, key);
-            const bool saved = !path.isEmpty() && ReadFile(path) == f.Buffer();
+                f.state.document.setByte(0, std::uint8_t(f.buffer()[0] + 1));
+            pressKeys(&w, key);
+            const bool saved = !path.isEmpty() && readFile(path) == f.buffer();
             const bool ran = f.prompts.files.isEmpty() || f.prompts.inputPrompts.size() > asked ||
                              f.prompts.messages.size() > messages || dialogs > shown || saved ||
                              QGuiApplication::clipboard()->text() != QLatin1String("held before");
@@ -1049,10 +1049,10 @@ private slots:
         };
 
         QCOMPARE(acts(), fromStart);
-        f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+        f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
         f.prompts.messages.clear();
         QCOMPARE(acts(), fromStart);
-        path = f.OpenBytes(Ramp(1000));
+        path = f.openBytes(ramp(1000));
         QCOMPARE(acts(), true);
         QVERIFY(f.prompts.messages.isEmpty());
     }
@@ -1070,10 +1070,10 @@ private slots:
         QFETCH(bool, button);
         Fixture f;
         frmMain& w = f.w();
-        const QString path = f.OpenBusyFile();
-        QVERIFY(f.state.document.SetByte(0, 0x21));
-        QVERIFY(f.state.document.SetByte(9999, 0x3E));
-        const QStringList before = f.Snap();
+        const QString path = f.openBusyFile();
+        QVERIFY(f.state.document.setByte(0, 0x21));
+        QVERIFY(f.state.document.setByte(9999, 0x3E));
+        const QStringList before = f.snap();
 
         if (button)
             QTest::mouseClick(w.cmdSave(), Qt::LeftButton);
@@ -1081,19 +1081,19 @@ private slots:
             w.mnuFileSave()->trigger();
 
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(FileBytes(path), RomBytes(f.state));
-        QCOMPARE(f.Snap(), before);
+        QCOMPARE(fileBytes(path), romBytes(f.state));
+        QCOMPARE(f.snap(), before);
     }
 
     void saveFails()
     {
         Fixture f;
         frmMain& w = f.w();
-        const QString path = f.OpenBusyFile();
-        QVERIFY(f.state.document.SetByte(0, 0x21));
+        const QString path = f.openBusyFile();
+        QVERIFY(f.state.document.setByte(0, 0x21));
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
-        const QStringList before = f.Snap();
+        const QStringList before = f.snap();
 
         w.mnuFileSave()->trigger();
 
@@ -1102,13 +1102,13 @@ private slots:
         QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
         QVERIFY2(f.prompts.messages[0].text.startsWith(QLatin1String("The file could not be saved")),
                  qPrintable(f.prompts.messages[0].text));
-        QCOMPARE(f.Snap(), before);
+        QCOMPARE(f.snap(), before);
 
         // The program goes on: once the path is free again, Save works.
         QVERIFY(QDir().rmdir(path));
         QTest::mouseClick(w.cmdSave(), Qt::LeftButton);
         QCOMPARE(f.prompts.messages.size(), 1);
-        QCOMPARE(FileBytes(path), RomBytes(f.state));
+        QCOMPARE(fileBytes(path), romBytes(f.state));
     }
 
     // ---- About ----
@@ -1170,18 +1170,18 @@ private slots:
         QFETCH(int, scroll);
         Fixture f;
         frmMain& w = f.w();
-        f.OpenBytes(Ramp(size));
+        f.openBytes(ramp(size));
         w.vsFile()->setValue(2);
-        f.Click(7);
-        const QStringList before = f.Snap();
+        f.click(7);
+        const QStringList before = f.snap();
         const QString selection = before.mid(0, 3).join(QLatin1Char(' '));
 
-        f.Goto(typed);
+        f.gotoOffset(typed);
 
         QCOMPARE(f.prompts.inputPrompts, QStringList{QStringLiteral("Enter an offset in hex:|Goto")});
         if (start == -2) {
             QVERIFY(f.prompts.messages.isEmpty());
-            QCOMPARE(f.Snap(), before);
+            QCOMPARE(f.snap(), before);
             return;
         }
         if (start == -1) {
@@ -1189,26 +1189,26 @@ private slots:
             QCOMPARE(f.prompts.messages[0].text, QStringLiteral("Invalid address!"));
             QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
             QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
-            QCOMPARE(f.Snap(), before);
+            QCOMPARE(f.snap(), before);
             return;
         }
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(w.vsFile()->value(), scroll);
-        QCOMPARE(f.TopLine(), Hex8(start));
-        QCOMPARE(w.lblColor(0)->tag, Hex(std::uint32_t(start)));
-        QCOMPARE(w.lblColor(0)->text(), PadHex(Hex(std::uint32_t(start % 64)), 2));
-        QCOMPARE(PageShown(w), PageExpected(f.state, start));
+        QCOMPARE(f.topLine(), hex8(start));
+        QCOMPARE(w.lblColor(0)->tag, hexText(std::uint32_t(start)));
+        QCOMPARE(w.lblColor(0)->text(), padHex(hexText(std::uint32_t(start % 64)), 2));
+        QCOMPARE(pageShown(w), pageExpected(f.state, start));
         for (int k = size - start; k < frmMain::CellCount; ++k) {
             QCOMPARE(w.lblColor(k)->text(), QStringLiteral("X"));
-            QCOMPARE(w.lblColor(k)->BackColor(), Black);
+            QCOMPARE(w.lblColor(k)->backColor(), Black);
         }
         // The selection stays where it was.
-        QCOMPARE(f.Snap().mid(0, 3).join(QLatin1Char(' ')), selection);
+        QCOMPARE(f.snap().mid(0, 3).join(QLatin1Char(' ')), selection);
 
         // The next drawing from the scroll bar goes back to the start of the 160-byte page.
         w.vsFile()->setValue(scroll == 0 ? 1 : scroll - 1);
         w.vsFile()->setValue(scroll);
-        QCOMPARE(PageShown(w), PageExpected(f.state, scroll * 160));
+        QCOMPARE(pageShown(w), pageExpected(f.state, scroll * 160));
     }
 
     // Go-to with the scroll value already on the target page still moves the view.
@@ -1216,12 +1216,12 @@ private slots:
     {
         Fixture f;
         frmMain& w = f.w();
-        f.OpenBytes(Ramp(10000));
+        f.openBytes(ramp(10000));
         w.vsFile()->setValue(50);
-        f.Goto(QStringLiteral("1F41"));
+        f.gotoOffset(QStringLiteral("1F41"));
         QCOMPARE(w.vsFile()->value(), 50);
-        QCOMPARE(f.TopLine(), QStringLiteral("00001F41"));
-        QCOMPARE(PageShown(w), PageExpected(f.state, 8001));
+        QCOMPARE(f.topLine(), QStringLiteral("00001F41"));
+        QCOMPARE(pageShown(w), pageExpected(f.state, 8001));
     }
 
     // ---- Undo and redo ----
@@ -1270,21 +1270,21 @@ private slots:
         QFETCH(QString, menu);
         Fixture f;
         frmMain& w = f.w();
-        f.OpenBytes(Ramp(1000));
+        f.openBytes(ramp(1000));
         QVERIFY(!w.mnuEditUndo()->isEnabled());
 
-        RunSteps(f, steps);
+        runSteps(f, steps);
 
         for (const QString& item : bytes.split(QLatin1Char(' '))) {
             const int offset = int(item.section(QLatin1Char('='), 0, 0).toUInt(nullptr, 16));
-            QCOMPARE(PadHex(Hex(std::uint8_t(f.Buffer()[offset])), 2), item.section(QLatin1Char('='), 1));
+            QCOMPARE(padHex(hexText(std::uint8_t(f.buffer()[offset])), 2), item.section(QLatin1Char('='), 1));
         }
-        QCOMPARE(w.ViewStart(), start);
+        QCOMPARE(w.viewStart(), start);
         QCOMPARE(w.vsFile()->value(), scroll);
-        QCOMPARE(PageShown(w), PageExpected(f.state, start));
+        QCOMPARE(pageShown(w), pageExpected(f.state, start));
         QCOMPARE(w.lblOffset()->text() + QLatin1Char(' ') + w.lblHex()->text(), selection);
         if (w.lblHex()->text() != QLatin1String("0x00"))
-            QCOMPARE(BackColorOf(*w.picHex()), PaletteColor(int(w.lblHex()->text().mid(2).toUInt(nullptr, 16))));
+            QCOMPARE(backColorOf(*w.picHex()), paletteColor(int(w.lblHex()->text().mid(2).toUInt(nullptr, 16))));
         QCOMPARE(w.mnuEditUndo()->isEnabled(), menu.contains(QLatin1String("undo")));
         QCOMPARE(w.mnuEditRedo()->isEnabled(), menu.contains(QLatin1String("redo")));
         QVERIFY(f.prompts.messages.isEmpty() || f.prompts.messages == QList<FakePrompts::Message>{TooLargeMessage});
@@ -1294,8 +1294,8 @@ private slots:
     void undoRedoCaptions()
     {
         Fixture f;
-        f.OpenBytes(Ramp(100));
-        QVERIFY(f.state.document.SetByte(3, 0x21));
+        f.openBytes(ramp(100));
+        QVERIFY(f.state.document.setByte(3, 0x21));
         QCOMPARE(f.w().mnuEditUndo()->text(), QStringLiteral("&Undo Colour Change"));
         QCOMPARE(f.w().mnuEditRedo()->text(), QStringLiteral("&Redo"));
         f.w().mnuEditUndo()->trigger();
@@ -1307,18 +1307,18 @@ private slots:
     void undoAfterSaveThenSave()
     {
         Fixture f;
-        const QByteArray original = Ramp(1000);
-        const QString path = f.OpenBytes(original);
-        RunSteps(f, QStringLiteral("set 5=20; set 6=21; save"));
+        const QByteArray original = ramp(1000);
+        const QString path = f.openBytes(original);
+        runSteps(f, QStringLiteral("set 5=20; set 6=21; save"));
         QByteArray edited = original;
         edited[5] = 0x20;
         edited[6] = 0x21;
-        QCOMPARE(FileBytes(path), edited);
-        RunSteps(f, QStringLiteral("undo; undo; save"));
-        QCOMPARE(FileBytes(path), original);
-        RunSteps(f, QStringLiteral("redo; save"));
+        QCOMPARE(fileBytes(path), edited);
+        runSteps(f, QStringLiteral("undo; undo; save"));
+        QCOMPARE(fileBytes(path), original);
+        runSteps(f, QStringLiteral("redo; save"));
         edited[6] = 0x06;
-        QCOMPARE(FileBytes(path), edited);
+        QCOMPARE(fileBytes(path), edited);
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -1338,17 +1338,17 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, redo);
         Fixture f;
-        QVERIFY(f.Activate());
+        QVERIFY(f.activate());
         // A refused first file leaves no step: both items stay disabled.
-        f.OpenBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+        f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
         QVERIFY(!f.w().mnuEditUndo()->isEnabled());
         QVERIFY(!f.w().mnuEditRedo()->isEnabled());
-        f.OpenBytes(Ramp(100));
-        QVERIFY(f.state.document.SetByte(3, 0x21));
+        f.openBytes(ramp(100));
+        QVERIFY(f.state.document.setByte(3, 0x21));
         if (redo)
             f.w().mnuEditUndo()->trigger();
         QTest::keyClick(&f.w(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(f.Buffer()[3], redo ? char(0x21) : char(0x03));
+        QCOMPARE(f.buffer()[3], redo ? char(0x21) : char(0x03));
     }
 
     // An undo or redo draws the page once, whichever way it comes into view.
@@ -1363,9 +1363,9 @@ private slots:
     {
         QFETCH(QString, steps);
         Fixture f;
-        f.OpenBytes(Ramp(1000));
-        RunSteps(f, steps);
-        QSignalSpy drawn(&f.w(), &frmMain::PageRendered);
+        f.openBytes(ramp(1000));
+        runSteps(f, steps);
+        QSignalSpy drawn(&f.w(), &frmMain::pageRendered);
         f.w().mnuEditUndo()->trigger();
         QCOMPARE(drawn.count(), 1);
         f.w().mnuEditRedo()->trigger();
@@ -1378,9 +1378,9 @@ private slots:
     {
         Fixture f;
         frmMain& w = f.w();
-        const QString path = f.OpenBusyFile();
-        const QByteArray onDisk = FileBytes(path);
-        QVERIFY(f.state.document.SetByte(0, 0x21));  // an unsaved edit
+        const QString path = f.openBusyFile();
+        const QByteArray onDisk = fileBytes(path);
+        QVERIFY(f.state.document.setByte(0, 0x21));  // an unsaved edit
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
@@ -1390,7 +1390,7 @@ private slots:
         // Closing this window is what ends the program's event loop.
         QVERIFY(w.testAttribute(Qt::WA_QuitOnClose));
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(FileBytes(path), onDisk);
+        QCOMPARE(fileBytes(path), onDisk);
     }
 };
 

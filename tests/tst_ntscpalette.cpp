@@ -13,18 +13,18 @@ struct Rgb {
     int b;
 };
 
-Rgb ColourAt(const std::array<std::uint8_t, ntsc::kPaletteBytes>& palette, int colour)
+Rgb colourAt(const std::array<std::uint8_t, ntsc::kPaletteBytes>& palette, int colour)
 {
     return {palette[3 * colour], palette[3 * colour + 1], palette[3 * colour + 2]};
 }
 
-int Chroma(const Rgb& c)
+int chroma(const Rgb& c)
 {
     return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b});
 }
 
 // HSV hue in degrees, 0 = red, 120 = green, 240 = blue.
-double HueAngle(const Rgb& c)
+double hueAngle(const Rgb& c)
 {
     const double r = c.r / 255.0;
     const double g = c.g / 255.0;
@@ -41,13 +41,13 @@ double HueAngle(const Rgb& c)
     return hue < 0.0 ? hue + 360.0 : hue;
 }
 
-double Luma(const Rgb& c)
+double luma(const Rgb& c)
 {
     return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
 }
 
 // from - to, wrapped into (-180, 180] degrees.
-double AngleDifference(double from, double to)
+double angleDifference(double from, double to)
 {
     double d = std::fmod(from - to, 360.0);
     if (d > 180.0)
@@ -78,7 +78,7 @@ private slots:
     void rowsBrighten();
 
 private:
-    const std::array<std::uint8_t, ntsc::kPaletteBytes> palette_ = ntsc::GenerateNtscPalette();
+    const std::array<std::uint8_t, ntsc::kPaletteBytes> palette_ = ntsc::generateNtscPalette();
 };
 
 void TestNtscPalette::paletteHoldsSixtyFourRgbRecords()
@@ -102,7 +102,7 @@ void TestNtscPalette::blackColours_data()
 void TestNtscPalette::blackColours()
 {
     QFETCH(int, colour);
-    const Rgb c = ColourAt(palette_, colour);
+    const Rgb c = colourAt(palette_, colour);
     QCOMPARE(c.r, 0);
     QCOMPARE(c.g, 0);
     QCOMPARE(c.b, 0);
@@ -131,7 +131,7 @@ void TestNtscPalette::greys()
     QFETCH(int, expected);
     QFETCH(int, tolerance);
 
-    const Rgb c = ColourAt(palette_, colour);
+    const Rgb c = colourAt(palette_, colour);
     QCOMPARE(c.g, c.r);
     QCOMPARE(c.b, c.r);
     QVERIFY2(std::abs(c.r - expected) <= tolerance,
@@ -152,10 +152,10 @@ void TestNtscPalette::huesRunAroundTheWheel()
 
     std::array<double, 12> angles{};
     for (int hue = 1; hue <= 0xC; ++hue) {
-        const Rgb c = ColourAt(palette_, row << 4 | hue);
+        const Rgb c = colourAt(palette_, row << 4 | hue);
         // A grey has no hue angle to order, and would mean the chroma was lost.
-        QVERIFY2(Chroma(c) >= 32, qPrintable(QStringLiteral("hue %1 is almost grey").arg(hue)));
-        angles[hue - 1] = HueAngle(c);
+        QVERIFY2(chroma(c) >= 32, qPrintable(QStringLiteral("hue %1 is almost grey").arg(hue)));
+        angles[hue - 1] = hueAngle(c);
     }
 
     // Clipping can merge neighbours onto one angle, but never step backwards,
@@ -203,8 +203,8 @@ void TestNtscPalette::hueLandmarks()
     QFETCH(int, colour);
     QFETCH(double, expectedAngle);
 
-    const double angle = HueAngle(ColourAt(palette_, colour));
-    QVERIFY2(std::abs(AngleDifference(angle, expectedAngle)) <= 30.0,
+    const double angle = hueAngle(colourAt(palette_, colour));
+    QVERIFY2(std::abs(angleDifference(angle, expectedAngle)) <= 30.0,
              qPrintable(QStringLiteral("hue angle %1 deg, expected %2 +- 30")
                             .arg(angle).arg(expectedAngle)));
 }
@@ -213,12 +213,12 @@ void TestNtscPalette::burstHueSitsOnMinusU()
 {
     // $38 is the one hue-8 colour that no channel clips, so its RGB still
     // gives back the decoded U and V exactly (up to rounding).
-    const Rgb c = ColourAt(palette_, 0x38);
-    const double y = Luma(c);
+    const Rgb c = colourAt(palette_, 0x38);
+    const double y = luma(c);
     const double u = (c.b - y) / 2.032;
     const double v = (c.r - y) / 1.140;
     const double angle = std::atan2(v, u) * 180.0 / std::numbers::pi;
-    QVERIFY2(std::abs(AngleDifference(angle, 180.0)) <= 3.0,
+    QVERIFY2(std::abs(angleDifference(angle, 180.0)) <= 3.0,
              qPrintable(QStringLiteral("U %1, V %2: %3 deg").arg(u).arg(v).arg(angle)));
 }
 
@@ -240,13 +240,13 @@ void TestNtscPalette::rowsBrighten()
     QFETCH(bool, strictly);
 
     for (int row = 0; row < 3; ++row) {
-        const double lower = Luma(ColourAt(palette_, row << 4 | hue));
-        const double upper = Luma(ColourAt(palette_, (row + 1) << 4 | hue));
+        const double lower = luma(colourAt(palette_, row << 4 | hue));
+        const double upper = luma(colourAt(palette_, (row + 1) << 4 | hue));
         QVERIFY2(strictly ? upper > lower : upper >= lower,
                  qPrintable(QStringLiteral("row %1 luma %2, row %3 luma %4")
                                 .arg(row).arg(lower).arg(row + 1).arg(upper)));
     }
-    QVERIFY(Luma(ColourAt(palette_, 0x30 | hue)) > Luma(ColourAt(palette_, hue)));
+    QVERIFY(luma(colourAt(palette_, 0x30 | hue)) > luma(colourAt(palette_, hue)));
 }
 
 QTEST_APPLESS_MAIN(TestNtscPalette)

@@ -7,7 +7,7 @@
 namespace {
 
 // "01 02 FF" -> a buffer of those bytes; "0F*200" -> 200 bytes of 0F.
-RomBuffer Buffer(const QString& bytesText)
+RomBuffer bufferOf(const QString& bytesText)
 {
     ByteVector bytes;
     for (const QString& item : bytesText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -16,12 +16,12 @@ RomBuffer Buffer(const QString& bytesText)
         bytes.insert(bytes.end(), count, static_cast<std::uint8_t>(parts[0].toUInt(nullptr, 16)));
     }
     RomBuffer buffer;
-    buffer.Replace(std::move(bytes));
+    buffer.replace(std::move(bytes));
     return buffer;
 }
 
 // Distinct colours so a test sees which entry painted a cell.
-ColorTable Colors()
+ColorTable testColors()
 {
     ColorTable t;
     for (std::size_t i = 0; i < t.size(); ++i)
@@ -29,7 +29,7 @@ ColorTable Colors()
     return t;
 }
 
-QString Captions(const PageView& view, int count)
+QString captionsOf(const PageView& view, int count)
 {
     QStringList out;
     for (int k = 0; k < count; ++k)
@@ -41,12 +41,12 @@ QString Captions(const PageView& view, int count)
 class RecordingTarget : public PageTarget {
 public:
     QStringList calls;
-    void SetCellForeColor(int i, std::uint32_t c) override { calls << QStringLiteral("fore %1 %2").arg(i).arg(c, 0, 16); }
-    void SetCellBackColor(int i, std::uint32_t c) override { calls << QStringLiteral("back %1 %2").arg(i).arg(c, 0, 16); }
-    void SetCellCaption(int i, const QString& s) override { calls << QStringLiteral("caption %1 %2").arg(i).arg(s); }
-    void SetCellTag(int i, const QString& s) override { calls << QStringLiteral("tag %1 %2").arg(i).arg(s); }
-    void ClearOffsets() override { calls << QStringLiteral("clear"); }
-    void PrintOffset(int y, const QString& s) override { calls << QStringLiteral("print %1 %2").arg(y).arg(s); }
+    void setCellForeColor(int i, std::uint32_t c) override { calls << QStringLiteral("fore %1 %2").arg(i).arg(c, 0, 16); }
+    void setCellBackColor(int i, std::uint32_t c) override { calls << QStringLiteral("back %1 %2").arg(i).arg(c, 0, 16); }
+    void setCellCaption(int i, const QString& s) override { calls << QStringLiteral("caption %1 %2").arg(i).arg(s); }
+    void setCellTag(int i, const QString& s) override { calls << QStringLiteral("tag %1 %2").arg(i).arg(s); }
+    void clearOffsets() override { calls << QStringLiteral("clear"); }
+    void printOffset(int y, const QString& s) override { calls << QStringLiteral("print %1 %2").arg(y).arg(s); }
 };
 
 }  // namespace
@@ -55,7 +55,7 @@ class TestPageModel : public QObject {
     Q_OBJECT
 
 private slots:
-    void padHex_data()
+    void padHexWidths_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("width");
@@ -68,12 +68,12 @@ private slots:
         QTest::newRow("width 0") << "ABC" << 0 << "ABC";
         QTest::newRow("negative width") << "ABC" << -3 << "ABC";
     }
-    void padHex()
+    void padHexWidths()
     {
         QFETCH(QString, text);
         QFETCH(int, width);
         QFETCH(QString, expected);
-        QCOMPARE(PadHex(text, static_cast<std::int16_t>(width)), expected);
+        QCOMPARE(padHex(text, static_cast<std::int16_t>(width)), expected);
     }
 
     void hex_data()
@@ -89,7 +89,7 @@ private slots:
     {
         QFETCH(qint64, value);
         QFETCH(QString, expected);
-        QCOMPARE(Hex(static_cast<std::int32_t>(value)), expected);
+        QCOMPARE(hexText(static_cast<std::int32_t>(value)), expected);
     }
 
     // Captions of the first cells for a buffer, a start and the option.
@@ -121,23 +121,23 @@ private slots:
         QFETCH(int, start);
         QFETCH(bool, hide);
         QFETCH(QString, captions);
-        const PageView view = BuildPageView(Buffer(buffer), Colors(), hide, start);
-        QCOMPARE(Captions(view, int(captions.count(QLatin1Char(' '))) + 1), captions);
+        const PageView view = buildPageView(bufferOf(buffer), testColors(), hide, start);
+        QCOMPARE(captionsOf(view, int(captions.count(QLatin1Char(' '))) + 1), captions);
     }
 
     void fullPageOfOneColour()
     {
-        const PageView view = BuildPageView(Buffer("0F*200"), Colors(), true, 0);
+        const PageView view = buildPageView(bufferOf("0F*200"), testColors(), true, 0);
         for (int k = 0; k < 160; ++k) {
             const PageCell& cell = view.cells[k];
             QVERIFY(cell.filled);
             QCOMPARE(cell.caption, QStringLiteral("0F"));
-            QCOMPARE(cell.back, Colors()[0x0F]);
+            QCOMPARE(cell.back, testColors()[0x0F]);
             QCOMPARE(cell.fore, White);
-            QCOMPARE(cell.tag, Hex(std::uint32_t(k)));
+            QCOMPARE(cell.tag, hexText(std::uint32_t(k)));
         }
         for (int r = 0; r < 10; ++r) {
-            QCOMPARE(view.lines[r].text, PadHex(Hex(std::uint32_t(16 * r)), 8));
+            QCOMPARE(view.lines[r].text, padHex(hexText(std::uint32_t(16 * r)), 8));
             QCOMPARE(view.lines[r].y, 32 * r);
         }
     }
@@ -145,8 +145,8 @@ private slots:
     // The page edge at 160 never cuts a run: 158..161 are a run of four.
     void pageEdgeDoesNotCutRun()
     {
-        RomBuffer buffer = Buffer("FF*157 FF 01 02 03 04 FF");
-        const PageView view = BuildPageView(buffer, Colors(), true, 0);
+        RomBuffer buffer = bufferOf("FF*157 FF 01 02 03 04 FF");
+        const PageView view = buildPageView(buffer, testColors(), true, 0);
         QCOMPARE(view.cells[157].caption, QStringLiteral("X"));
         QCOMPARE(view.cells[158].caption, QStringLiteral("01"));
         QCOMPARE(view.cells[159].caption, QStringLiteral("02"));
@@ -168,10 +168,10 @@ private slots:
         QFETCH(int, value);
         QFETCH(uint, fore);
         RomBuffer buffer;
-        buffer.Replace({static_cast<std::uint8_t>(value)});
-        const PageCell cell = BuildPageView(buffer, Colors(), false, 0).cells[0];
+        buffer.replace({static_cast<std::uint8_t>(value)});
+        const PageCell cell = buildPageView(buffer, testColors(), false, 0).cells[0];
         QCOMPARE(cell.fore, std::uint32_t(fore));
-        QCOMPARE(cell.back, Colors()[value]);
+        QCOMPARE(cell.back, testColors()[value]);
     }
 
     void offsetLinesAndTags_data()
@@ -192,7 +192,7 @@ private slots:
         QFETCH(QString, secondLine);
         QFETCH(QString, lastLine);
         QFETCH(QString, firstTag);
-        const PageView view = BuildPageView(Buffer("0F*1000"), Colors(), false, start);
+        const PageView view = buildPageView(bufferOf("0F*1000"), testColors(), false, start);
         QCOMPARE(view.lines[0].text, firstLine);
         QCOMPARE(view.lines[1].text, secondLine);
         QCOMPARE(view.lines[9].text, lastLine);
@@ -206,15 +206,15 @@ private slots:
     void unfilledCells()
     {
         for (const QString& bytesText : {QString(), QStringLiteral("0F 0F")}) {
-            const RomBuffer buffer = Buffer(bytesText);
-            const PageView view = BuildPageView(buffer, Colors(), false, 0);
+            const RomBuffer buffer = bufferOf(bytesText);
+            const PageView view = buildPageView(buffer, testColors(), false, 0);
             for (int k = buffer.size(); k < 160; ++k) {
                 const PageCell& cell = view.cells[k];
                 QVERIFY(!cell.filled);
                 QCOMPARE(cell.caption, QStringLiteral("X"));
                 QCOMPARE(cell.back, Black);
                 QCOMPARE(cell.fore, White);
-                QCOMPARE(cell.tag, Hex(std::uint32_t(k)));
+                QCOMPARE(cell.tag, hexText(std::uint32_t(k)));
             }
         }
     }
@@ -222,20 +222,20 @@ private slots:
     void applyOrder()
     {
         RecordingTarget target;
-        ApplyPageView(target, BuildPageView(Buffer("20 FF"), Colors(), false, 0));
+        applyPageView(target, buildPageView(bufferOf("20 FF"), testColors(), false, 0));
         QStringList expected;
         for (int k = 0; k < 160; ++k)
             expected << QStringLiteral("fore %1 ffffff").arg(k) << QStringLiteral("back %1 0").arg(k)
                      << QStringLiteral("caption %1 X").arg(k);
         expected << QStringLiteral("clear");
         for (int r = 0; r < 10; ++r)
-            expected << QStringLiteral("print %1 %2").arg(32 * r).arg(PadHex(Hex(std::uint32_t(16 * r)), 8));
-        expected << QStringLiteral("fore 0 0") << QStringLiteral("back 0 %1").arg(Colors()[0x20], 0, 16)
+            expected << QStringLiteral("print %1 %2").arg(32 * r).arg(padHex(hexText(std::uint32_t(16 * r)), 8));
+        expected << QStringLiteral("fore 0 0") << QStringLiteral("back 0 %1").arg(testColors()[0x20], 0, 16)
                  << QStringLiteral("caption 0 20") << QStringLiteral("tag 0 0");
         expected << QStringLiteral("fore 1 ffffff") << QStringLiteral("back 1 0") << QStringLiteral("caption 1 X")
                  << QStringLiteral("tag 1 1");
         for (int k = 2; k < 160; ++k)
-            expected << QStringLiteral("tag %1 %2").arg(k).arg(Hex(std::uint32_t(k)));
+            expected << QStringLiteral("tag %1 %2").arg(k).arg(hexText(std::uint32_t(k)));
         QCOMPARE(target.calls, expected);
     }
 
@@ -273,7 +273,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(qint64, offset);
-        const auto parsed = ParseGotoText(typed);
+        const auto parsed = parseGotoText(typed);
         QCOMPARE(parsed.has_value(), offset >= 0);
         if (parsed)
             QCOMPARE(qint64(*parsed), offset);

@@ -22,7 +22,7 @@ const QString ApplyDialog = QStringLiteral("Apply IPS Patch|IPS patches (*.ips);
 const QString OriginalDialog = QStringLiteral("Original ROM|Nes roms (*.nes);;All files (*.*)|");
 
 // Colour numbers 0..3F over and over, so every cell shows its colour.
-QByteArray Ramp(int size)
+QByteArray ramp(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
@@ -30,40 +30,40 @@ QByteArray Ramp(int size)
     return bytes;
 }
 
-std::vector<std::uint8_t> ToVector(const QByteArray& bytes)
+std::vector<std::uint8_t> toVector(const QByteArray& bytes)
 {
     return {bytes.begin(), bytes.end()};
 }
 
-QByteArray ToArray(const std::vector<std::uint8_t>& bytes)
+QByteArray toArray(const std::vector<std::uint8_t>& bytes)
 {
     return {reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size())};
 }
 
-Message ApplyError(const QString& reason)
+Message applyError(const QString& reason)
 {
     return {QStringLiteral("The patch could not be applied: ") + reason, QStringLiteral("Error"), UserPrompts::Icon::Error};
 }
 
-Message ExportNote(const QString& text)
+Message exportNote(const QString& text)
 {
     return {text, QStringLiteral("Export IPS Patch"), UserPrompts::Icon::Information};
 }
 
 struct Fixture : WindowFixture {
-    Fixture() : WindowFixture(PaletteFileBytes([](int k) { return 0x010203u * static_cast<std::uint32_t>(k + 1); })) {}
+    Fixture() : WindowFixture(paletteFileBytes([](int k) { return 0x010203u * static_cast<std::uint32_t>(k + 1); })) {}
 
     // The Apply command with the patch file chosen (nothing: cancelled).
-    void ApplyFile(const std::optional<QString>& path)
+    void applyFile(const std::optional<QString>& path)
     {
         prompts.files.append(path);
         window->mnuFileApplyIps()->trigger();
     }
 
-    void Apply(const QByteArray& patch) { ApplyFile(WriteFile(QStringLiteral("patch.ips"), patch)); }
+    void apply(const QByteArray& patch) { applyFile(writeFile(QStringLiteral("patch.ips"), patch)); }
 
     // The Export command with the original and the patch file chosen.
-    void Export(const std::optional<QString>& original, const std::optional<QString>& target)
+    void exportPatch(const std::optional<QString>& original, const std::optional<QString>& target)
     {
         prompts.files.append(original);
         if (original)
@@ -72,11 +72,11 @@ struct Fixture : WindowFixture {
     }
 
     // A state every command could disturb: page 2 shown, cell 7 selected, one edit made.
-    void Busy()
+    void busy()
     {
         window->vsFile()->setValue(2);
-        Click(7);
-        QVERIFY(state.document.SetByte(5, 0x21));
+        click(7);
+        QVERIFY(state.document.setByte(5, 0x21));
     }
 };
 
@@ -89,14 +89,14 @@ private slots:
     void applyCancelled()
     {
         Fixture f;
-        f.OpenBytes(Ramp(2000));
-        f.Busy();
-        const QStringList before = f.Snap();
-        f.ApplyFile(std::nullopt);
+        f.openBytes(ramp(2000));
+        f.busy();
+        const QStringList before = f.snap();
+        f.applyFile(std::nullopt);
         QCOMPARE(f.prompts.fileDialogs, QStringList{ApplyDialog});
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(f.Snap(), before);
-        QCOMPARE(f.state.document.History().count(), 1);
+        QCOMPARE(f.snap(), before);
+        QCOMPARE(f.state.document.history().count(), 1);
     }
 
     // A patch that cannot be applied says why and leaves the buffer, the view
@@ -107,15 +107,15 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("no PATCH") << QByteArray("IPS PATCH" "EOF") << QStringLiteral("It does not start with \"PATCH\"");
         QTest::newRow("a record past the end of the file")
-            << QByteArray("PATCH") + Number(0x10, 3) + Number(4, 2) + "AB"
+            << QByteArray("PATCH") + number(0x10, 3) + number(4, 2) + "AB"
             << QStringLiteral("The record for offset 0x000010 runs past the end of the file");
-        QTest::newRow("a run count of 0") << Patch(Rec(1, "\x30") + Run(0x10, 0, '\x30'))
+        QTest::newRow("a run count of 0") << ipsPatch(rec(1, "\x30") + run(0x10, 0, '\x30'))
                                           << QStringLiteral("The run for offset 0x000010 has a count of 0");
-        QTest::newRow("no EOF") << QByteArray("PATCH") + Rec(1, "\x30") << QStringLiteral("The file ends before \"EOF\"");
-        QTest::newRow("bytes after EOF") << Patch(Rec(1, "\x30"), "\x01\x02")
+        QTest::newRow("no EOF") << QByteArray("PATCH") + rec(1, "\x30") << QStringLiteral("The file ends before \"EOF\"");
+        QTest::newRow("bytes after EOF") << ipsPatch(rec(1, "\x30"), "\x01\x02")
                                          << QStringLiteral("Bytes follow \"EOF\" that are not a 3-byte length");
         QTest::newRow("larger than the largest ROM")
-            << Patch(Rec(1, "\x30") + Rec(MaxRomFileSize, "\x30"))
+            << ipsPatch(rec(1, "\x30") + rec(MaxRomFileSize, "\x30"))
             << QStringLiteral("The patched ROM would be 5,242,721 bytes, more than the 5,242,720 the program can open");
         QTest::newRow("a folder") << QByteArray("<folder>") << QStringLiteral("Is a directory");
         QTest::newRow("a missing file") << QByteArray("<missing>") << QStringLiteral("No such file or directory");
@@ -126,37 +126,37 @@ private slots:
         QFETCH(QByteArray, patch);
         QFETCH(QString, reason);
         Fixture f;
-        f.OpenBytes(Ramp(2000));
-        f.Busy();
-        const QStringList before = f.Snap();
+        f.openBytes(ramp(2000));
+        f.busy();
+        const QStringList before = f.snap();
 
         if (patch == "<folder>")
-            f.ApplyFile(f.dir.path());
+            f.applyFile(f.dir.path());
         else if (patch == "<missing>")
-            f.ApplyFile(f.PathOf(QStringLiteral("missing.ips")));
+            f.applyFile(f.pathOf(QStringLiteral("missing.ips")));
         else if (patch == "<huge>")
-            f.Apply(Patch(Rec(1, "\x30")) + QByteArray(64 * 1024 * 1024, '\0'));
+            f.apply(ipsPatch(rec(1, "\x30")) + QByteArray(64 * 1024 * 1024, '\0'));
         else
-            f.Apply(patch);
+            f.apply(patch);
 
-        QCOMPARE(f.prompts.messages, QList<Message>{ApplyError(reason)});
-        QCOMPARE(f.Snap(), before);
-        QCOMPARE(f.state.document.History().count(), 1);
+        QCOMPARE(f.prompts.messages, QList<Message>{applyError(reason)});
+        QCOMPARE(f.snap(), before);
+        QCOMPARE(f.state.document.history().count(), 1);
         QCOMPARE(f.w().mnuEditUndo()->text(), QStringLiteral("&Undo Colour Change"));
     }
 
     void applyChangingNothing()
     {
         Fixture f;
-        f.OpenBytes(Ramp(2000));
-        f.Busy();
-        const QStringList before = f.Snap();
-        f.Apply(Patch(Rec(100, Ramp(200).mid(100, 50)), Number(2000, 3)));
+        f.openBytes(ramp(2000));
+        f.busy();
+        const QStringList before = f.snap();
+        f.apply(ipsPatch(rec(100, ramp(200).mid(100, 50)), number(2000, 3)));
         const Message nothing{QStringLiteral("The patch changes nothing in this ROM."), QStringLiteral("Apply IPS Patch"),
                               UserPrompts::Icon::Information};
         QCOMPARE(f.prompts.messages, QList<Message>{nothing});
-        QCOMPARE(f.Snap(), before);
-        QCOMPARE(f.state.document.History().count(), 1);
+        QCOMPARE(f.snap(), before);
+        QCOMPARE(f.state.document.history().count(), 1);
     }
 
     // Applying moves the view to the page of the first changed byte and selects
@@ -167,7 +167,7 @@ private slots:
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<int>("shown");  // the byte selected, whose page is shown
 
-        const QByteArray rom = Ramp(2000);
+        const QByteArray rom = ramp(2000);
         const auto with = [&rom](int at, const QByteArray& bytes) {
             QByteArray out = rom;
             if (out.size() < at + bytes.size())
@@ -175,16 +175,16 @@ private slots:
             out.replace(at, bytes.size(), bytes);
             return out;
         };
-        QTest::newRow("a change on the page shown") << Patch(Rec(330, "\x30")) << with(330, "\x30") << 330;
-        QTest::newRow("a change on another page") << Patch(Rec(1700, "\x30\x31")) << with(1700, "\x30\x31") << 1700;
-        QTest::newRow("the first of two changes") << Patch(Rec(1700, "\x30") + Rec(40, "\x31"))
+        QTest::newRow("a change on the page shown") << ipsPatch(rec(330, "\x30")) << with(330, "\x30") << 330;
+        QTest::newRow("a change on another page") << ipsPatch(rec(1700, "\x30\x31")) << with(1700, "\x30\x31") << 1700;
+        QTest::newRow("the first of two changes") << ipsPatch(rec(1700, "\x30") + rec(40, "\x31"))
                                                   << with(40, "\x31").replace(1700, 1, "\x30") << 40;
-        QTest::newRow("growth") << Patch(Rec(2100, "\x30")) << with(2100, "\x30") << 2000;
-        QTest::newRow("growth by two pages") << Patch(Run(2000, 320, '\x30')) << with(2000, QByteArray(320, '\x30'))
+        QTest::newRow("growth") << ipsPatch(rec(2100, "\x30")) << with(2100, "\x30") << 2000;
+        QTest::newRow("growth by two pages") << ipsPatch(run(2000, 320, '\x30')) << with(2000, QByteArray(320, '\x30'))
                                              << 2000;
-        QTest::newRow("a cut") << Cut(1000) << rom.left(1000) << 999;
-        QTest::newRow("a cut to part of a page") << Cut(100) << rom.left(100) << 99;
-        QTest::newRow("a cut to nothing") << Cut(0) << QByteArray() << 0;
+        QTest::newRow("a cut") << cut(1000) << rom.left(1000) << 999;
+        QTest::newRow("a cut to part of a page") << cut(100) << rom.left(100) << 99;
+        QTest::newRow("a cut to nothing") << cut(0) << QByteArray() << 0;
     }
     void applyShowsTheChange()
     {
@@ -193,25 +193,25 @@ private slots:
         QFETCH(int, shown);
         Fixture f;
         frmMain& w = f.w();
-        const QByteArray before = Ramp(2000);
-        f.OpenBytes(before);
+        const QByteArray before = ramp(2000);
+        f.openBytes(before);
         w.vsFile()->setValue(2);
-        f.Click(7);
-        QSignalSpy drawn(&w, &frmMain::PageRendered);
+        f.click(7);
+        QSignalSpy drawn(&w, &frmMain::pageRendered);
         const int page = shown / PageSize;
         const auto check = [&](const QByteArray& bytes, int draws) {
             // Taken back, a growth's first new byte is gone: the last byte before it is selected.
             const int selected = std::min(shown, std::max(0, int(bytes.size()) - 1));
-            QCOMPARE(f.Buffer(), bytes);
+            QCOMPARE(f.buffer(), bytes);
             QCOMPARE(w.vsFile()->maximum(), bytes.isEmpty() ? 0 : (bytes.size() - 1) / PageSize);
             QCOMPARE(w.vsFile()->value(), page);
-            QCOMPARE(w.ViewStart(), page * PageSize);
-            QCOMPARE(PageShown(w), PageExpected(f.state, page * PageSize));
-            QCOMPARE(w.lblOffset()->text(), Selection(static_cast<std::uint32_t>(selected)));
+            QCOMPARE(w.viewStart(), page * PageSize);
+            QCOMPARE(pageShown(w), pageExpected(f.state, page * PageSize));
+            QCOMPARE(w.lblOffset()->text(), selectionText(static_cast<std::uint32_t>(selected)));
             QCOMPARE(drawn.count(), draws);
         };
 
-        f.Apply(patch);
+        f.apply(patch);
         QVERIFY(f.prompts.messages.isEmpty());
         check(after, 1);
         QCOMPARE(w.mnuEditUndo()->text(), QStringLiteral("&Undo Apply Patch"));
@@ -241,36 +241,36 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, text);
         Fixture f;
-        const QByteArray original = Ramp(2000);
-        const QString rom = f.OpenBytes(original, QStringLiteral("game.v1.nes"));
+        const QByteArray original = ramp(2000);
+        const QString rom = f.openBytes(original, QStringLiteral("game.v1.nes"));
         for (const QString& raw : steps.split(QLatin1Char(';'))) {
             const QStringList step = raw.trimmed().split(QLatin1Char(' '));
             const QString arg = step.value(1);
             if (step[0] == QLatin1String("set"))
-                QVERIFY(f.state.document.SetByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
+                QVERIFY(f.state.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
                                                  std::uint8_t(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
             else if (step[0] == QLatin1String("grow"))
-                f.Apply(Patch(Run(f.state.document.size(), arg.toUInt(), '\x2A')));
+                f.apply(ipsPatch(run(f.state.document.size(), arg.toUInt(), '\x2A')));
             else if (step[0] == QLatin1String("cut"))
-                f.Apply(Cut(arg.toUInt()));
+                f.apply(cut(arg.toUInt()));
             else if (step[0] == QLatin1String("undo"))
                 f.w().mnuEditUndo()->trigger();
         }
         f.prompts.fileDialogs.clear();
-        const int history = f.state.document.History().count();
+        const int history = f.state.document.history().count();
 
-        const QString target = f.PathOf(QStringLiteral("out.ips"));
-        f.Export(rom, target);
+        const QString target = f.pathOf(QStringLiteral("out.ips"));
+        f.exportPatch(rom, target);
 
         QCOMPARE(f.prompts.fileDialogs,
                  (QStringList{OriginalDialog, QStringLiteral("Export IPS Patch|IPS patches (*.ips)|") +
-                                                  f.PathOf(QStringLiteral("game.v1.ips"))}));
-        QCOMPARE(f.prompts.messages, QList<Message>{ExportNote(text)});
-        const Decoded decoded = ApplyLikeAPatcher(ToVector(ReadFile(target)), ToVector(original));
+                                                  f.pathOf(QStringLiteral("game.v1.ips"))}));
+        QCOMPARE(f.prompts.messages, QList<Message>{exportNote(text)});
+        const Decoded decoded = applyLikeAPatcher(toVector(readFile(target)), toVector(original));
         QVERIFY(decoded.ok);
-        QCOMPARE(ToArray(decoded.result), f.Buffer());
-        QCOMPARE(ReadFile(rom), original);
-        QCOMPARE(f.state.document.History().count(), history);
+        QCOMPARE(toArray(decoded.result), f.buffer());
+        QCOMPARE(readFile(rom), original);
+        QCOMPARE(f.state.document.history().count(), history);
     }
 
     // What keeps a patch from being written, and the questions asked up to then.
@@ -302,25 +302,25 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, error);
         Fixture f;
-        const QString rom = f.OpenBytes(Ramp(2000));
+        const QString rom = f.openBytes(ramp(2000));
         if (original == QLatin1String("rom+"))
-            QVERIFY(f.state.document.SetByte(5, 0x21));
+            QVERIFY(f.state.document.setByte(5, 0x21));
         std::optional<QString> from;
         if (original.startsWith(QLatin1String("rom")))
             from = rom;
         else if (original == QLatin1String("missing"))
-            from = f.PathOf(QStringLiteral("missing.nes"));
+            from = f.pathOf(QStringLiteral("missing.nes"));
         else if (original == QLatin1String("folder"))
             from = f.dir.path();
         else if (original == QLatin1String("huge"))
-            from = f.WriteFile(QStringLiteral("huge.nes"), QByteArray(16 * 1024 * 1024 + 1, '\0'));
+            from = f.writeFile(QStringLiteral("huge.nes"), QByteArray(16 * 1024 * 1024 + 1, '\0'));
         std::optional<QString> to;
         if (target == QLatin1String("ok"))
-            to = f.PathOf(QStringLiteral("out.ips"));
+            to = f.pathOf(QStringLiteral("out.ips"));
         else if (target == QLatin1String("no folder"))
-            to = f.PathOf(QStringLiteral("no/such/folder/out.ips"));
+            to = f.pathOf(QStringLiteral("no/such/folder/out.ips"));
 
-        f.Export(from, to);
+        f.exportPatch(from, to);
 
         QCOMPARE(f.prompts.fileDialogs.size(), dialogs);
         if (text.isEmpty()) {
@@ -335,34 +335,34 @@ private slots:
             QCOMPARE(m.title, error ? QStringLiteral("Error") : QStringLiteral("Export IPS Patch"));
             QCOMPARE(m.icon, error ? UserPrompts::Icon::Error : UserPrompts::Icon::Information);
         }
-        QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("out.ips"))));
-        QVERIFY(!QFile::exists(f.PathOf(QStringLiteral("rom.ips"))));
+        QVERIFY(!QFile::exists(f.pathOf(QStringLiteral("out.ips"))));
+        QVERIFY(!QFile::exists(f.pathOf(QStringLiteral("rom.ips"))));
     }
 
     // An original of 16 MiB can still be patched to: its patch only cuts.
     void exportAgainstAnOriginalOf16MiB()
     {
         Fixture f;
-        const QByteArray rom = Ramp(2000);
-        f.OpenBytes(rom);
+        const QByteArray rom = ramp(2000);
+        f.openBytes(rom);
         QByteArray big = rom;
         big.resize(16 * 1024 * 1024, '\0');
-        const QString original = f.WriteFile(QStringLiteral("big.nes"), big);
-        const QString target = f.PathOf(QStringLiteral("out.ips"));
-        f.Export(original, target);
-        QCOMPARE(f.prompts.messages, QList<Message>{ExportNote(QStringLiteral("The patch holds 0 changed bytes in 0 records."))});
-        QCOMPARE(ReadFile(target), Cut(2000));
+        const QString original = f.writeFile(QStringLiteral("big.nes"), big);
+        const QString target = f.pathOf(QStringLiteral("out.ips"));
+        f.exportPatch(original, target);
+        QCOMPARE(f.prompts.messages, QList<Message>{exportNote(QStringLiteral("The patch holds 0 changed bytes in 0 records."))});
+        QCOMPARE(readFile(target), cut(2000));
     }
 
     // A patch file already there is replaced whole, not written over in part.
     void exportReplacesAnOldPatch()
     {
         Fixture f;
-        const QString rom = f.OpenBytes(Ramp(2000));
-        QVERIFY(f.state.document.SetByte(5, 0x21));
-        const QString target = f.WriteFile(QStringLiteral("out.ips"), QByteArray(500, 'x'));
-        f.Export(rom, target);
-        QCOMPARE(ReadFile(target), Patch(Rec(5, "\x21")));
+        const QString rom = f.openBytes(ramp(2000));
+        QVERIFY(f.state.document.setByte(5, 0x21));
+        const QString target = f.writeFile(QStringLiteral("out.ips"), QByteArray(500, 'x'));
+        f.exportPatch(rom, target);
+        QCOMPARE(readFile(target), ipsPatch(rec(5, "\x21")));
     }
 
     // A patch exported from an edited ROM of 4,600,000 bytes gives the edited
@@ -373,17 +373,17 @@ private slots:
         QByteArray original(4600000, Qt::Uninitialized);
         for (qsizetype i = 0; i < original.size(); ++i)
             original[i] = char((i * 7 + i / 256) & 0xFF);
-        const QString rom = f.OpenBytes(original);
+        const QString rom = f.openBytes(original);
         for (std::int64_t at : {0LL, 0x10LL, 0x8000LL, 0x454F45LL, 0x454F46LL, 0x454F50LL, 4599999LL})
-            QVERIFY(f.state.document.SetByte(at, 0x0F));
+            QVERIFY(f.state.document.setByte(at, 0x0F));
         for (std::int64_t at = 0x20000; at < 0x20040; ++at)
-            QVERIFY(f.state.document.SetByte(at, 0x30));
-        const QString target = f.PathOf(QStringLiteral("out.ips"));
-        f.Export(rom, target);
+            QVERIFY(f.state.document.setByte(at, 0x30));
+        const QString target = f.pathOf(QStringLiteral("out.ips"));
+        f.exportPatch(rom, target);
         QCOMPARE(f.prompts.messages.size(), 1);
-        const Decoded decoded = ApplyLikeAPatcher(ToVector(ReadFile(target)), ToVector(original));
+        const Decoded decoded = applyLikeAPatcher(toVector(readFile(target)), toVector(original));
         QVERIFY(decoded.ok);
-        QVERIFY(ToArray(decoded.result) == f.Buffer());
+        QVERIFY(toArray(decoded.result) == f.buffer());
         for (const Decoded::Record& r : decoded.records)
             QVERIFY(r.offset != 0x454F46);
     }
@@ -395,13 +395,13 @@ private slots:
         QTest::addColumn<QByteArray>("patch");
         QTest::addColumn<bool>("undo");
         QTest::addColumn<QByteArray>("file");
-        const QByteArray rom = Ramp(1000);
-        QTest::newRow("a growing patch") << Patch(Rec(1100, "\x30")) << false
+        const QByteArray rom = ramp(1000);
+        QTest::newRow("a growing patch") << ipsPatch(rec(1100, "\x30")) << false
                                          << rom + QByteArray(100, '\0') + QByteArray("\x30");
-        QTest::newRow("a growing patch, undone") << Patch(Rec(1100, "\x30")) << true << rom;
-        QTest::newRow("a cutting patch") << Patch(Rec(2, "\x30"), Number(500, 3)) << false
+        QTest::newRow("a growing patch, undone") << ipsPatch(rec(1100, "\x30")) << true << rom;
+        QTest::newRow("a cutting patch") << ipsPatch(rec(2, "\x30"), number(500, 3)) << false
                                          << rom.left(500).replace(2, 1, "\x30");
-        QTest::newRow("a cutting patch, undone") << Cut(500) << true << rom;
+        QTest::newRow("a cutting patch, undone") << cut(500) << true << rom;
     }
     void saveAfterAPatch()
     {
@@ -409,16 +409,16 @@ private slots:
         QFETCH(bool, undo);
         QFETCH(QByteArray, file);
         Fixture f;
-        const QString path = f.OpenBytes(Ramp(1000));
-        f.Apply(patch);
+        const QString path = f.openBytes(ramp(1000));
+        f.apply(patch);
         f.w().mnuFileSave()->trigger();
         if (undo) {
             f.w().mnuEditUndo()->trigger();
             f.w().mnuFileSave()->trigger();
         }
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(ReadFile(path), file);
-        QCOMPARE(f.Buffer(), file);
+        QCOMPARE(readFile(path), file);
+        QCOMPARE(f.buffer(), file);
     }
 };
 

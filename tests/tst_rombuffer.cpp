@@ -10,7 +10,7 @@
 
 namespace {
 
-QByteArray Pattern(qint64 size)
+QByteArray pattern(qint64 size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qint64 i = 0; i < size; ++i)
@@ -18,14 +18,14 @@ QByteArray Pattern(qint64 size)
     return bytes;
 }
 
-void WriteFile(const QString& path, const QByteArray& bytes)
+void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
-QByteArray ReadFile(const QString& path)
+QByteArray readFile(const QString& path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -33,7 +33,7 @@ QByteArray ReadFile(const QString& path)
     return f.readAll();
 }
 
-QByteArray Bytes(const RomBuffer& buffer)
+QByteArray bytesOf(const RomBuffer& buffer)
 {
     return QByteArray(reinterpret_cast<const char*>(buffer.data()), buffer.size());
 }
@@ -45,10 +45,10 @@ class TestRomBuffer : public QObject {
 
 private:
     QTemporaryDir dir;
-    QString Path(const QString& name) const { return dir.filePath(name); }
+    QString pathOf(const QString& name) const { return dir.filePath(name); }
 
 private slots:
-    void lastPageNumber_data()
+    void lastPageNumbers_data()
     {
         QTest::addColumn<qint64>("size");
         QTest::addColumn<int>("lastPage");
@@ -60,26 +60,26 @@ private slots:
         QTest::newRow("one byte into page 2") << qint64(321) << 2;
         QTest::newRow("largest accepted file") << qint64(MaxRomFileSize) << 32766;
     }
-    void lastPageNumber()
+    void lastPageNumbers()
     {
         QFETCH(qint64, size);
         QFETCH(int, lastPage);
-        const QString path = Path(QStringLiteral("size.bin"));
-        WriteFile(path, Pattern(size));
+        const QString path = pathOf(QStringLiteral("size.bin"));
+        writeFile(path, pattern(size));
         RomBuffer buffer;
-        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
+        QCOMPARE(loadRomFile(buffer, path).status, FileResult::Status::Ok);
         QCOMPARE(buffer.size(), size);
-        QCOMPARE(int(LastPageNumber(buffer)), lastPage);
+        QCOMPARE(int(lastPageNumber(buffer)), lastPage);
     }
 
     void loadReadsEveryByteInOrder()
     {
-        const QString path = Path(QStringLiteral("max.bin"));
-        const QByteArray content = Pattern(MaxRomFileSize);
-        WriteFile(path, content);
+        const QString path = pathOf(QStringLiteral("max.bin"));
+        const QByteArray content = pattern(MaxRomFileSize);
+        writeFile(path, content);
         RomBuffer buffer;
-        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
-        QCOMPARE(Bytes(buffer), content);
+        QCOMPARE(loadRomFile(buffer, path).status, FileResult::Status::Ok);
+        QCOMPARE(bytesOf(buffer), content);
     }
 
     // A refused file leaves the buffer on what it held: nothing, or the file before.
@@ -95,27 +95,27 @@ private slots:
         RomBuffer buffer;
         QByteArray before;
         if (heldBefore >= 0) {
-            before = Pattern(heldBefore);
-            WriteFile(Path(QStringLiteral("small.bin")), before);
-            QCOMPARE(LoadRomFile(buffer, Path(QStringLiteral("small.bin"))).status, FileResult::Status::Ok);
+            before = pattern(heldBefore);
+            writeFile(pathOf(QStringLiteral("small.bin")), before);
+            QCOMPARE(loadRomFile(buffer, pathOf(QStringLiteral("small.bin"))).status, FileResult::Status::Ok);
         }
-        const QString big = Path(QStringLiteral("big.bin"));
-        const QByteArray bigContent = Pattern(MaxRomFileSize + 1);
-        WriteFile(big, bigContent);
+        const QString big = pathOf(QStringLiteral("big.bin"));
+        const QByteArray bigContent = pattern(MaxRomFileSize + 1);
+        writeFile(big, bigContent);
 
-        QCOMPARE(LoadRomFile(buffer, big).status, FileResult::Status::TooLarge);
-        QCOMPARE(Bytes(buffer), before);
-        QCOMPARE(ReadFile(big), bigContent);
+        QCOMPARE(loadRomFile(buffer, big).status, FileResult::Status::TooLarge);
+        QCOMPARE(bytesOf(buffer), before);
+        QCOMPARE(readFile(big), bigContent);
     }
 
     void missingPathIsCreatedEmpty()
     {
-        const QString path = Path(QStringLiteral("new.nes"));
+        const QString path = pathOf(QStringLiteral("new.nes"));
         RomBuffer buffer;
-        buffer.Replace({1, 2, 3});
-        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
+        buffer.replace({1, 2, 3});
+        QCOMPARE(loadRomFile(buffer, path).status, FileResult::Status::Ok);
         QVERIFY(buffer.empty());
-        QCOMPARE(int(LastPageNumber(buffer)), 0);
+        QCOMPARE(int(lastPageNumber(buffer)), 0);
         QVERIFY(QFile::exists(path));
         QCOMPARE(QFile(path).size(), 0);
     }
@@ -123,10 +123,10 @@ private slots:
     // Told not to create it, the load fails with the system's reason and leaves the buffer.
     void missingPathRefused()
     {
-        const QString path = Path(QStringLiteral("typo.nes"));
+        const QString path = pathOf(QStringLiteral("typo.nes"));
         RomBuffer buffer;
-        buffer.Replace({1, 2, 3});
-        const FileResult result = LoadRomFile(buffer, path, MissingFile::Refuse);
+        buffer.replace({1, 2, 3});
+        const FileResult result = loadRomFile(buffer, path, MissingFile::Refuse);
         QCOMPARE(result.status, FileResult::Status::Failed);
         QCOMPARE(result.error, QStringLiteral("No such file or directory"));
         QCOMPARE(buffer.size(), 3);
@@ -147,15 +147,15 @@ private slots:
         QFETCH(QString, path);
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("adir")));
         // Opening a FIFO for reading would wait for a writer forever; it must be refused.
-        if (!QFile::exists(Path(QStringLiteral("fifo"))))
-            QCOMPARE(mkfifo(QFile::encodeName(Path(QStringLiteral("fifo"))).constData(), 0600), 0);
-        const QString full = path.startsWith(QLatin1Char('/')) ? path : Path(path);
+        if (!QFile::exists(pathOf(QStringLiteral("fifo"))))
+            QCOMPARE(mkfifo(QFile::encodeName(pathOf(QStringLiteral("fifo"))).constData(), 0600), 0);
+        const QString full = path.startsWith(QLatin1Char('/')) ? path : pathOf(path);
         RomBuffer buffer;
-        buffer.Replace({9, 8, 7});
-        const FileResult result = LoadRomFile(buffer, full);
+        buffer.replace({9, 8, 7});
+        const FileResult result = loadRomFile(buffer, full);
         QCOMPARE(result.status, FileResult::Status::Failed);
         QVERIFY(!result.error.isEmpty());
-        QCOMPARE(Bytes(buffer), QByteArray("\x09\x08\x07"));
+        QCOMPARE(bytesOf(buffer), QByteArray("\x09\x08\x07"));
     }
 
     void saveRoundTrip_data()
@@ -171,33 +171,33 @@ private slots:
     {
         QFETCH(qint64, size);
         QFETCH(QList<qint64>, edits);
-        const QString path = Path(QStringLiteral("rom.nes"));
-        QByteArray expected = Pattern(size);
-        WriteFile(path, expected);
+        const QString path = pathOf(QStringLiteral("rom.nes"));
+        QByteArray expected = pattern(size);
+        writeFile(path, expected);
         RomBuffer buffer;
-        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
+        QCOMPARE(loadRomFile(buffer, path).status, FileResult::Status::Ok);
         for (qint64 at : edits) {
             const auto value = static_cast<std::uint8_t>(~expected[at]);
-            QVERIFY(buffer.SetByte(at, value));
+            QVERIFY(buffer.setByte(at, value));
             expected[at] = static_cast<char>(value);
         }
-        QVERIFY(SaveRomFile(buffer, path).ok());
-        QCOMPARE(ReadFile(path), expected);
+        QVERIFY(saveRomFile(buffer, path).ok());
+        QCOMPARE(readFile(path), expected);
     }
 
     // Saving needs the right to write, not to read. (Run as root, permission
     // bits do not bite, so only a run as an ordinary user can catch this.)
     void saveToWriteOnlyFile()
     {
-        const QString path = Path(QStringLiteral("writeonly.nes"));
-        WriteFile(path, QByteArray("\x01\x02\x03\x04\x05", 5));
+        const QString path = pathOf(QStringLiteral("writeonly.nes"));
+        writeFile(path, QByteArray("\x01\x02\x03\x04\x05", 5));
         RomBuffer buffer;
-        buffer.Replace({0x0F, 0x16});
+        buffer.replace({0x0F, 0x16});
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-        const FileResult result = SaveRomFile(buffer, path);
+        const FileResult result = saveRomFile(buffer, path);
         QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
         QVERIFY2(result.ok(), qPrintable(result.error));
-        QCOMPARE(ReadFile(path), QByteArray("\x0F\x16\x03\x04\x05", 5));
+        QCOMPARE(readFile(path), QByteArray("\x0F\x16\x03\x04\x05", 5));
     }
 
     void setByteOutsideWritesNothing_data()
@@ -211,9 +211,9 @@ private slots:
     {
         QFETCH(qint64, offset);
         RomBuffer buffer;
-        buffer.Replace({1, 2, 3, 4});
-        QVERIFY(!buffer.SetByte(offset, 0xEE));
-        QCOMPARE(Bytes(buffer), QByteArray("\x01\x02\x03\x04"));
+        buffer.replace({1, 2, 3, 4});
+        QVERIFY(!buffer.setByte(offset, 0xEE));
+        QCOMPARE(bytesOf(buffer), QByteArray("\x01\x02\x03\x04"));
     }
 
     // The file changes on disk between load and save: the save writes the
@@ -240,21 +240,21 @@ private slots:
         QFETCH(QByteArray, onDisk);
         QFETCH(bool, cut);
         QFETCH(QByteArray, afterSave);
-        const QString path = Path(QStringLiteral("changed.nes"));
-        WriteFile(path, QByteArray("\x01\x02\x03\x04", 4));
+        const QString path = pathOf(QStringLiteral("changed.nes"));
+        writeFile(path, QByteArray("\x01\x02\x03\x04", 4));
         RomBuffer buffer;
-        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
-        QVERIFY(buffer.SetByte(1, 0x3F));
+        QCOMPARE(loadRomFile(buffer, path).status, FileResult::Status::Ok);
+        QVERIFY(buffer.setByte(1, 0x3F));
         if (onDisk == "-")
             QVERIFY(QFile::remove(path));
         else
-            WriteFile(path, onDisk);
-        QVERIFY(SaveRomFile(buffer, path, cut ? FileTail::Cut : FileTail::Keep).ok());
-        QCOMPARE(ReadFile(path), afterSave);
+            writeFile(path, onDisk);
+        QVERIFY(saveRomFile(buffer, path, cut ? FileTail::Cut : FileTail::Keep).ok());
+        QCOMPARE(readFile(path), afterSave);
     }
 
     // A whole file read under a limit of 4 bytes; nothing is created or left half-read.
-    void readWholeFile_data()
+    void readWholeFileLimits_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QByteArray>("content");  // written first, unless the path is special
@@ -268,20 +268,20 @@ private slots:
         QTest::newRow("a device") << "/dev/zero" << QByteArray() << int(FileResult::Status::Failed);
         QTest::newRow("a FIFO with no writer") << "fifo" << QByteArray() << int(FileResult::Status::Failed);
     }
-    void readWholeFile()
+    void readWholeFileLimits()
     {
         QFETCH(QString, path);
         QFETCH(QByteArray, content);
         QFETCH(int, status);
         QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("adir")));
-        if (!QFile::exists(Path(QStringLiteral("fifo"))))
-            QCOMPARE(mkfifo(QFile::encodeName(Path(QStringLiteral("fifo"))).constData(), 0600), 0);
-        const QString full = path.startsWith(QLatin1Char('/')) ? path : Path(path);
+        if (!QFile::exists(pathOf(QStringLiteral("fifo"))))
+            QCOMPARE(mkfifo(QFile::encodeName(pathOf(QStringLiteral("fifo"))).constData(), 0600), 0);
+        const QString full = path.startsWith(QLatin1Char('/')) ? path : pathOf(path);
         const bool written = path.endsWith(QLatin1String(".bin")) && path != QLatin1String("missing.bin");
         if (written)
-            WriteFile(full, content);
+            writeFile(full, content);
         ByteVector bytes{9, 8, 7};
-        const FileResult result = ReadWholeFile(full, 4, bytes);
+        const FileResult result = readWholeFile(full, 4, bytes);
         QCOMPARE(int(result.status), status);
         QCOMPARE(result.error.isEmpty(), result.status != FileResult::Status::Failed);
         const QByteArray got(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
@@ -302,23 +302,23 @@ private slots:
         if (path.endsWith(QLatin1String("fifo")) && !QFile::exists(path))
             QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         RomBuffer buffer;
-        buffer.Replace({1, 2, 3});
-        const FileResult result = SaveRomFile(buffer, path);
+        buffer.replace({1, 2, 3});
+        const FileResult result = saveRomFile(buffer, path);
         QVERIFY(!result.ok());
         QVERIFY(!result.error.isEmpty());
-        QCOMPARE(Bytes(buffer), QByteArray("\x01\x02\x03"));
+        QCOMPARE(bytesOf(buffer), QByteArray("\x01\x02\x03"));
     }
 
     // A write that fails halfway (here the file-size limit stops it) is reported,
     // and the buffer is left as it was.
     void writeFailureIsReported()
     {
-        const QString path = Path(QStringLiteral("limited.nes"));
-        WriteFile(path, Pattern(4096));
+        const QString path = pathOf(QStringLiteral("limited.nes"));
+        writeFile(path, pattern(4096));
         RomBuffer buffer;
-        QCOMPARE(LoadRomFile(buffer, path).status, FileResult::Status::Ok);
-        QVERIFY(buffer.SetByte(4000, 0xAB));
-        const QByteArray inMemory = Bytes(buffer);
+        QCOMPARE(loadRomFile(buffer, path).status, FileResult::Status::Ok);
+        QVERIFY(buffer.setByte(4000, 0xAB));
+        const QByteArray inMemory = bytesOf(buffer);
 
         rlimit saved{};
         QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -326,13 +326,13 @@ private slots:
         rlimit limited = saved;
         limited.rlim_cur = 1024;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const FileResult result = SaveRomFile(buffer, path);
+        const FileResult result = saveRomFile(buffer, path);
         setrlimit(RLIMIT_FSIZE, &saved);
         std::signal(SIGXFSZ, oldHandler);
 
         QVERIFY(!result.ok());
         QVERIFY(!result.error.isEmpty());
-        QCOMPARE(Bytes(buffer), inMemory);
+        QCOMPARE(bytesOf(buffer), inMemory);
     }
 };
 

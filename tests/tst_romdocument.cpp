@@ -7,15 +7,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using testsupport::ReadFile;
-using testsupport::WriteFile;
+using testsupport::readFile;
+using testsupport::writeFile;
 using namespace ipsbytes;
 
 namespace {
 
-QByteArray Bytes(const RomDocument& document)
+QByteArray bytesOf(const RomDocument& document)
 {
-    return testsupport::BufferBytes(document);
+    return testsupport::bufferBytes(document);
 }
 
 struct Opened {
@@ -25,20 +25,20 @@ struct Opened {
 
     explicit Opened(const QByteArray& bytes) : path(dir.filePath(QStringLiteral("rom.nes")))
     {
-        WriteFile(path, bytes);
-        const FileResult result = document.Open(path);
+        writeFile(path, bytes);
+        const FileResult result = document.open(path);
         QVERIFY(result.ok());
     }
 };
 
-PatchResult Apply(RomDocument& document, const QByteArray& patch)
+PatchResult apply(RomDocument& document, const QByteArray& patch)
 {
-    return document.ApplyPatch(
+    return document.applyPatch(
         std::span(reinterpret_cast<const std::uint8_t*>(patch.constData()), static_cast<std::size_t>(patch.size())));
 }
 
 // Bytes 0x00..0x3F over and over.
-QByteArray Ramp(int size)
+QByteArray ramp(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
@@ -48,7 +48,7 @@ QByteArray Ramp(int size)
 
 using Change = QPair<int, RomDocument::Cause>;
 
-QList<Change> Changes(const QSignalSpy& spy)
+QList<Change> changes(const QSignalSpy& spy)
 {
     QList<Change> out;
     for (const QList<QVariant>& args : spy)
@@ -67,27 +67,27 @@ private slots:
     void stepsAndSignals()
     {
         Opened o("\x01\x02\x03\x04");
-        QSignalSpy changed(&o.document, &RomDocument::BytesChanged);
-        QSignalSpy length(&o.document, &RomDocument::LengthChanged);
+        QSignalSpy changed(&o.document, &RomDocument::bytesChanged);
+        QSignalSpy length(&o.document, &RomDocument::lengthChanged);
 
-        QVERIFY(o.document.SetByte(2, 0x30));
-        QVERIFY(o.document.SetByte(0, 0x11));
-        QCOMPARE(Bytes(o.document), QByteArray("\x11\x02\x30\x04"));
-        QCOMPARE(o.document.History().count(), 2);
-        QCOMPARE(o.document.History().undoText(), QStringLiteral("Colour Change"));
+        QVERIFY(o.document.setByte(2, 0x30));
+        QVERIFY(o.document.setByte(0, 0x11));
+        QCOMPARE(bytesOf(o.document), QByteArray("\x11\x02\x30\x04"));
+        QCOMPARE(o.document.history().count(), 2);
+        QCOMPARE(o.document.history().undoText(), QStringLiteral("Colour Change"));
 
-        o.document.History().undo();
-        QCOMPARE(Bytes(o.document), QByteArray("\x01\x02\x30\x04"));
-        o.document.History().undo();
-        QCOMPARE(Bytes(o.document), QByteArray("\x01\x02\x03\x04"));
-        o.document.History().redo();
-        QCOMPARE(Bytes(o.document), QByteArray("\x01\x02\x30\x04"));
+        o.document.history().undo();
+        QCOMPARE(bytesOf(o.document), QByteArray("\x01\x02\x30\x04"));
+        o.document.history().undo();
+        QCOMPARE(bytesOf(o.document), QByteArray("\x01\x02\x03\x04"));
+        o.document.history().redo();
+        QCOMPARE(bytesOf(o.document), QByteArray("\x01\x02\x30\x04"));
 
         const QList<Change> expected = {
             {2, RomDocument::Cause::Edit}, {0, RomDocument::Cause::Edit}, {0, RomDocument::Cause::Undo},
             {2, RomDocument::Cause::Undo}, {2, RomDocument::Cause::Redo},
         };
-        QCOMPARE(Changes(changed), expected);
+        QCOMPARE(changes(changed), expected);
         QCOMPARE(length.count(), 0);
     }
 
@@ -107,10 +107,10 @@ private slots:
         QFETCH(int, value);
         QFETCH(bool, accepted);
         Opened o("\x01\x02\x03\x04");
-        QSignalSpy changed(&o.document, &RomDocument::BytesChanged);
-        QCOMPARE(o.document.SetByte(offset, static_cast<std::uint8_t>(value)), accepted);
-        QCOMPARE(Bytes(o.document), QByteArray("\x01\x02\x03\x04"));
-        QCOMPARE(o.document.History().count(), 0);
+        QSignalSpy changed(&o.document, &RomDocument::bytesChanged);
+        QCOMPARE(o.document.setByte(offset, static_cast<std::uint8_t>(value)), accepted);
+        QCOMPARE(bytesOf(o.document), QByteArray("\x01\x02\x03\x04"));
+        QCOMPARE(o.document.history().count(), 0);
         QCOMPARE(changed.count(), 0);
     }
 
@@ -129,26 +129,26 @@ private slots:
         QFETCH(QString, second);
         QFETCH(bool, replaced);
         Opened o("\x01\x02\x03\x04");
-        QVERIFY(o.document.SetByte(1, 0x22));
+        QVERIFY(o.document.setByte(1, 0x22));
         const QString other = o.dir.filePath(QStringLiteral("other.nes"));
         FileResult::Status status = FileResult::Status::Ok;
         if (second == QLatin1String("large")) {
-            WriteFile(other, QByteArray(MaxRomFileSize + 1, '\x0F'));
+            writeFile(other, QByteArray(MaxRomFileSize + 1, '\x0F'));
             status = FileResult::Status::TooLarge;
         } else if (second == QLatin1String("directory")) {
             QVERIFY(QDir().mkdir(other));
             status = FileResult::Status::Failed;
         } else {
-            WriteFile(other, "\x0A\x0B");
+            writeFile(other, "\x0A\x0B");
         }
 
-        const FileResult result = o.document.Open(other);
+        const FileResult result = o.document.open(other);
 
         QCOMPARE(result.status, status);
         QCOMPARE(result.error.isEmpty(), status != FileResult::Status::Failed);
-        QCOMPARE(Bytes(o.document), replaced ? QByteArray("\x0A\x0B") : QByteArray("\x01\x22\x03\x04"));
-        QCOMPARE(o.document.Path(), replaced ? other : o.path);
-        QCOMPARE(o.document.History().count(), replaced ? 0 : 1);
+        QCOMPARE(bytesOf(o.document), replaced ? QByteArray("\x0A\x0B") : QByteArray("\x01\x22\x03\x04"));
+        QCOMPARE(o.document.path(), replaced ? other : o.path);
+        QCOMPARE(o.document.history().count(), replaced ? 0 : 1);
     }
 
     // Save writes what the buffer holds now and marks that point clean; steps
@@ -156,19 +156,19 @@ private slots:
     void saveMarksClean()
     {
         Opened o("\x01\x02\x03\x04");
-        QVERIFY(o.document.History().isClean());
-        QVERIFY(o.document.SetByte(3, 0x3F));
-        QVERIFY(!o.document.History().isClean());
-        QVERIFY(o.document.Save().ok());
-        QVERIFY(o.document.History().isClean());
-        QCOMPARE(ReadFile(o.path), QByteArray("\x01\x02\x03\x3F"));
+        QVERIFY(o.document.history().isClean());
+        QVERIFY(o.document.setByte(3, 0x3F));
+        QVERIFY(!o.document.history().isClean());
+        QVERIFY(o.document.save().ok());
+        QVERIFY(o.document.history().isClean());
+        QCOMPARE(readFile(o.path), QByteArray("\x01\x02\x03\x3F"));
 
-        o.document.History().undo();
-        QVERIFY(!o.document.History().isClean());
-        QVERIFY(o.document.Save().ok());
-        QCOMPARE(ReadFile(o.path), QByteArray("\x01\x02\x03\x04"));
-        o.document.History().redo();
-        QCOMPARE(Bytes(o.document), QByteArray("\x01\x02\x03\x3F"));
+        o.document.history().undo();
+        QVERIFY(!o.document.history().isClean());
+        QVERIFY(o.document.save().ok());
+        QCOMPARE(readFile(o.path), QByteArray("\x01\x02\x03\x04"));
+        o.document.history().redo();
+        QCOMPARE(bytesOf(o.document), QByteArray("\x01\x02\x03\x3F"));
     }
 
     // A patch is one step: undo puts back what it replaced and the old length,
@@ -182,17 +182,17 @@ private slots:
         QTest::addColumn<int>("undoFirst");  // the byte shown after undoing
 
         const QByteArray rom("\x01\x02\x03\x04\x05\x06");
-        QTest::newRow("bytes inside") << rom << Patch(Rec(1, "\x21\x22") + Rec(4, "\x25"))
+        QTest::newRow("bytes inside") << rom << ipsPatch(rec(1, "\x21\x22") + rec(4, "\x25"))
                                       << QByteArray("\x01\x21\x22\x04\x25\x06") << 1 << 1;
-        QTest::newRow("a run") << rom << Patch(Run(2, 3, '\x30')) << QByteArray("\x01\x02\x30\x30\x30\x06") << 2
+        QTest::newRow("a run") << rom << ipsPatch(run(2, 3, '\x30')) << QByteArray("\x01\x02\x30\x30\x30\x06") << 2
                                << 2;
-        QTest::newRow("growth") << rom << Patch(Rec(8, "\x3F")) << QByteArray("\x01\x02\x03\x04\x05\x06\0\0\x3F", 9)
+        QTest::newRow("growth") << rom << ipsPatch(rec(8, "\x3F")) << QByteArray("\x01\x02\x03\x04\x05\x06\0\0\x3F", 9)
                                 << 6 << 5;
-        QTest::newRow("a change and growth") << rom << Patch(Rec(0, "\x11") + Rec(6, "\x17"))
+        QTest::newRow("a change and growth") << rom << ipsPatch(rec(0, "\x11") + rec(6, "\x17"))
                                              << QByteArray("\x11\x02\x03\x04\x05\x06\x17") << 0 << 0;
-        QTest::newRow("a cut") << rom << Cut(4) << QByteArray("\x01\x02\x03\x04") << 3 << 3;
-        QTest::newRow("a cut to nothing") << rom << Cut(0) << QByteArray() << 0 << 0;
-        QTest::newRow("a change and a cut") << rom << Patch(Rec(1, "\x22"), Number(3, 3))
+        QTest::newRow("a cut") << rom << cut(4) << QByteArray("\x01\x02\x03\x04") << 3 << 3;
+        QTest::newRow("a cut to nothing") << rom << cut(0) << QByteArray() << 0 << 0;
+        QTest::newRow("a change and a cut") << rom << ipsPatch(rec(1, "\x22"), number(3, 3))
                                             << QByteArray("\x01\x22\x03") << 1 << 1;
     }
     void patchSteps()
@@ -203,25 +203,25 @@ private slots:
         QFETCH(int, first);
         QFETCH(int, undoFirst);
         Opened o(before);
-        QSignalSpy changed(&o.document, &RomDocument::BytesChanged);
-        QSignalSpy length(&o.document, &RomDocument::LengthChanged);
+        QSignalSpy changed(&o.document, &RomDocument::bytesChanged);
+        QSignalSpy length(&o.document, &RomDocument::lengthChanged);
         const bool resized = after.size() != before.size();
 
-        const PatchResult result = Apply(o.document, patch);
+        const PatchResult result = apply(o.document, patch);
         QCOMPARE(result.status, PatchResult::Status::Applied);
         QCOMPARE(result.first, first);
-        QCOMPARE(Bytes(o.document), after);
-        QCOMPARE(o.document.History().count(), 1);
-        QCOMPARE(o.document.History().undoText(), QStringLiteral("Apply Patch"));
+        QCOMPARE(bytesOf(o.document), after);
+        QCOMPARE(o.document.history().count(), 1);
+        QCOMPARE(o.document.history().undoText(), QStringLiteral("Apply Patch"));
 
-        o.document.History().undo();
-        QCOMPARE(Bytes(o.document), before);
-        o.document.History().redo();
-        QCOMPARE(Bytes(o.document), after);
+        o.document.history().undo();
+        QCOMPARE(bytesOf(o.document), before);
+        o.document.history().redo();
+        QCOMPARE(bytesOf(o.document), after);
 
         const QList<Change> expected = {
             {first, RomDocument::Cause::Edit}, {undoFirst, RomDocument::Cause::Undo}, {first, RomDocument::Cause::Redo}};
-        QCOMPARE(Changes(changed), expected);
+        QCOMPARE(changes(changed), expected);
         // Each step that changes the length tells it.
         QCOMPARE(length.count(), resized ? 3 : 0);
         if (resized) {
@@ -236,30 +236,30 @@ private slots:
     {
         QTest::addColumn<QByteArray>("patch");
         QTest::addColumn<int>("status");
-        QTest::newRow("damaged") << QByteArray("PATCH") + Rec(1, "\x22") << int(PatchResult::Status::Refused);
-        QTest::newRow("too large") << Patch(Rec(MaxRomFileSize, "\x01")) << int(PatchResult::Status::Refused);
+        QTest::newRow("damaged") << QByteArray("PATCH") + rec(1, "\x22") << int(PatchResult::Status::Refused);
+        QTest::newRow("too large") << ipsPatch(rec(MaxRomFileSize, "\x01")) << int(PatchResult::Status::Refused);
         QTest::newRow("damaged after a good record")
-            << Patch(Rec(1, "\x22") + Run(2, 0, 'A')) << int(PatchResult::Status::Refused);
-        QTest::newRow("the bytes that are there") << Patch(Rec(1, "\x02\x03")) << int(PatchResult::Status::Unchanged);
-        QTest::newRow("a cut to the length") << Cut(4) << int(PatchResult::Status::Unchanged);
-        QTest::newRow("no records") << Patch({}) << int(PatchResult::Status::Unchanged);
+            << ipsPatch(rec(1, "\x22") + run(2, 0, 'A')) << int(PatchResult::Status::Refused);
+        QTest::newRow("the bytes that are there") << ipsPatch(rec(1, "\x02\x03")) << int(PatchResult::Status::Unchanged);
+        QTest::newRow("a cut to the length") << cut(4) << int(PatchResult::Status::Unchanged);
+        QTest::newRow("no records") << ipsPatch({}) << int(PatchResult::Status::Unchanged);
     }
     void patchNotApplied()
     {
         QFETCH(QByteArray, patch);
         QFETCH(int, status);
         Opened o("\x01\x02\x03\x04");
-        QVERIFY(o.document.SetByte(0, 0x11));
-        QSignalSpy changed(&o.document, &RomDocument::BytesChanged);
-        QSignalSpy length(&o.document, &RomDocument::LengthChanged);
+        QVERIFY(o.document.setByte(0, 0x11));
+        QSignalSpy changed(&o.document, &RomDocument::bytesChanged);
+        QSignalSpy length(&o.document, &RomDocument::lengthChanged);
 
-        const PatchResult result = Apply(o.document, patch);
+        const PatchResult result = apply(o.document, patch);
 
         QCOMPARE(int(result.status), status);
         QCOMPARE(result.reason.isEmpty(), result.status != PatchResult::Status::Refused);
-        QCOMPARE(Bytes(o.document), QByteArray("\x11\x02\x03\x04"));
-        QCOMPARE(o.document.History().count(), 1);
-        QCOMPARE(o.document.History().undoText(), QStringLiteral("Colour Change"));
+        QCOMPARE(bytesOf(o.document), QByteArray("\x11\x02\x03\x04"));
+        QCOMPARE(o.document.history().count(), 1);
+        QCOMPARE(o.document.history().undoText(), QStringLiteral("Colour Change"));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(length.count(), 0);
     }
@@ -272,7 +272,7 @@ private slots:
     {
         QTest::addColumn<QString>("steps");
         QTest::addColumn<QByteArray>("file");
-        const QByteArray rom = Ramp(1000);
+        const QByteArray rom = ramp(1000);
         const QByteArray grown = rom + QByteArray(200, '\x2A');
         const QByteArray tail(50, '\x55');
         QTest::newRow("a growing patch") << "grow 200; save" << grown;
@@ -293,20 +293,20 @@ private slots:
     {
         QFETCH(QString, steps);
         QFETCH(QByteArray, file);
-        Opened o(Ramp(1000));
+        Opened o(ramp(1000));
         for (const QString& raw : steps.split(QLatin1Char(';'))) {
             const QStringList step = raw.trimmed().split(QLatin1Char(' '));
             const int n = step.value(1).toInt();
             if (step[0] == QLatin1String("grow")) {
-                QCOMPARE(Apply(o.document, Patch(Run(o.document.size(), n, '\x2A'))).status, PatchResult::Status::Applied);
+                QCOMPARE(apply(o.document, ipsPatch(run(o.document.size(), n, '\x2A'))).status, PatchResult::Status::Applied);
             } else if (step[0] == QLatin1String("cut")) {
-                QCOMPARE(Apply(o.document, Cut(n)).status, PatchResult::Status::Applied);
+                QCOMPARE(apply(o.document, cut(n)).status, PatchResult::Status::Applied);
             } else if (step[0] == QLatin1String("undo")) {
-                o.document.History().undo();
+                o.document.history().undo();
             } else if (step[0] == QLatin1String("redo")) {
-                o.document.History().redo();
+                o.document.history().redo();
             } else if (step[0] == QLatin1String("save")) {
-                const FileResult saved = o.document.Save();
+                const FileResult saved = o.document.save();
                 QVERIFY2(saved.ok(), qPrintable(saved.error));
             } else if (step[0] == QLatin1String("append")) {
                 QFile disk(o.path);
@@ -316,7 +316,7 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
             }
         }
-        QCOMPARE(ReadFile(o.path), file);
+        QCOMPARE(readFile(o.path), file);
     }
 };
 

@@ -10,7 +10,7 @@ struct Marked {
     std::int64_t hit = -1;
 };
 
-Marked Parse(const QString& bytesText)
+Marked parse(const QString& bytesText)
 {
     Marked m;
     ByteVector bytes;
@@ -21,7 +21,7 @@ Marked Parse(const QString& bytesText)
         }
         bytes.push_back(static_cast<std::uint8_t>(item.toUInt(nullptr, 16)));
     }
-    m.buffer.Replace(std::move(bytes));
+    m.buffer.replace(std::move(bytes));
     return m;
 }
 
@@ -54,12 +54,12 @@ private slots:
         QFETCH(QString, bytes);
         QFETCH(qint64, start);
         QFETCH(QString, run);
-        const Marked m = Parse(bytes);
-        const Marked r = Parse(run);
+        const Marked m = parse(bytes);
+        const Marked r = parse(run);
         ColorRun wanted{};
         for (int i = 0; i < 4; ++i)
             wanted[static_cast<std::size_t>(i)] = r.buffer[i];
-        const auto hit = LocateRun(m.buffer, start, wanted);
+        const auto hit = locateRun(m.buffer, start, wanted);
         QCOMPARE(hit.has_value() ? qint64(*hit) : qint64(-1), m.hit);
     }
 
@@ -90,7 +90,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(int, value);
-        const auto parsed = ParseFindByte(text);
+        const auto parsed = parseFindByte(text);
         QCOMPARE(parsed.has_value() ? int(*parsed) : -1, value);
     }
 };

@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
     const QString file = QStringLiteral("/%1.png").arg(QString::fromLocal8Bit(argv[2]));
     for (int size : {16, 32, 48, 64, 128, 256}) {
         const QString dir = QStringLiteral("%1x%1/apps").arg(size);
-        if (!out.mkpath(dir) || !AppIconImage(size).save(out.filePath(dir + file))) {
+        if (!out.mkpath(dir) || !appIconImage(size).save(out.filePath(dir + file))) {
             std::fprintf(stderr, "cannot write the %dx%d icon\n", size, size);
             return 1;
         }

@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     }
 
     const char* path = argv[1];
-    const auto palette = ntsc::GenerateNtscPalette();
+    const auto palette = ntsc::generateNtscPalette();
 
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {

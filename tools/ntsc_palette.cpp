@@ -16,7 +16,7 @@ constexpr std::array<double, 4> kHighLevel = {0.616, 0.840, 1.100, 1.100};
 // One colour-subcarrier cycle is generated as twelve equal phase steps.
 constexpr int kPhaseSteps = 12;
 
-double SignalLevel(int row, int hue, int step)
+double signalLevel(int row, int hue, int step)
 {
     switch (hue) {
     case 0x0:
@@ -33,20 +33,20 @@ double SignalLevel(int row, int hue, int step)
 
 // Step p is sampled at 180 deg - 30 deg * (p - 6.5): hue 8, which is high over
 // steps 4..9, then sits on -U, where the colour burst defines it to be.
-double PhaseAngle(int step)
+double phaseAngle(int step)
 {
     constexpr double kDegree = std::numbers::pi / 180.0;
     return (180.0 - 30.0 * (step - 6.5)) * kDegree;
 }
 
-std::uint8_t ToByte(double channel)
+std::uint8_t toByte(double channel)
 {
     return static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0, 1.0) * 255.0));
 }
 
 }  // namespace
 
-std::array<std::uint8_t, kPaletteBytes> GenerateNtscPalette()
+std::array<std::uint8_t, kPaletteBytes> generateNtscPalette()
 {
     std::array<std::uint8_t, kPaletteBytes> palette{};
     for (std::size_t colour = 0; colour < kColourCount; ++colour) {
@@ -58,10 +58,10 @@ std::array<std::uint8_t, kPaletteBytes> GenerateNtscPalette()
         double v = 0.0;
         for (int step = 0; step < kPhaseSteps; ++step) {
             const double s =
-                (SignalLevel(row, hue, step) - kBlackLevel) / (kWhiteLevel - kBlackLevel);
+                (signalLevel(row, hue, step) - kBlackLevel) / (kWhiteLevel - kBlackLevel);
             y += s;
-            u += s * std::cos(PhaseAngle(step));
-            v += s * std::sin(PhaseAngle(step));
+            u += s * std::cos(phaseAngle(step));
+            v += s * std::sin(phaseAngle(step));
         }
         y /= kPhaseSteps;
         u *= 2.0 / kPhaseSteps;
@@ -73,9 +73,9 @@ std::array<std::uint8_t, kPaletteBytes> GenerateNtscPalette()
         const double g = y - 0.395 * u - 0.581 * v;
         const double b = y + 2.032 * u;
 
-        palette[3 * colour + 0] = ToByte(r);
-        palette[3 * colour + 1] = ToByte(g);
-        palette[3 * colour + 2] = ToByte(b);
+        palette[3 * colour + 0] = toByte(r);
+        palette[3 * colour + 1] = toByte(g);
+        palette[3 * colour + 2] = toByte(b);
     }
     return palette;
 }

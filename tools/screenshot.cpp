@@ -22,14 +22,14 @@ namespace {
 class SamplePrompts : public QtPrompts {
 public:
     explicit SamplePrompts(QString path) : path_(std::move(path)) {}
-    std::optional<QString> ChooseFileToOpen() override { return path_; }
+    std::optional<QString> chooseFileToOpen() override { return path_; }
 
 private:
     QString path_;
 };
 
 // Palettes of four, as games store them, among code-like bytes.
-QByteArray SampleRom()
+QByteArray sampleRom()
 {
     static const unsigned char palettes[][4] = {
         {0x0F, 0x16, 0x27, 0x38}, {0x0F, 0x11, 0x21, 0x31}, {0x0F, 0x1A, 0x2A, 0x3A}, {0x22, 0x29, 0x1A, 0x0F},
@@ -57,14 +57,14 @@ int main(int argc, char* argv[])
     QTemporaryDir dir;
     const QString sample = dir.filePath(QStringLiteral("sample.nes"));
     QFile file(sample);
-    if (!file.open(QIODevice::WriteOnly) || file.write(SampleRom()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(sampleRom()) < 0)
         return 1;
     file.close();
 
     GlobalState state;
     SamplePrompts prompts(sample);
     frmMain window(state, prompts, QCoreApplication::applicationDirPath());
-    prompts.SetParent(&window);
+    prompts.setParent(&window);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;

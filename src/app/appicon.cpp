@@ -14,7 +14,7 @@ const QList<QRgb> IconColors = {
 
 }  // namespace
 
-QImage AppIconImage(int size)
+QImage appIconImage(int size)
 {
     QImage image(size, size, QImage::Format_RGB32);
     image.fill(IconColors[0]);
@@ -29,10 +29,10 @@ QImage AppIconImage(int size)
     return image.convertToFormat(QImage::Format_Indexed8, IconColors, Qt::ThresholdDither);
 }
 
-QIcon AppIcon()
+QIcon appIcon()
 {
     QIcon icon;
     for (int size : {16, 32})
-        icon.addPixmap(QPixmap::fromImage(AppIconImage(size)));
+        icon.addPixmap(QPixmap::fromImage(appIconImage(size)));
     return icon;
 }

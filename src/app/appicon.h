@@ -4,5 +4,5 @@
 #include <QImage>
 
 // The program's icon: a 2 x 2 block of NES-like colour cells in 16 colours.
-QImage AppIconImage(int size);
-QIcon AppIcon();
+QImage appIconImage(int size);
+QIcon appIcon();

@@ -1,4 +1,4 @@
-#include "appstart.h"
+#include "commandline.h"
 #include "frmmain.h"
 #include "globalstate.h"
 #include "qtprompts.h"
@@ -9,19 +9,19 @@
 
 namespace {
 
-int Print(std::FILE* stream, const QString& text, int status)
+int print(std::FILE* stream, const QString& text, int status)
 {
     std::fputs(text.toLocal8Bit().constData(), stream);
     return status;
 }
 
 // Help and version go to standard output and end the program with 0.
-std::optional<int> Answer(CommandLine::Action action)
+std::optional<int> answer(CommandLine::Action action)
 {
     if (action == CommandLine::Action::Help)
-        return Print(stdout, UsageText(), 0);
+        return print(stdout, usageText(), 0);
     if (action == CommandLine::Action::Version)
-        return Print(stdout, VersionText(), 0);
+        return print(stdout, versionText(), 0);
     return std::nullopt;
 }
 
@@ -29,34 +29,34 @@ std::optional<int> Answer(CommandLine::Action action)
 
 int main(int argc, char* argv[])
 {
-    IgnoreFileSizeSignal();
+    ignoreFileSizeSignal();
 
     // Before the QApplication, which needs a display.
     QStringList raw;
     for (int i = 0; i < argc; ++i)
         raw << QString::fromLocal8Bit(argv[i]);
-    if (const auto early = EarlyAnswer(raw))
-        return *Answer(*early);
+    if (const auto early = earlyAnswer(raw))
+        return *answer(*early);
 
     QApplication app(argc, argv);
     // No application display name: every window shows only its own caption.
     // The desktop file name ties the windows to the launcher entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(CHROMAWICK_APP_ID));
 
-    const CommandLine line = ParseCommandLine(QCoreApplication::arguments());
-    if (const auto answered = Answer(line.action))
+    const CommandLine line = parseCommandLine(QCoreApplication::arguments());
+    if (const auto answered = answer(line.action))
         return *answered;
     if (line.action == CommandLine::Action::Refuse)
-        return Print(stderr, line.error + QLatin1Char('\n'), 1);
+        return print(stderr, line.error + QLatin1Char('\n'), 1);
 
     // Made after the application and destroyed before it; the window goes first.
     GlobalState modGlobal;
     QtPrompts prompts;
     frmMain window(modGlobal, prompts, QCoreApplication::applicationDirPath());
-    prompts.SetParent(&window);
+    prompts.setParent(&window);
     window.show();
     // After the window, as a file chosen in File > Open would be.
     if (!line.file.isEmpty())
-        OpenCommandLineFile(window, prompts, line.file);
+        openCommandLineFile(window, prompts, line.file);
     return app.exec();
 }

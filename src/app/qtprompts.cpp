@@ -28,7 +28,7 @@ QString NameOnlyIconProvider::type(const QFileInfo& info) const
     return types.constFirst().comment();
 }
 
-void PrepareFileDialog(QFileDialog& dialog)
+void prepareFileDialog(QFileDialog& dialog)
 {
     // One provider serves every dialog. It is never freed: a dialog's model may
     // still ask it while it is torn down, and at exit its icons would outlive
@@ -38,7 +38,7 @@ void PrepareFileDialog(QFileDialog& dialog)
     dialog.setIconProvider(provider);
 }
 
-void QtPrompts::ShowMessage(const QString& text, const QString& title, Icon icon)
+void QtPrompts::showMessage(const QString& text, const QString& title, Icon icon)
 {
     QMessageBox box(icon == Icon::Error ? QMessageBox::Critical : QMessageBox::Information, title, text,
                     QMessageBox::Ok, parent_);
@@ -46,7 +46,7 @@ void QtPrompts::ShowMessage(const QString& text, const QString& title, Icon icon
     box.exec();
 }
 
-QString QtPrompts::InputBox(const QString& prompt, const QString& title)
+QString QtPrompts::inputBox(const QString& prompt, const QString& title)
 {
     bool ok = false;
     const QString text = QInputDialog::getText(parent_, title, prompt, QLineEdit::Normal, QString(), &ok);
@@ -83,13 +83,13 @@ QString QtFilters(const QStringList& shown)
 
 // Every file dialog of the program: an open dialog, or a save dialog when a
 // file is proposed.
-std::optional<QString> RunFileDialog(QWidget* parent, const QString& title, const QStringList& filters,
+std::optional<QString> runFileDialog(QWidget* parent, const QString& title, const QStringList& filters,
                                      const std::optional<QString>& proposed = std::nullopt)
 {
     QFileDialog dialog(parent, title, QString(), QtFilters(filters));
     dialog.setAcceptMode(proposed ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    PrepareFileDialog(dialog);
+    prepareFileDialog(dialog);
     if (proposed) {
         const QFileInfo file(*proposed);
         dialog.setDirectory(file.absolutePath());
@@ -102,18 +102,18 @@ std::optional<QString> RunFileDialog(QWidget* parent, const QString& title, cons
 
 }  // namespace
 
-std::optional<QString> QtPrompts::ChooseFileToOpen()
+std::optional<QString> QtPrompts::chooseFileToOpen()
 {
-    return RunFileDialog(parent_, QString(), RomFileFilters);
+    return runFileDialog(parent_, QString(), RomFileFilters);
 }
 
-std::optional<QString> QtPrompts::ChooseFileToRead(const QString& title, const QStringList& filters)
+std::optional<QString> QtPrompts::chooseFileToRead(const QString& title, const QStringList& filters)
 {
-    return RunFileDialog(parent_, title, filters);
+    return runFileDialog(parent_, title, filters);
 }
 
-std::optional<QString> QtPrompts::ChooseFileToWrite(const QString& title, const QStringList& filters,
+std::optional<QString> QtPrompts::chooseFileToWrite(const QString& title, const QStringList& filters,
                                                     const QString& proposed)
 {
-    return RunFileDialog(parent_, title, filters, proposed);
+    return runFileDialog(parent_, title, filters, proposed);
 }

@@ -21,18 +21,18 @@ public:
 // What every file dialog of the program shares: the widget dialog (native
 // ones name a filter by the text before its first "(", and may read files to
 // guess their types) listing with the name-only icon provider.
-void PrepareFileDialog(QFileDialog& dialog);
+void prepareFileDialog(QFileDialog& dialog);
 
 // The real message boxes, input box and file-open dialog, owned by parent.
 class QtPrompts : public UserPrompts {
 public:
-    void SetParent(QWidget* parent) { parent_ = parent; }
+    void setParent(QWidget* parent) { parent_ = parent; }
 
-    void ShowMessage(const QString& text, const QString& title, Icon icon) override;
-    QString InputBox(const QString& prompt, const QString& title) override;
-    std::optional<QString> ChooseFileToOpen() override;
-    std::optional<QString> ChooseFileToRead(const QString& title, const QStringList& filters) override;
-    std::optional<QString> ChooseFileToWrite(const QString& title, const QStringList& filters,
+    void showMessage(const QString& text, const QString& title, Icon icon) override;
+    QString inputBox(const QString& prompt, const QString& title) override;
+    std::optional<QString> chooseFileToOpen() override;
+    std::optional<QString> chooseFileToRead(const QString& title, const QStringList& filters) override;
+    std::optional<QString> chooseFileToWrite(const QString& title, const QStringList& filters,
                                              const QString& proposed) override;
 
 private:

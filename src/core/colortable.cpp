@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-QString PaletteFilePath(const QString& executableDir)
+QString paletteFilePath(const QString& executableDir)
 {
     return QDir(executableDir).filePath(QStringLiteral("nes.pal"));
 }
@@ -16,7 +16,7 @@ QString PaletteFilePath(const QString& executableDir)
 namespace {
 
 // One sRGB channel (0..255) as linear light (0..1).
-double LinearChannel(int value)
+double linearChannel(int value)
 {
     const double c = value / 255.0;
     return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
@@ -24,24 +24,24 @@ double LinearChannel(int value)
 
 }  // namespace
 
-std::uint32_t FrameColorFor(std::uint32_t color)
+std::uint32_t frameColorFor(std::uint32_t color)
 {
-    const double luminance = 0.2126 * LinearChannel(RedOf(color)) + 0.7152 * LinearChannel(GreenOf(color)) +
-                             0.0722 * LinearChannel(BlueOf(color));
+    const double luminance = 0.2126 * linearChannel(redOf(color)) + 0.7152 * linearChannel(greenOf(color)) +
+                             0.0722 * linearChannel(blueOf(color));
     // Contrast ratios (lighter + 0.05) / (darker + 0.05) against white and against black.
     const double againstWhite = 1.05 / (luminance + 0.05);
     const double againstBlack = (luminance + 0.05) / 0.05;
     return againstBlack > againstWhite ? Black : White;
 }
 
-void LoadPaletteFile(const QString& path, ColorTable& colors, PaletteBytes& paletteBytes, UserPrompts& prompts)
+void loadPaletteFile(const QString& path, ColorTable& colors, PaletteBytes& paletteBytes, UserPrompts& prompts)
 {
     // Only an ordinary file counts: a directory or a device of that name is no palette.
     if (!QFileInfo(path).isFile())
         return;
 
     const auto unreadable = [&prompts](const QFile& file) {
-        prompts.ShowMessage(QStringLiteral("The palette file could not be read: ") + file.errorString(),
+        prompts.showMessage(QStringLiteral("The palette file could not be read: ") + file.errorString(),
                             QStringLiteral("Error"), UserPrompts::Icon::Error);
     };
     {
@@ -52,7 +52,7 @@ void LoadPaletteFile(const QString& path, ColorTable& colors, PaletteBytes& pale
         }
         if (file.size() != PaletteFileSize) {
             file.close();
-            prompts.ShowMessage(QStringLiteral("The palette file must be 192 bytes"), QStringLiteral("Error"),
+            prompts.showMessage(QStringLiteral("The palette file must be 192 bytes"), QStringLiteral("Error"),
                                 UserPrompts::Icon::Error);
             return;
         }

@@ -2,10 +2,10 @@
 
 #include "hextext.h"
 
-std::optional<std::uint32_t> ParseGotoText(const QString& typed)
+std::optional<std::uint32_t> parseGotoText(const QString& typed)
 {
     QStringView digits(typed);
     if (digits.startsWith(u"0x") || digits.startsWith(u"&H"))
         digits = digits.mid(2);
-    return ParseHexDigits(digits);
+    return parseHexDigits(digits);
 }

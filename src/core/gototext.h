@@ -9,4 +9,4 @@
 // or nothing. The prefixes are matched exactly as written: "&h" and "0X" are
 // not prefixes, so the text is refused. Blanks anywhere make the text invalid.
 // Nothing when the text is malformed or its value does not fit 32 bits.
-std::optional<std::uint32_t> ParseGotoText(const QString& typed);
+std::optional<std::uint32_t> parseGotoText(const QString& typed);

@@ -1,18 +1,18 @@
 #include "hextext.h"
 
-QString Hex(std::uint32_t value)
+QString hexText(std::uint32_t value)
 {
     return QString::number(value, 16).toUpper();
 }
 
-QString PadHex(const QString& text, std::int16_t width)
+QString padHex(const QString& text, std::int16_t width)
 {
     if (text.size() >= width)
         return text;
     return QString(width - text.size(), QLatin1Char('0')) + text;
 }
 
-std::optional<std::uint32_t> ParseHexDigits(QStringView text)
+std::optional<std::uint32_t> parseHexDigits(QStringView text)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -35,7 +35,7 @@ std::optional<std::uint32_t> ParseHexDigits(QStringView text)
     return static_cast<std::uint32_t>(value);
 }
 
-std::optional<std::uint32_t> ParseSelectionCaption(const QString& caption)
+std::optional<std::uint32_t> parseSelectionCaption(const QString& caption)
 {
-    return ParseHexDigits(QStringView(caption).right(8));
+    return parseHexDigits(QStringView(caption).right(8));
 }

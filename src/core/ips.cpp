@@ -33,7 +33,7 @@ public:
     std::size_t end() const { return end_; }
 
     // The first changed byte at or after from; end() when there is none.
-    std::size_t NextChanged(std::size_t from) const
+    std::size_t nextChanged(std::size_t from) const
     {
         if (from >= common_)
             return std::min(from, end_);
@@ -63,7 +63,7 @@ public:
     }
 
     // The first unchanged byte at or after from; end() when the rest is changed.
-    std::size_t NextUnchanged(std::size_t from) const
+    std::size_t nextUnchanged(std::size_t from) const
     {
         std::size_t i = from;
         while (i < common_ && a_[i] != b_[i])
@@ -92,30 +92,30 @@ public:
     }
 
     // Writes the records for the changed bytes in [begin, end).
-    void WriteChange(std::size_t begin, std::size_t end)
+    void writeChange(std::size_t begin, std::size_t end)
     {
         // The byte before is unchanged: taking it along writes what is already there.
         if (begin == EofOffset)
             --begin;
-        SplitIntoPieces(begin, end);
-        MoveBoundaryOffEof();
+        splitIntoPieces(begin, end);
+        moveBoundaryOffEof();
         for (const Piece& piece : pieces_)
-            WritePiece(piece);
+            writePiece(piece);
     }
 
     std::size_t records() const { return records_; }
 
-    std::vector<std::uint8_t> Finish(std::optional<std::size_t> cutLength)
+    std::vector<std::uint8_t> finish(std::optional<std::size_t> cutLength)
     {
         out_.insert(out_.end(), std::begin(Footer), std::end(Footer));
         if (cutLength)
-            Put(*cutLength, 3);
+            put(*cutLength, 3);
         return std::move(out_);
     }
 
 private:
     // Runs of MinRunLength or more equal bytes, and literal stretches between them.
-    void SplitIntoPieces(std::size_t begin, std::size_t end)
+    void splitIntoPieces(std::size_t begin, std::size_t end)
     {
         pieces_.clear();
         std::size_t literal = begin;
@@ -138,7 +138,7 @@ private:
 
     // A piece that would start at EofOffset gives or takes one byte across
     // its boundary with the piece before; a run keeps at least 8 bytes.
-    void MoveBoundaryOffEof()
+    void moveBoundaryOffEof()
     {
         for (std::size_t k = 1; k < pieces_.size(); ++k) {
             Piece& before = pieces_[k - 1];
@@ -161,20 +161,20 @@ private:
         }
     }
 
-    void WritePiece(const Piece& piece)
+    void writePiece(const Piece& piece)
     {
         std::size_t begin = piece.begin;
         while (begin < piece.end) {
             std::size_t end = std::min(piece.end, begin + MaxRecordLength);
             if (end == EofOffset && end < piece.end)
                 --end;
-            Put(begin, 3);
+            put(begin, 3);
             if (piece.run) {
-                Put(0, 2);
-                Put(end - begin, 2);
+                put(0, 2);
+                put(end - begin, 2);
                 out_.push_back(m_[begin]);
             } else {
-                Put(end - begin, 2);
+                put(end - begin, 2);
                 out_.insert(out_.end(), m_.begin() + static_cast<std::ptrdiff_t>(begin),
                             m_.begin() + static_cast<std::ptrdiff_t>(end));
             }
@@ -183,7 +183,7 @@ private:
         }
     }
 
-    void Put(std::size_t value, int width)
+    void put(std::size_t value, int width)
     {
         for (int shift = 8 * (width - 1); shift >= 0; shift -= 8)
             out_.push_back(static_cast<std::uint8_t>(value >> shift));
@@ -197,17 +197,17 @@ private:
 
 // ---- reading ----
 
-QString OffsetText(std::size_t offset)
+QString offsetText(std::size_t offset)
 {
     return QStringLiteral("0x") + QString::number(offset, 16).toUpper().rightJustified(6, QLatin1Char('0'));
 }
 
-ParsedIpsPatch Refused(const QString& reason)
+ParsedIpsPatch refused(const QString& reason)
 {
     return {std::nullopt, reason};
 }
 
-std::size_t ReadNumber(std::span<const std::uint8_t> bytes, std::size_t at, int width)
+std::size_t readNumber(std::span<const std::uint8_t> bytes, std::size_t at, int width)
 {
     std::size_t value = 0;
     for (int k = 0; k < width; ++k)
@@ -217,7 +217,7 @@ std::size_t ReadNumber(std::span<const std::uint8_t> bytes, std::size_t at, int 
 
 }  // namespace
 
-MadeIpsPatch MakeIpsPatch(std::span<const std::uint8_t> original, std::span<const std::uint8_t> modified)
+MadeIpsPatch makeIpsPatch(std::span<const std::uint8_t> original, std::span<const std::uint8_t> modified)
 {
     MadeIpsPatch made;
     if (original.size() > IpsAddressLimit || modified.size() > IpsAddressLimit) {
@@ -226,62 +226,62 @@ MadeIpsPatch MakeIpsPatch(std::span<const std::uint8_t> original, std::span<cons
     }
     const Difference diff(original, modified);
     PatchWriter writer(modified);
-    std::size_t at = diff.NextChanged(0);
+    std::size_t at = diff.nextChanged(0);
     while (at < diff.end()) {
         const std::size_t begin = at;
-        std::size_t end = diff.NextUnchanged(at);
+        std::size_t end = diff.nextUnchanged(at);
         made.changedBytes += end - at;
         for (;;) {
-            at = diff.NextChanged(end);
+            at = diff.nextChanged(end);
             if (at >= diff.end() || at - end > BridgedGap)
                 break;
-            end = diff.NextUnchanged(at);
+            end = diff.nextUnchanged(at);
             made.changedBytes += end - at;
         }
-        writer.WriteChange(begin, end);
+        writer.writeChange(begin, end);
     }
     if (made.changedBytes == 0 && original.size() == modified.size())
         return made;
     made.status = MadeIpsPatch::Status::Made;
     made.records = writer.records();
-    made.bytes = writer.Finish(modified.size() < original.size() ? std::optional(modified.size()) : std::nullopt);
+    made.bytes = writer.finish(modified.size() < original.size() ? std::optional(modified.size()) : std::nullopt);
     return made;
 }
 
-ParsedIpsPatch ParseIpsPatch(std::span<const std::uint8_t> patchBytes)
+ParsedIpsPatch parseIpsPatch(std::span<const std::uint8_t> patchBytes)
 {
     const std::size_t size = patchBytes.size();
     if (size < std::size(Header) || !std::equal(std::begin(Header), std::end(Header), patchBytes.begin()))
-        return Refused(QStringLiteral("It does not start with \"PATCH\""));
+        return refused(QStringLiteral("It does not start with \"PATCH\""));
 
     IpsPatch patch;
     std::size_t at = std::size(Header);
     for (;;) {
         if (size - at < std::size(Footer))
-            return Refused(QStringLiteral("The file ends before \"EOF\""));
+            return refused(QStringLiteral("The file ends before \"EOF\""));
         if (std::equal(std::begin(Footer), std::end(Footer), patchBytes.begin() + static_cast<std::ptrdiff_t>(at))) {
             at += std::size(Footer);
             break;
         }
-        const std::size_t offset = ReadNumber(patchBytes, at, 3);
+        const std::size_t offset = readNumber(patchBytes, at, 3);
         const QString pastEnd = QStringLiteral("The record for offset %1 runs past the end of the file");
         if (size - at < 5)
-            return Refused(pastEnd.arg(OffsetText(offset)));
-        const std::size_t length = ReadNumber(patchBytes, at + 3, 2);
+            return refused(pastEnd.arg(offsetText(offset)));
+        const std::size_t length = readNumber(patchBytes, at + 3, 2);
         at += 5;
         IpsRecord record;
         record.offset = offset;
         if (length == 0) {
             if (size - at < 3)
-                return Refused(pastEnd.arg(OffsetText(offset)));
-            record.length = ReadNumber(patchBytes, at, 2);
+                return refused(pastEnd.arg(offsetText(offset)));
+            record.length = readNumber(patchBytes, at, 2);
             record.fill = patchBytes[at + 2];
             if (record.length == 0)
-                return Refused(QStringLiteral("The run for offset %1 has a count of 0").arg(OffsetText(offset)));
+                return refused(QStringLiteral("The run for offset %1 has a count of 0").arg(offsetText(offset)));
             at += 3;
         } else {
             if (size - at < length)
-                return Refused(pastEnd.arg(OffsetText(offset)));
+                return refused(pastEnd.arg(offsetText(offset)));
             record.length = length;
             record.data = patchBytes.subspan(at, length);
             at += length;
@@ -291,15 +291,15 @@ ParsedIpsPatch ParseIpsPatch(std::span<const std::uint8_t> patchBytes)
 
     const std::size_t rest = size - at;
     if (rest == 3)
-        patch.cutLength = ReadNumber(patchBytes, at, 3);
+        patch.cutLength = readNumber(patchBytes, at, 3);
     else if (rest != 0)
-        return Refused(QStringLiteral("Bytes follow \"EOF\" that are not a 3-byte length"));
+        return refused(QStringLiteral("Bytes follow \"EOF\" that are not a 3-byte length"));
     return {std::move(patch), {}};
 }
 
 // ---- applying ----
 
-std::size_t IpsChange::FirstChangedOffset() const
+std::size_t IpsChange::firstChangedOffset() const
 {
     if (!stretches_.empty())
         return stretches_.front().offset;
@@ -308,17 +308,17 @@ std::size_t IpsChange::FirstChangedOffset() const
     return newLength_ == 0 ? 0 : newLength_ - 1;
 }
 
-void IpsChange::WriteNew(std::span<std::uint8_t> bytes) const
+void IpsChange::writeNew(std::span<std::uint8_t> bytes) const
 {
-    Write(bytes, new_, oldLength_);
+    write(bytes, new_, oldLength_);
 }
 
-void IpsChange::WriteOld(std::span<std::uint8_t> bytes) const
+void IpsChange::writeOld(std::span<std::uint8_t> bytes) const
 {
-    Write(bytes, old_, newLength_);
+    write(bytes, old_, newLength_);
 }
 
-void IpsChange::Write(std::span<std::uint8_t> bytes, const std::vector<std::uint8_t>& held, std::size_t from) const
+void IpsChange::write(std::span<std::uint8_t> bytes, const std::vector<std::uint8_t>& held, std::size_t from) const
 {
     std::size_t at = 0;
     for (const Stretch& s : stretches_) {
@@ -337,7 +337,7 @@ struct IpsChangeBuilder {
         std::size_t scratch;  // where its new bytes start in the scratch
     };
 
-    static IpsChange Build(const IpsPatch& patch, std::span<const std::uint8_t> bytes, std::size_t newLength)
+    static IpsChange build(const IpsPatch& patch, std::span<const std::uint8_t> bytes, std::size_t newLength)
     {
         IpsChange change;
         change.oldLength_ = bytes.size();
@@ -422,7 +422,7 @@ struct IpsChangeBuilder {
     }
 };
 
-IpsApplyPlan PlanIpsPatch(const IpsPatch& patch, std::span<const std::uint8_t> bytes, std::size_t maxLength)
+IpsApplyPlan planIpsPatch(const IpsPatch& patch, std::span<const std::uint8_t> bytes, std::size_t maxLength)
 {
     std::size_t grown = bytes.size();
     for (const IpsRecord& r : patch.records)
@@ -434,14 +434,14 @@ IpsApplyPlan PlanIpsPatch(const IpsPatch& patch, std::span<const std::uint8_t> b
                                   .arg(english.toString(static_cast<qulonglong>(newLength)),
                                        english.toString(static_cast<qulonglong>(maxLength)))};
     }
-    return {IpsChangeBuilder::Build(patch, bytes, newLength), {}};
+    return {IpsChangeBuilder::build(patch, bytes, newLength), {}};
 }
 
-IpsApplyPlan PlanIpsPatch(std::span<const std::uint8_t> patchBytes, std::span<const std::uint8_t> bytes,
+IpsApplyPlan planIpsPatch(std::span<const std::uint8_t> patchBytes, std::span<const std::uint8_t> bytes,
                           std::size_t maxLength)
 {
-    ParsedIpsPatch parsed = ParseIpsPatch(patchBytes);
+    ParsedIpsPatch parsed = parseIpsPatch(patchBytes);
     if (!parsed.patch)
         return {std::nullopt, parsed.reason};
-    return PlanIpsPatch(*parsed.patch, bytes, maxLength);
+    return planIpsPatch(*parsed.patch, bytes, maxLength);
 }

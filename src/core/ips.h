@@ -33,7 +33,7 @@ struct MadeIpsPatch {
 // Changes fewer than 6 unchanged bytes apart share a record, 9 or more equal
 // bytes inside a change become a run record, records hold at most 65,535 bytes,
 // and none starts at 0x454F46, which every reader takes for "EOF".
-[[nodiscard]] MadeIpsPatch MakeIpsPatch(std::span<const std::uint8_t> original,
+[[nodiscard]] MadeIpsPatch makeIpsPatch(std::span<const std::uint8_t> original,
                                         std::span<const std::uint8_t> modified);
 
 struct IpsRecord {
@@ -55,7 +55,7 @@ struct ParsedIpsPatch {
 
 // Checks the whole file before anyone acts on it: a damaged one is refused
 // with its reason. The records point into patchBytes.
-[[nodiscard]] ParsedIpsPatch ParseIpsPatch(std::span<const std::uint8_t> patchBytes);
+[[nodiscard]] ParsedIpsPatch parseIpsPatch(std::span<const std::uint8_t> patchBytes);
 
 // What a patch changes in one buffer, enough to put it in place and to take it
 // back: the old and the new bytes only where they differ, the bytes a cut
@@ -67,13 +67,13 @@ public:
     bool empty() const { return stretches_.empty() && oldLength_ == newLength_; }
 
     // The first byte that differs; for a patch that only cuts, the new last byte.
-    std::size_t FirstChangedOffset() const;
+    std::size_t firstChangedOffset() const;
 
-    // The caller sizes the bytes first: newLength() for WriteNew, oldLength()
-    // for WriteOld. Every byte past the shorter length is written, so storage
+    // The caller sizes the bytes first: newLength() for writeNew, oldLength()
+    // for writeOld. Every byte past the shorter length is written, so storage
     // that grows need not be cleared.
-    void WriteNew(std::span<std::uint8_t> bytes) const;
-    void WriteOld(std::span<std::uint8_t> bytes) const;
+    void writeNew(std::span<std::uint8_t> bytes) const;
+    void writeOld(std::span<std::uint8_t> bytes) const;
 
     // What the change keeps, old and new bytes together.
     std::size_t heldBytes() const { return old_.size() + new_.size(); }
@@ -81,7 +81,7 @@ public:
 private:
     friend struct IpsChangeBuilder;
     // Writes the stretches from held, then the bytes held past the other length, from on.
-    void Write(std::span<std::uint8_t> bytes, const std::vector<std::uint8_t>& held, std::size_t from) const;
+    void write(std::span<std::uint8_t> bytes, const std::vector<std::uint8_t>& held, std::size_t from) const;
     struct Stretch {
         std::size_t offset;
         std::size_t length;
@@ -102,9 +102,9 @@ struct IpsApplyPlan {
 // gap before it 0 as patchers leave it; a cut length shrinks them and is
 // ignored when not below the length the records leave. Refused, with nothing
 // planned, when the result would be longer than maxLength.
-[[nodiscard]] IpsApplyPlan PlanIpsPatch(const IpsPatch& patch, std::span<const std::uint8_t> bytes,
+[[nodiscard]] IpsApplyPlan planIpsPatch(const IpsPatch& patch, std::span<const std::uint8_t> bytes,
                                         std::size_t maxLength);
 
-// ParseIpsPatch, then PlanIpsPatch: the whole file is checked before anything changes.
-[[nodiscard]] IpsApplyPlan PlanIpsPatch(std::span<const std::uint8_t> patchBytes,
+// parseIpsPatch, then planIpsPatch: the whole file is checked before anything changes.
+[[nodiscard]] IpsApplyPlan planIpsPatch(std::span<const std::uint8_t> patchBytes,
                                         std::span<const std::uint8_t> bytes, std::size_t maxLength);

@@ -43,10 +43,10 @@ struct PageView {
 // True when a colour number at offset lies in a stretch of at least four
 // consecutive colour numbers (palettes are stored as groups of four). Looks at
 // most three bytes each way, across page edges, stopping only at the buffer's ends.
-bool InColorRun(const RomBuffer& buffer, std::int32_t offset);
+bool inColorRun(const RomBuffer& buffer, std::int32_t offset);
 
 // What the page that begins at start shows. Changes nothing.
-PageView BuildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start);
+PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start);
 
 // A move of the selection over the grid from the keyboard.
 enum class GridMove { Left, Right, Up, Down, RowStart, RowEnd, PageBack, PageOn, FileStart, FileEnd };
@@ -55,21 +55,21 @@ enum class GridMove { Left, Right, Up, Down, RowStart, RowEnd, PageBack, PageOn,
 // page shown starting at viewStart (rows are counted from there). Nothing when
 // the move would leave the buffer (an arrow at its edge) or go against its own
 // direction; the longer moves stop at the buffer's first or last byte.
-std::optional<std::int32_t> MoveSelection(GridMove move, std::int64_t selected, std::int64_t viewStart,
+std::optional<std::int32_t> moveSelection(GridMove move, std::int64_t selected, std::int64_t viewStart,
                                           std::int32_t size);
 
 // What a page view is drawn on: 160 cells and the offset column.
 class PageTarget {
 public:
     virtual ~PageTarget() = default;
-    virtual void SetCellForeColor(int index, std::uint32_t color) = 0;
-    virtual void SetCellBackColor(int index, std::uint32_t color) = 0;
-    virtual void SetCellCaption(int index, const QString& caption) = 0;
-    virtual void SetCellTag(int index, const QString& tag) = 0;
-    virtual void ClearOffsets() = 0;
-    virtual void PrintOffset(int y, const QString& text) = 0;
+    virtual void setCellForeColor(int index, std::uint32_t color) = 0;
+    virtual void setCellBackColor(int index, std::uint32_t color) = 0;
+    virtual void setCellCaption(int index, const QString& caption) = 0;
+    virtual void setCellTag(int index, const QString& tag) = 0;
+    virtual void clearOffsets() = 0;
+    virtual void printOffset(int y, const QString& text) = 0;
 };
 
 // Draws a page view: every cell reset, the offset column cleared and printed,
 // then the filled cells written in order.
-void ApplyPageView(PageTarget& target, const PageView& view);
+void applyPageView(PageTarget& target, const PageView& view);

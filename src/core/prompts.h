@@ -18,20 +18,20 @@ public:
     virtual ~UserPrompts() = default;
 
     // A modal message box with one OK button.
-    virtual void ShowMessage(const QString& text, const QString& title, Icon icon) = 0;
+    virtual void showMessage(const QString& text, const QString& title, Icon icon) = 0;
 
     // A one-line input box; an empty text when the user cancels.
-    virtual QString InputBox(const QString& prompt, const QString& title) = 0;
+    virtual QString inputBox(const QString& prompt, const QString& title) = 0;
 
     // A file-open dialog; nothing when the user cancels or it cannot be shown.
-    virtual std::optional<QString> ChooseFileToOpen() = 0;
+    virtual std::optional<QString> chooseFileToOpen() = 0;
 
     // A titled file-open dialog with filters as the user sees them ("Name
     // (*.ext)"); nothing when the user cancels.
-    virtual std::optional<QString> ChooseFileToRead(const QString& title, const QStringList& filters) = 0;
+    virtual std::optional<QString> chooseFileToRead(const QString& title, const QStringList& filters) = 0;
 
     // A titled save dialog that proposes a file (its folder and name); nothing
     // when the user cancels.
-    virtual std::optional<QString> ChooseFileToWrite(const QString& title, const QStringList& filters,
+    virtual std::optional<QString> chooseFileToWrite(const QString& title, const QStringList& filters,
                                                      const QString& proposed) = 0;
 };

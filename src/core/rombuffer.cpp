@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-bool RomBuffer::SetByte(std::int64_t offset, std::uint8_t value)
+bool RomBuffer::setByte(std::int64_t offset, std::uint8_t value)
 {
     if (!contains(offset))
         return false;
@@ -17,7 +17,7 @@ bool RomBuffer::SetByte(std::int64_t offset, std::uint8_t value)
     return true;
 }
 
-void RomBuffer::Resize(std::int32_t size)
+void RomBuffer::resize(std::int32_t size)
 {
     const std::size_t old = bytes_.size();
     bytes_.resize(static_cast<std::size_t>(size));
@@ -25,7 +25,7 @@ void RomBuffer::Resize(std::int32_t size)
         std::fill(bytes_.begin() + static_cast<std::ptrdiff_t>(old), bytes_.end(), std::uint8_t{0});
 }
 
-std::int16_t LastPageNumber(const RomBuffer& buffer)
+std::int16_t lastPageNumber(const RomBuffer& buffer)
 {
     if (buffer.empty())
         return 0;
@@ -34,7 +34,7 @@ std::int16_t LastPageNumber(const RomBuffer& buffer)
 
 namespace {
 
-FileResult Failed(const QString& error)
+FileResult failed(const QString& error)
 {
     return {FileResult::Status::Failed, error};
 }
@@ -54,16 +54,16 @@ struct Descriptor {
 };
 
 // Reads the file open on fd whole into bytes, when it is a regular file of at most limit bytes.
-FileResult ReadOpenFile(const Descriptor& file, std::int64_t limit, ByteVector& bytes)
+FileResult readOpenFile(const Descriptor& file, std::int64_t limit, ByteVector& bytes)
 {
     struct stat info {};
     if (::fstat(file.fd, &info) != 0)
-        return Failed(qt_error_string(errno));
+        return failed(qt_error_string(errno));
     if (S_ISDIR(info.st_mode))
-        return Failed(qt_error_string(EISDIR));
+        return failed(qt_error_string(EISDIR));
     // Devices and FIFOs report no length and may block a read forever.
     if (!S_ISREG(info.st_mode))
-        return Failed(QStringLiteral("Not a regular file"));
+        return failed(QStringLiteral("Not a regular file"));
 
     const std::int64_t length = info.st_size;
     if (length > limit)
@@ -77,9 +77,9 @@ FileResult ReadOpenFile(const Descriptor& file, std::int64_t limit, ByteVector& 
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return Failed(qt_error_string(errno));
+            return failed(qt_error_string(errno));
         if (n == 0)
-            return Failed(QStringLiteral("The file became shorter while it was read"));
+            return failed(QStringLiteral("The file became shorter while it was read"));
         got += n;
     }
     bytes = std::move(read);
@@ -87,53 +87,53 @@ FileResult ReadOpenFile(const Descriptor& file, std::int64_t limit, ByteVector& 
 }
 
 // Non-blocking, so that opening a FIFO with no writer does not wait for one.
-int OpenForReading(const QString& path)
+int openForReading(const QString& path)
 {
     return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 }  // namespace
 
-FileResult LoadRomFile(RomBuffer& buffer, const QString& path, MissingFile missing)
+FileResult loadRomFile(RomBuffer& buffer, const QString& path, MissingFile missing)
 {
-    const Descriptor file(OpenForReading(path));
+    const Descriptor file(openForReading(path));
     if (!file.valid()) {
         if (errno != ENOENT || missing == MissingFile::Refuse)
-            return Failed(qt_error_string(errno));
+            return failed(qt_error_string(errno));
         // A name that no file has yet becomes an empty file, which loads as an empty buffer.
         QFile created(path);
         if (!created.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return Failed(created.errorString());
-        buffer.Replace({});
+            return failed(created.errorString());
+        buffer.replace({});
         return {FileResult::Status::Ok, {}};
     }
     ByteVector bytes;
-    FileResult result = ReadOpenFile(file, MaxRomFileSize, bytes);
+    FileResult result = readOpenFile(file, MaxRomFileSize, bytes);
     if (result.ok())
-        buffer.Replace(std::move(bytes));
+        buffer.replace(std::move(bytes));
     return result;
 }
 
-FileResult ReadWholeFile(const QString& path, std::int64_t limit, ByteVector& bytes)
+FileResult readWholeFile(const QString& path, std::int64_t limit, ByteVector& bytes)
 {
-    const Descriptor file(OpenForReading(path));
+    const Descriptor file(openForReading(path));
     if (!file.valid())
-        return Failed(qt_error_string(errno));
-    return ReadOpenFile(file, limit, bytes);
+        return failed(qt_error_string(errno));
+    return readOpenFile(file, limit, bytes);
 }
 
-FileResult SaveRomFile(const RomBuffer& buffer, const QString& path, FileTail tail)
+FileResult saveRomFile(const RomBuffer& buffer, const QString& path, FileTail tail)
 {
     // A FIFO or device in the file's place could block the write forever.
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        return Failed(QStringLiteral("Not a regular file"));
+        return failed(QStringLiteral("Not a regular file"));
 
     // Write-only, created when missing and never truncated: bytes past the
     // buffer's end stay, and a file that may be written but not read still saves.
     const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
-        return Failed(qt_error_string(errno));
+        return failed(qt_error_string(errno));
     const auto* bytes = buffer.data();
     std::size_t done = 0;
     const auto total = static_cast<std::size_t>(buffer.size());
@@ -144,16 +144,16 @@ FileResult SaveRomFile(const RomBuffer& buffer, const QString& path, FileTail ta
         if (n <= 0) {
             const QString error = n < 0 ? qt_error_string(errno) : QStringLiteral("Nothing could be written");
             ::close(fd);
-            return Failed(error);
+            return failed(error);
         }
         done += static_cast<std::size_t>(n);
     }
     if (tail == FileTail::Cut && ::ftruncate(fd, static_cast<off_t>(total)) != 0) {
         const QString error = qt_error_string(errno);
         ::close(fd);
-        return Failed(error);
+        return failed(error);
     }
     if (::close(fd) != 0)
-        return Failed(qt_error_string(errno));
+        return failed(qt_error_string(errno));
     return {FileResult::Status::Ok, {}};
 }

@@ -57,19 +57,19 @@ public:
     std::span<std::uint8_t> mutableSpan() { return {bytes_.data(), bytes_.size()}; }
 
     // Overwrites the byte at offset; false (and nothing written) outside the buffer.
-    bool SetByte(std::int64_t offset, std::uint8_t value);
+    bool setByte(std::int64_t offset, std::uint8_t value);
 
     // Grows (new bytes are 0) or shrinks the buffer.
-    void Resize(std::int32_t size);
+    void resize(std::int32_t size);
 
-    void Replace(ByteVector&& bytes) { bytes_ = std::move(bytes); }
+    void replace(ByteVector&& bytes) { bytes_ = std::move(bytes); }
 
 private:
     ByteVector bytes_;
 };
 
 // The page that holds the buffer's last byte; 0 for an empty buffer.
-std::int16_t LastPageNumber(const RomBuffer& buffer);
+std::int16_t lastPageNumber(const RomBuffer& buffer);
 
 // What a load or a save came to. A load may also be refused as too large; the
 // caller tells the user, the file routines show nothing.
@@ -88,12 +88,12 @@ enum class MissingFile { Create, Refuse };
 // Reads the whole file into the buffer with one read. A file larger than
 // MaxRomFileSize is refused; a path that names no file is created empty, or
 // fails when missing is Refuse. On refusal or failure the buffer keeps what it held.
-[[nodiscard]] FileResult LoadRomFile(RomBuffer& buffer, const QString& path,
+[[nodiscard]] FileResult loadRomFile(RomBuffer& buffer, const QString& path,
                                      MissingFile missing = MissingFile::Create);
 
 // Reads a whole regular file of at most limit bytes with one read; a larger
 // one is refused as TooLarge. A missing file fails like any other.
-[[nodiscard]] FileResult ReadWholeFile(const QString& path, std::int64_t limit, ByteVector& bytes);
+[[nodiscard]] FileResult readWholeFile(const QString& path, std::int64_t limit, ByteVector& bytes);
 
 // What a save does with a file longer than the buffer.
 enum class FileTail { Keep, Cut };
@@ -101,4 +101,4 @@ enum class FileTail { Keep, Cut };
 // Writes the whole buffer over the start of the file. With FileTail::Keep
 // bytes past the buffer's end stay as they are; FileTail::Cut then cuts the
 // file to the buffer's length. A missing file is created.
-[[nodiscard]] FileResult SaveRomFile(const RomBuffer& buffer, const QString& path, FileTail tail = FileTail::Keep);
+[[nodiscard]] FileResult saveRomFile(const RomBuffer& buffer, const QString& path, FileTail tail = FileTail::Keep);

@@ -18,11 +18,11 @@ public:
     void redo() override
     {
         // QUndoStack::push runs redo once to do the step: that is the edit itself.
-        document_.WriteByte(offset_, after_, done_ ? RomDocument::Cause::Redo : RomDocument::Cause::Edit);
+        document_.writeByte(offset_, after_, done_ ? RomDocument::Cause::Redo : RomDocument::Cause::Edit);
         done_ = true;
     }
 
-    void undo() override { document_.WriteByte(offset_, before_, RomDocument::Cause::Undo); }
+    void undo() override { document_.writeByte(offset_, before_, RomDocument::Cause::Undo); }
 
 private:
     RomDocument& document_;
@@ -42,11 +42,11 @@ public:
 
     void redo() override
     {
-        document_.WritePatch(change_, true, done_ ? RomDocument::Cause::Redo : RomDocument::Cause::Edit);
+        document_.writePatch(change_, true, done_ ? RomDocument::Cause::Redo : RomDocument::Cause::Edit);
         done_ = true;
     }
 
-    void undo() override { document_.WritePatch(change_, false, RomDocument::Cause::Undo); }
+    void undo() override { document_.writePatch(change_, false, RomDocument::Cause::Undo); }
 
 private:
     RomDocument& document_;
@@ -64,9 +64,9 @@ RomDocument::~RomDocument()
     history_.clear();
 }
 
-FileResult RomDocument::Open(const QString& path, MissingFile missing)
+FileResult RomDocument::open(const QString& path, MissingFile missing)
 {
-    FileResult result = LoadRomFile(bytes_, path, missing);
+    FileResult result = loadRomFile(bytes_, path, missing);
     if (result.ok()) {
         path_ = path;
         fileLength_ = bytes_.size();
@@ -75,10 +75,10 @@ FileResult RomDocument::Open(const QString& path, MissingFile missing)
     return result;
 }
 
-FileResult RomDocument::Save()
+FileResult RomDocument::save()
 {
     const bool cut = bytes_.size() < fileLength_;
-    FileResult result = SaveRomFile(bytes_, path_, cut ? FileTail::Cut : FileTail::Keep);
+    FileResult result = saveRomFile(bytes_, path_, cut ? FileTail::Cut : FileTail::Keep);
     if (result.ok()) {
         fileLength_ = cut ? bytes_.size() : std::max(fileLength_, bytes_.size());
         history_.setClean();
@@ -86,7 +86,7 @@ FileResult RomDocument::Save()
     return result;
 }
 
-bool RomDocument::SetByte(std::int64_t offset, std::uint8_t value)
+bool RomDocument::setByte(std::int64_t offset, std::uint8_t value)
 {
     if (!bytes_.contains(offset))
         return false;
@@ -97,34 +97,34 @@ bool RomDocument::SetByte(std::int64_t offset, std::uint8_t value)
     return true;
 }
 
-void RomDocument::WriteByte(std::int32_t offset, std::uint8_t value, Cause cause)
+void RomDocument::writeByte(std::int32_t offset, std::uint8_t value, Cause cause)
 {
-    bytes_.SetByte(offset, value);
-    emit BytesChanged(offset, cause);
+    bytes_.setByte(offset, value);
+    emit bytesChanged(offset, cause);
 }
 
-PatchResult RomDocument::ApplyPatch(std::span<const std::uint8_t> patch)
+PatchResult RomDocument::applyPatch(std::span<const std::uint8_t> patch)
 {
-    IpsApplyPlan plan = PlanIpsPatch(patch, bytes_.span(), static_cast<std::size_t>(MaxRomFileSize));
+    IpsApplyPlan plan = planIpsPatch(patch, bytes_.span(), static_cast<std::size_t>(MaxRomFileSize));
     if (!plan.change)
         return {PatchResult::Status::Refused, plan.reason};
     if (plan.change->empty())
         return {PatchResult::Status::Unchanged, {}};
-    const auto first = static_cast<std::int32_t>(plan.change->FirstChangedOffset());
+    const auto first = static_cast<std::int32_t>(plan.change->firstChangedOffset());
     history_.push(new PatchStep(*this, std::move(*plan.change)));
     return {PatchResult::Status::Applied, {}, first};
 }
 
-void RomDocument::WritePatch(const IpsChange& change, bool forward, Cause cause)
+void RomDocument::writePatch(const IpsChange& change, bool forward, Cause cause)
 {
-    bytes_.Resize(static_cast<std::int32_t>(forward ? change.newLength() : change.oldLength()));
+    bytes_.resize(static_cast<std::int32_t>(forward ? change.newLength() : change.oldLength()));
     if (forward)
-        change.WriteNew(bytes_.mutableSpan());
+        change.writeNew(bytes_.mutableSpan());
     else
-        change.WriteOld(bytes_.mutableSpan());
+        change.writeOld(bytes_.mutableSpan());
     if (change.newLength() != change.oldLength())
-        emit LengthChanged(bytes_.size());
+        emit lengthChanged(bytes_.size());
     // Taken back, a patch that grew the ROM leaves its first new byte past the end.
-    const auto first = static_cast<std::int32_t>(change.FirstChangedOffset());
-    emit BytesChanged(std::max(0, std::min(first, bytes_.size() - 1)), cause);
+    const auto first = static_cast<std::int32_t>(change.firstChangedOffset());
+    emit bytesChanged(std::max(0, std::min(first, bytes_.size() - 1)), cause);
 }

@@ -32,47 +32,47 @@ public:
     explicit RomDocument(QObject* parent = nullptr);
     ~RomDocument() override;
 
-    const RomBuffer& Bytes() const { return bytes_; }
+    const RomBuffer& bytes() const { return bytes_; }
     std::int32_t size() const { return bytes_.size(); }
     // The file the bytes came from; empty until the first successful open.
-    QString Path() const { return path_; }
-    QUndoStack& History() { return history_; }
-    const QUndoStack& History() const { return history_; }
+    QString path() const { return path_; }
+    QUndoStack& history() { return history_; }
+    const QUndoStack& history() const { return history_; }
 
     // Replaces the bytes by the file's and forgets the history. A refused (too
     // large) or failed load changes nothing. Emits no change signal: the
     // caller draws the new document as a whole.
-    [[nodiscard]] FileResult Open(const QString& path, MissingFile missing = MissingFile::Create);
+    [[nodiscard]] FileResult open(const QString& path, MissingFile missing = MissingFile::Create);
 
     // Writes the bytes over the file they came from; on success the history is
     // marked clean. Undo and redo go on working after it. The file is never
     // shortened, except when the bytes are shorter than the length the program
     // last gave it, which only a patch or its undo can cause: then it is cut
     // to them, so that it holds exactly the patched ROM.
-    [[nodiscard]] FileResult Save();
+    [[nodiscard]] FileResult save();
 
     // Sets one byte as one step of the history. False outside the buffer; a
     // value equal to the byte's own is no change and records nothing.
-    bool SetByte(std::int64_t offset, std::uint8_t value);
+    bool setByte(std::int64_t offset, std::uint8_t value);
 
     // Applies an IPS patch as one step of the history, once the whole of it
     // has been checked; a damaged patch, or one that would make the ROM larger
     // than MaxRomFileSize, is refused and changes nothing. A patch that changes
     // no byte and no length records nothing.
-    [[nodiscard]] PatchResult ApplyPatch(std::span<const std::uint8_t> patch);
+    [[nodiscard]] PatchResult applyPatch(std::span<const std::uint8_t> patch);
 
 signals:
     // Bytes changed from first on (the offset of the first changed byte).
-    void BytesChanged(std::int32_t first, RomDocument::Cause cause);
+    void bytesChanged(std::int32_t first, RomDocument::Cause cause);
     // The buffer's length changed.
-    void LengthChanged(std::int32_t length);
+    void lengthChanged(std::int32_t length);
 
 private:
     friend class ByteChange;
     friend class PatchStep;
     // The raw writes the history calls when it does, undoes or redoes a step.
-    void WriteByte(std::int32_t offset, std::uint8_t value, Cause cause);
-    void WritePatch(const IpsChange& change, bool forward, Cause cause);
+    void writeByte(std::int32_t offset, std::uint8_t value, Cause cause);
+    void writePatch(const IpsChange& change, bool forward, Cause cause);
 
     RomBuffer bytes_;
     QString path_;

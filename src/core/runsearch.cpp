@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-std::optional<std::int32_t> LocateRun(const RomBuffer& buffer, std::int64_t start, const ColorRun& run)
+std::optional<std::int32_t> locateRun(const RomBuffer& buffer, std::int64_t start, const ColorRun& run)
 {
     const std::int64_t n = buffer.size();
     if (start < 0 || start + 4 > n)
@@ -25,9 +25,9 @@ std::optional<std::int32_t> LocateRun(const RomBuffer& buffer, std::int64_t star
     return std::nullopt;
 }
 
-std::optional<std::uint8_t> ParseFindByte(const QString& text)
+std::optional<std::uint8_t> parseFindByte(const QString& text)
 {
-    const auto value = ParseHexDigits(text);
+    const auto value = parseHexDigits(text);
     if (!value || *value > 0xFF)
         return std::nullopt;
     return static_cast<std::uint8_t>(*value);

@@ -13,7 +13,7 @@ using ColorRun = std::array<std::uint8_t, 4>;
 // The first offset at or after start where the four bytes stand in order.
 // The last run that can be found ends at the buffer's last byte; a start
 // below 0 or past the buffer finds nothing.
-std::optional<std::int32_t> LocateRun(const RomBuffer& buffer, std::int64_t start, const ColorRun& run);
+std::optional<std::int32_t> locateRun(const RomBuffer& buffer, std::int64_t start, const ColorRun& run);
 
 // One find box: a hex number from 0 to FF, leading zeros allowed.
-std::optional<std::uint8_t> ParseFindByte(const QString& text);
+std::optional<std::uint8_t> parseFindByte(const QString& text);

@@ -4,16 +4,16 @@
 #include "prompts.h"
 #include "romdocument.h"
 
-void FindColorRun(EditorHost& host, std::int64_t start, const ColorRun& run)
+void findColorRun(EditorHost& host, std::int64_t start, const ColorRun& run)
 {
-    const std::optional<std::int32_t> hit = LocateRun(host.Document().Bytes(), start, run);
+    const std::optional<std::int32_t> hit = locateRun(host.document().bytes(), start, run);
     if (!hit) {
-        host.Prompts().ShowMessage(QStringLiteral("String not found."), QStringLiteral("Find..."),
+        host.prompts().showMessage(QStringLiteral("String not found."), QStringLiteral("Find..."),
                                    UserPrompts::Icon::Information);
         return;
     }
-    host.SetScrollValue(*hit / PageSize);
-    host.RenderPage(*hit);
-    host.SetSelectedOffset(static_cast<std::uint32_t>(*hit));
-    host.ShowCellValue(0);
+    host.setScrollValue(*hit / PageSize);
+    host.renderPage(*hit);
+    host.setSelectedOffset(static_cast<std::uint32_t>(*hit));
+    host.showCellValue(0);
 }

@@ -8,4 +8,4 @@ class EditorHost;
 
 // Searches from start; a hit becomes the page's first cell and the selection,
 // a miss is reported.
-void FindColorRun(EditorHost& host, std::int64_t start, const ColorRun& run);
+void findColorRun(EditorHost& host, std::int64_t start, const ColorRun& run);

@@ -16,7 +16,7 @@ frmFind::frmFind(EditorHost& host, QWidget* owner) : QDialog(owner, FixedDialogF
     setWindowTitle(QStringLiteral("Find Palette (in hex)"));
     setFixedSize(209, 102);
     setModal(true);
-    setFont(DialogFont());
+    setFont(dialogFont());
 
     for (int k = 0; k < 4; ++k) {
         const int left = k % 2 == 0 ? 8 : 112;
@@ -72,20 +72,20 @@ void frmFind::cmdFind_Click()
     ColorRun run{};
     bool valid = true;
     for (std::size_t k = 0; k < run.size() && valid; ++k) {
-        const auto value = ParseFindByte(txtColor_[k]->text());
+        const auto value = parseFindByte(txtColor_[k]->text());
         valid = value.has_value();
         run[k] = value.value_or(0);
     }
     if (!valid) {
-        host_.Prompts().ShowMessage(QStringLiteral("Invalid search criteria."), QStringLiteral("Error"),
+        host_.prompts().showMessage(QStringLiteral("Invalid search criteria."), QStringLiteral("Error"),
                                     UserPrompts::Icon::Error);
     } else {
         // "Actual Position" starts one byte after the selection, so repeating a
         // search walks on to the next hit. Held in 64 bits: 0xFFFFFFFF + 1 is a miss, not 0.
         std::int64_t start = 0;
         if (optFind_[1]->isChecked())
-            start = std::int64_t{host_.SelectedOffset().value_or(0xFFFFFFFFu)} + 1;
-        FindColorRun(host_, start, run);
+            start = std::int64_t{host_.selectedOffset().value_or(0xFFFFFFFFu)} + 1;
+        findColorRun(host_, start, run);
     }
     accept();
 }

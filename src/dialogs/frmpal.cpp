@@ -23,7 +23,7 @@ frmPal::frmPal(EditorHost& host, QWidget* owner) : QDialog(owner, FixedDialogFla
     setWindowTitle(QStringLiteral("Palette Editor"));
     setFixedSize(347, 107);
     setModal(true);
-    setFont(DialogFont());
+    setFont(dialogFont());
 
     picColor_ = new QFrame(this);
     picColor_->setGeometry(8, 8, 64, 64);
@@ -31,7 +31,7 @@ frmPal::frmPal(EditorHost& host, QWidget* owner) : QDialog(owner, FixedDialogFla
     picColor_->setFocusPolicy(Qt::TabFocus);
 
     lblHx_ = new QLabel(QStringLiteral("00"), picColor_);
-    lblHx_->setFont(CourierFont(8.25));
+    lblHx_->setFont(courierFont(8.25));
     lblHx_->setAttribute(Qt::WA_TranslucentBackground);
     lblHx_->move(picColor_->contentsRect().left() + 45, picColor_->contentsRect().top());
 
@@ -44,10 +44,10 @@ frmPal::frmPal(EditorHost& host, QWidget* owner) : QDialog(owner, FixedDialogFla
     cmdCancel_->setGeometry(232, 80, 49, 17);
     connect(cmdCancel_, &QPushButton::clicked, this, &frmPal::cmdCancel_Click);
 
-    ShowValue(0x00, QStringLiteral("00"), White, Black);
-    Setup();
+    showValue(0x00, QStringLiteral("00"), White, Black);
+    setup();
     marker_ = new SelectionFrame(this);
-    ShowMarker(0);
+    showMarker(0);
 
     QWidget* previous = picColor_;
     for (int n = 0; n < 16; ++n) {
@@ -64,67 +64,67 @@ frmPal::frmPal(EditorHost& host, QWidget* owner) : QDialog(owner, FixedDialogFla
             child->installEventFilter(this);
 }
 
-void frmPal::Setup()
+void frmPal::setup()
 {
     // Swatch n stands for colour number n: rows of 16, 0x00-0x0F on top.
-    const ColorTable& colors = host_.Colors();
+    const ColorTable& colors = host_.colors();
     for (int n = 0; n < SwatchCount; ++n) {
         auto* swatch = new ClickLabel(this);
         swatch->setGeometry(SwatchLeft + SwatchSize * (n % 16), SwatchTop + SwatchSize * (n / 16), SwatchSize,
                             SwatchSize);
         swatch->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         swatch->setFocusPolicy(n < 16 ? Qt::TabFocus : Qt::NoFocus);
-        swatch->SetBackColor(colors[static_cast<std::size_t>(n)]);
+        swatch->setBackColor(colors[static_cast<std::size_t>(n)]);
         connect(swatch, &ClickLabel::clicked, this, [this, n] { picNESColor_Click(n); });
         picNESColor_[static_cast<std::size_t>(n)] = swatch;
     }
 }
 
-void frmPal::ShowValue(std::optional<std::uint8_t> value, const QString& caption, std::uint32_t fore,
+void frmPal::showValue(std::optional<std::uint8_t> value, const QString& caption, std::uint32_t fore,
                        std::uint32_t back)
 {
     value_ = value;
     QPalette p = lblHx_->palette();
-    p.setColor(QPalette::WindowText, ToQColor(fore));
+    p.setColor(QPalette::WindowText, toQColor(fore));
     lblHx_->setPalette(p);
     lblHx_->setText(caption);
     lblHx_->adjustSize();
-    SetBackColor(*picColor_, back);
-    cmdOk_->setEnabled(CanStore());
+    setBackColor(*picColor_, back);
+    cmdOk_->setEnabled(canStore());
 }
 
 // OK stores only a value the user can see as two hex digits, and only inside the
 // buffer: an "X" from an opened cell is no value, and a selection past the end
 // of the file is no place to write.
-bool frmPal::CanStore() const
+bool frmPal::canStore() const
 {
-    const auto offset = host_.SelectedOffset();
-    return value_.has_value() && offset && host_.Document().Bytes().contains(*offset);
+    const auto offset = host_.selectedOffset();
+    return value_.has_value() && offset && host_.document().bytes().contains(*offset);
 }
 
-void frmPal::ShowMarker(int n)
+void frmPal::showMarker(int n)
 {
     marked_ = n;
-    marker_->ShowOver(*picNESColor(n), FrameColorFor(host_.Colors()[static_cast<std::size_t>(n)]));
+    marker_->showOver(*picNESColor(n), frameColorFor(host_.colors()[static_cast<std::size_t>(n)]));
 }
 
-void frmPal::OpenFor(const ClickLabel& cell)
+void frmPal::openFor(const ClickLabel& cell)
 {
     // A colour cell's caption is its two hex digits; an "X" cell holds no value to store.
-    const std::optional<std::uint32_t> shown = ParseHexDigits(cell.text());
+    const std::optional<std::uint32_t> shown = parseHexDigits(cell.text());
     std::optional<std::uint8_t> value;
     if (shown && *shown <= 0xFF)
         value = static_cast<std::uint8_t>(*shown);
-    ShowValue(value, cell.text(), cell.ForeColor(), cell.BackColor());
-    ShowMarker(value && *value < SwatchCount ? *value : 0);
+    showValue(value, cell.text(), cell.foreColor(), cell.backColor());
+    showMarker(value && *value < SwatchCount ? *value : 0);
     typedDigit_.reset();
 }
 
 void frmPal::picNESColor_Click(int n)
 {
-    ShowValue(static_cast<std::uint8_t>(n), PadHex(Hex(static_cast<std::uint32_t>(n)), 2), TextColorFor(n),
-              host_.Colors()[static_cast<std::size_t>(n)]);
-    ShowMarker(n);
+    showValue(static_cast<std::uint8_t>(n), padHex(hexText(static_cast<std::uint32_t>(n)), 2), textColorFor(n),
+              host_.colors()[static_cast<std::size_t>(n)]);
+    showMarker(n);
 }
 
 bool frmPal::frmPal_KeyDown(const QKeyEvent& event)
@@ -147,7 +147,7 @@ bool frmPal::frmPal_KeyDown(const QKeyEvent& event)
             picNESColor_Click(to);
         return true;
     }
-    const std::optional<std::uint32_t> digit = event.text().size() == 1 ? ParseHexDigits(event.text()) : std::nullopt;
+    const std::optional<std::uint32_t> digit = event.text().size() == 1 ? parseHexDigits(event.text()) : std::nullopt;
     if (!digit)
         return false;  // nor does anything else typed change the digit waiting for its pair
     if (!typedDigit_) {
@@ -170,10 +170,10 @@ bool frmPal::eventFilter(QObject* watched, QEvent* event)
 
 void frmPal::cmdOk_Click()
 {
-    if (!CanStore())
+    if (!canStore())
         return;
-    host_.Document().SetByte(*host_.SelectedOffset(), *value_);
-    RenderScrollPage(host_);
+    host_.document().setByte(*host_.selectedOffset(), *value_);
+    renderScrollPage(host_);
     accept();
 }
 

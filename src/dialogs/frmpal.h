@@ -25,7 +25,7 @@ public:
     frmPal(EditorHost& host, QWidget* owner);
 
     // Takes the double-clicked cell's caption and colours as the value to store.
-    void OpenFor(const ClickLabel& cell);
+    void openFor(const ClickLabel& cell);
 
     QFrame* picColor() const { return picColor_; }
     QLabel* lblHx() const { return lblHx_; }
@@ -34,10 +34,10 @@ public:
     QPushButton* cmdCancel() const { return cmdCancel_; }
 
 private:
-    void Setup();
-    void ShowValue(std::optional<std::uint8_t> value, const QString& caption, std::uint32_t fore, std::uint32_t back);
-    bool CanStore() const;
-    void ShowMarker(int n);
+    void setup();
+    void showValue(std::optional<std::uint8_t> value, const QString& caption, std::uint32_t fore, std::uint32_t back);
+    bool canStore() const;
+    void showMarker(int n);
 
     // Arrows move the marker and choose its swatch; two hex digits choose that colour number.
     bool frmPal_KeyDown(const QKeyEvent& event);

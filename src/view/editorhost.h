@@ -17,26 +17,26 @@ public:
     virtual ~EditorHost() = default;
 
     // The selected offset: nothing when the selection record does not read as one.
-    virtual std::optional<std::uint32_t> SelectedOffset() const = 0;
-    virtual void SetSelectedOffset(std::uint32_t offset) = 0;
+    virtual std::optional<std::uint32_t> selectedOffset() const = 0;
+    virtual void setSelectedOffset(std::uint32_t offset) = 0;
 
     // The page scroll value; setting it draws that page when it changes.
-    virtual int ScrollValue() const = 0;
-    virtual void SetScrollValue(int value) = 0;
+    virtual int scrollValue() const = 0;
+    virtual void setScrollValue(int value) = 0;
 
     // Draws the page that begins at start, nothing else.
-    virtual void RenderPage(std::int32_t start) = 0;
+    virtual void renderPage(std::int32_t start) = 0;
     // Shows grid cell k's value and colour as the selected value.
-    virtual void ShowCellValue(int k) = 0;
+    virtual void showCellValue(int k) = 0;
 
-    virtual RomDocument& Document() = 0;
-    virtual const ColorTable& Colors() const = 0;
-    virtual UserPrompts& Prompts() = 0;
+    virtual RomDocument& document() = 0;
+    virtual const ColorTable& colors() const = 0;
+    virtual UserPrompts& prompts() = 0;
 };
 
 // Redraws the 160-byte page the scroll bar stands on. A view that a go-to or a
 // find left at an offset off that grid moves back to the start of its page.
-inline void RenderScrollPage(EditorHost& host)
+inline void renderScrollPage(EditorHost& host)
 {
-    host.RenderPage(host.ScrollValue() * PageSize);
+    host.renderPage(host.scrollValue() * PageSize);
 }

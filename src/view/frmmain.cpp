@@ -40,17 +40,17 @@ constexpr std::int64_t MaxPatchFileSize = 64LL * 1024 * 1024;
 
 const QString IpsFilter = QStringLiteral("IPS patches (*.ips)");
 
-QLabel* StatusLabel(QWidget* parent, const QString& caption, int left, int top)
+QLabel* statusLabel(QWidget* parent, const QString& caption, int left, int top)
 {
     auto* label = new QLabel(caption, parent);
-    label->setFont(CourierFont(9));
+    label->setFont(courierFont(9));
     label->setFixedHeight(16);
     label->move(left, top);
     label->adjustSize();
     return label;
 }
 
-void SetCaption(QLabel& label, const QString& caption)
+void setCaption(QLabel& label, const QString& caption)
 {
     label.setText(caption);
     label.adjustSize();  // the status labels size themselves to their text
@@ -62,16 +62,16 @@ frmMain::frmMain(GlobalState& state, UserPrompts& prompts, const QString& progra
     : QMainWindow(parent), state_(state), prompts_(prompts), runModal_([](QDialog& d) { d.exec(); })
 {
     // The palette comes first, so that its message shows before the window.
-    LoadPaletteFile(PaletteFilePath(programDir), state_.colors, state_.paletteBytes, prompts_);
+    loadPaletteFile(paletteFilePath(programDir), state_.colors, state_.paletteBytes, prompts_);
 
     setWindowTitle(QStringLiteral("Chromawick"));
-    setWindowIcon(AppIcon());
+    setWindowIcon(appIcon());
     setAcceptDrops(true);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    CreateControls();
-    CreateMenus();
-    CreateCells();
+    createControls();
+    createMenus();
+    createCells();
     // The client area below the menu bar is fixed; the window fits around it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -80,8 +80,8 @@ frmMain::frmMain(GlobalState& state, UserPrompts& prompts, const QString& progra
     mnuDisableEditingXBytes_->setEnabled(true);
     state_.DisableXEditing = true;
 
-    connect(&state_.document, &RomDocument::BytesChanged, this, &frmMain::document_BytesChanged);
-    connect(&state_.document, &RomDocument::LengthChanged, this, &frmMain::document_LengthChanged);
+    connect(&state_.document, &RomDocument::bytesChanged, this, &frmMain::document_BytesChanged);
+    connect(&state_.document, &RomDocument::lengthChanged, this, &frmMain::document_LengthChanged);
 }
 
 // The document outlives the window: nothing it says may reach the window once
@@ -89,11 +89,11 @@ frmMain::frmMain(GlobalState& state, UserPrompts& prompts, const QString& progra
 frmMain::~frmMain()
 {
     disconnect(&state_.document, nullptr, this, nullptr);
-    disconnect(&state_.document.History(), nullptr, mnuEditUndo_, nullptr);
-    disconnect(&state_.document.History(), nullptr, mnuEditRedo_, nullptr);
+    disconnect(&state_.document.history(), nullptr, mnuEditUndo_, nullptr);
+    disconnect(&state_.document.history(), nullptr, mnuEditRedo_, nullptr);
 }
 
-void frmMain::CreateControls()
+void frmMain::createControls()
 {
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight);
@@ -101,16 +101,16 @@ void frmMain::CreateControls()
 
     picOffset_ = new PrintBox(client);
     picOffset_->setGeometry(8, 8, 65, 320);
-    picOffset_->setFont(CourierFont(9));
-    SetBackColor(*picOffset_, Black);
+    picOffset_->setFont(courierFont(9));
+    setBackColor(*picOffset_, Black);
     QPalette offsetPalette = picOffset_->palette();
-    offsetPalette.setColor(QPalette::WindowText, ToQColor(White));
+    offsetPalette.setColor(QPalette::WindowText, toQColor(White));
     picOffset_->setPalette(offsetPalette);
     picOffset_->installEventFilter(this);
 
     picData_ = new QWidget(client);
     picData_->setGeometry(72, 8, PageColumns * CellSize, PageRows * CellSize);
-    SetBackColor(*picData_, Black);
+    setBackColor(*picData_, Black);
     picData_->setEnabled(false);  // no clicks on the cells before a file is open
     picData_->setFocusPolicy(Qt::StrongFocus);  // a click on a cell or Tab gives the grid the keys
     picData_->installEventFilter(this);
@@ -127,23 +127,23 @@ void frmMain::CreateControls()
     connect(vsFile_, &QScrollBar::valueChanged, this, &frmMain::vsFile_Change);
     connect(vsFile_, &QScrollBar::sliderMoved, this, &frmMain::vsFile_Scroll);
 
-    Label1_[0] = StatusLabel(client, QStringLiteral("Offset:"), 8, 336);
-    lblOffset_ = StatusLabel(client, QStringLiteral("0x00000000"), 64, 336);
-    Label1_[1] = StatusLabel(client, QStringLiteral("Color:"), 152, 336);
+    Label1_[0] = statusLabel(client, QStringLiteral("Offset:"), 8, 336);
+    lblOffset_ = statusLabel(client, QStringLiteral("0x00000000"), 64, 336);
+    Label1_[1] = statusLabel(client, QStringLiteral("Color:"), 152, 336);
     picHex_ = new QFrame(client);
     picHex_->setGeometry(200, 336, 16, 16);
     picHex_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    lblHex_ = StatusLabel(client, QStringLiteral("0x00"), 224, 336);
+    lblHex_ = statusLabel(client, QStringLiteral("0x00"), 224, 336);
 
     cmdSave_ = new QPushButton(QStringLiteral("&Save"), client);
     cmdSave_->setGeometry(272, 336, 41, 17);
     cmdSave_->setEnabled(false);
     connect(cmdSave_, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
 
-    Label1_[2] = StatusLabel(client, QStringLiteral("Double-click a color to edit"), 408, 336);
+    Label1_[2] = statusLabel(client, QStringLiteral("Double-click a color to edit"), 408, 336);
 }
 
-void frmMain::CreateMenus()
+void frmMain::createMenus()
 {
     mnuFile_ = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFileOpen_ = mnuFile_->addAction(QStringLiteral("&Open..."), this, &frmMain::mnuFileOpen_Click);
@@ -161,7 +161,7 @@ void frmMain::CreateMenus()
 
     mnuEdit_ = menuBar()->addMenu(QStringLiteral("&Edit"));
     // Enabled by the history itself, only while there is a step to take back or again.
-    QUndoStack& history = state_.document.History();
+    QUndoStack& history = state_.document.history();
     mnuEditUndo_ = history.createUndoAction(this, QStringLiteral("&Undo"));
     mnuEditUndo_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
     mnuEditRedo_ = history.createRedoAction(this, QStringLiteral("&Redo"));
@@ -205,15 +205,15 @@ void frmMain::CreateMenus()
     mnuEditCopyOffset_->setEnabled(false);
 }
 
-void frmMain::CreateCells()
+void frmMain::createCells()
 {
     for (int k = 0; k < CellCount; ++k) {
         auto* cell = new ClickLabel(picData_);
         cell->setGeometry(CellSize * (k % PageColumns), CellSize * (k / PageColumns), CellSize, CellSize);
-        cell->setFont(CourierFont(8.25));
+        cell->setFont(courierFont(8.25));
         cell->setAlignment(Qt::AlignCenter);
-        cell->SetBackColor(Black);
-        cell->SetForeColor(White);
+        cell->setBackColor(Black);
+        cell->setForeColor(White);
         connect(cell, &ClickLabel::clicked, this, [this, k] { lblColor_Click(k); });
         connect(cell, &ClickLabel::doubleClicked, this, [this, k] { lblColor_DblClick(k); });
         lblColor_[static_cast<std::size_t>(k)] = cell;
@@ -221,9 +221,9 @@ void frmMain::CreateCells()
     selectionFrame_ = new SelectionFrame(picData_);
 }
 
-void frmMain::ShowSelectionFrame()
+void frmMain::showSelectionFrame()
 {
-    const std::optional<std::uint32_t> selected = SelectedOffset();
+    const std::optional<std::uint32_t> selected = selectedOffset();
     const std::int64_t k = selected ? std::int64_t{*selected} - viewStart_ : -1;
     // The grid is enabled from the first successful open on.
     if (!picData_->isEnabled() || k < 0 || k >= CellCount) {
@@ -231,13 +231,13 @@ void frmMain::ShowSelectionFrame()
         return;
     }
     const ClickLabel& cell = *lblColor(static_cast<int>(k));
-    selectionFrame_->ShowOver(cell, FrameColorFor(cell.BackColor()));
+    selectionFrame_->showOver(cell, frameColorFor(cell.backColor()));
 }
 
 namespace {
 
 // The one local file a drag carries; nothing for several, a folder or a remote URL.
-std::optional<QString> DraggedFile(const QMimeData* data)
+std::optional<QString> draggedFile(const QMimeData* data)
 {
     if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
         return std::nullopt;
@@ -256,7 +256,7 @@ void frmMain::dragEnterEvent(QDragEnterEvent* event)
 
 void frmMain::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (DraggedFile(event->mimeData()))
+    if (draggedFile(event->mimeData()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -264,13 +264,13 @@ void frmMain::dragMoveEvent(QDragMoveEvent* event)
 
 void frmMain::dropEvent(QDropEvent* event)
 {
-    const std::optional<QString> path = DraggedFile(event->mimeData());
+    const std::optional<QString> path = draggedFile(event->mimeData());
     if (!path) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    (void)OpenFile(*path);
+    (void)openFile(*path);
 }
 
 void frmMain::showEvent(QShowEvent* event)
@@ -286,45 +286,45 @@ void frmMain::showEvent(QShowEvent* event)
     }
 }
 
-void frmMain::RunModal(QDialog& dialog)
+void frmMain::runModal(QDialog& dialog)
 {
     runModal_(dialog);
 }
 
-RomDocument& frmMain::Document()
+RomDocument& frmMain::document()
 {
     return state_.document;
 }
 
-const ColorTable& frmMain::Colors() const
+const ColorTable& frmMain::colors() const
 {
     return state_.colors;
 }
 
-int frmMain::ScrollValue() const
+int frmMain::scrollValue() const
 {
     return vsFile_->value();
 }
 
-void frmMain::SetScrollValue(int value)
+void frmMain::setScrollValue(int value)
 {
     vsFile_->setValue(value);
 }
 
-QString frmMain::SaveTarget() const
+QString frmMain::saveTarget() const
 {
-    return state_.document.Path();
+    return state_.document.path();
 }
 
-void frmMain::RenderPage(std::int32_t start)
+void frmMain::renderPage(std::int32_t start)
 {
     viewStart_ = start;
-    ApplyPageView(*this, BuildPageView(state_.document.Bytes(), state_.colors, state_.HideUnlikelyValues, start));
-    ShowSelectionFrame();
-    emit PageRendered(start);
+    applyPageView(*this, buildPageView(state_.document.bytes(), state_.colors, state_.HideUnlikelyValues, start));
+    showSelectionFrame();
+    emit pageRendered(start);
 }
 
-void frmMain::ShowAndSelect(std::int32_t offset)
+void frmMain::showAndSelect(std::int32_t offset)
 {
     const std::int64_t shown = std::int64_t{offset} - viewStart_;
     if (shown < 0 || shown >= PageSize) {
@@ -333,64 +333,64 @@ void frmMain::ShowAndSelect(std::int32_t offset)
         if (vsFile_->value() != page)
             vsFile_->setValue(page);
         else
-            RenderPage(page * PageSize);
+            renderPage(page * PageSize);
     } else {
-        RenderPage(viewStart_);
+        renderPage(viewStart_);
     }
-    SetSelectedOffset(static_cast<std::uint32_t>(offset));
-    ShowCellValue(offset - viewStart_);
+    setSelectedOffset(static_cast<std::uint32_t>(offset));
+    showCellValue(offset - viewStart_);
 }
 
-void frmMain::SetSelectedOffset(std::uint32_t offset)
+void frmMain::setSelectedOffset(std::uint32_t offset)
 {
-    SetCaption(*lblOffset_, QStringLiteral("0x") + PadHex(Hex(offset), 8));
-    ShowSelectionFrame();
+    setCaption(*lblOffset_, QStringLiteral("0x") + padHex(hexText(offset), 8));
+    showSelectionFrame();
 }
 
-std::optional<std::uint32_t> frmMain::SelectedOffset() const
+std::optional<std::uint32_t> frmMain::selectedOffset() const
 {
-    return ParseSelectionCaption(lblOffset_->text());
+    return parseSelectionCaption(lblOffset_->text());
 }
 
-void frmMain::ShowCellValue(int k)
+void frmMain::showCellValue(int k)
 {
     const ClickLabel& cell = *lblColor(k);
     if (cell.text() != NoColorMarker) {
-        SetBackColor(*picHex_, cell.BackColor());
-        SetCaption(*lblHex_, QStringLiteral("0x") + cell.text());
+        setBackColor(*picHex_, cell.backColor());
+        setCaption(*lblHex_, QStringLiteral("0x") + cell.text());
     } else {
-        SetBackColor(*picHex_, Black);
-        SetCaption(*lblHex_, QStringLiteral("N/A"));
+        setBackColor(*picHex_, Black);
+        setCaption(*lblHex_, QStringLiteral("N/A"));
     }
 }
 
-FileResult frmMain::OpenRomFile(const QString& path, MissingFile missing)
+FileResult frmMain::openRomFile(const QString& path, MissingFile missing)
 {
-    FileResult result = state_.document.Open(path, missing);
+    FileResult result = state_.document.open(path, missing);
     if (result.status == FileResult::Status::TooLarge)
-        prompts_.ShowMessage(QStringLiteral("The file is too large, the program can\u00B4t read it due to scrollbar limits."),
+        prompts_.showMessage(QStringLiteral("The file is too large, the program can\u00B4t read it due to scrollbar limits."),
                              QStringLiteral("File too large"), UserPrompts::Icon::Error);
     if (result.status != FileResult::Status::Failed)
-        RenderPage(0);
+        renderPage(0);
     return result;
 }
 
-FileResult frmMain::OpenFile(const QString& path, MissingFile missing)
+FileResult frmMain::openFile(const QString& path, MissingFile missing)
 {
-    FileResult result = OpenRomFile(path, missing);
+    FileResult result = openRomFile(path, missing);
     if (result.status == FileResult::Status::Failed)
         return result;
     // A refused file changes neither the page count, nor the controls, nor the save target.
     if (result.ok())
-        vsFile_->setMaximum(LastPageNumber(state_.document.Bytes()));
-    SetSelectedOffset(0);
+        vsFile_->setMaximum(lastPageNumber(state_.document.bytes()));
+    setSelectedOffset(0);
     vsFile_->setValue(0);
     if (result.ok())
-        SetFileControlsEnabled(true);
+        setFileControlsEnabled(true);
     return result;
 }
 
-void frmMain::SetFileControlsEnabled(bool enabled)
+void frmMain::setFileControlsEnabled(bool enabled)
 {
     picData_->setEnabled(enabled);
     cmdSave_->setEnabled(enabled);
@@ -403,10 +403,10 @@ void frmMain::SetFileControlsEnabled(bool enabled)
     mnuEditCopyValue_->setEnabled(enabled);
     mnuEditCopyOffset_->setEnabled(enabled);
     vsFile_->setEnabled(enabled);
-    ShowSelectionFrame();
+    showSelectionFrame();
 }
 
-QString frmMain::AboutText()
+QString frmMain::aboutText()
 {
     return QStringLiteral("Chromawick v" CHROMAWICK_VERSION "\r\n"
                           "Colour data editor for NES ROM images\r\n"
@@ -415,9 +415,9 @@ QString frmMain::AboutText()
 
 void frmMain::lblColor_Click(int index)
 {
-    SetCaption(*lblOffset_, QStringLiteral("0x") + PadHex(lblColor(index)->tag, 8));
-    ShowSelectionFrame();
-    ShowCellValue(index);
+    setCaption(*lblOffset_, QStringLiteral("0x") + padHex(lblColor(index)->tag, 8));
+    showSelectionFrame();
+    showCellValue(index);
 }
 
 // A move of the selection from the keyboard, as a click on the cell it lands on
@@ -428,7 +428,7 @@ bool frmMain::picData_KeyDown(const QKeyEvent& event)
     const int key = event.key();
     // Ctrl only with Home and End: the other Ctrl keys are the menus' shortcuts.
     const bool ctrl = modifiers == Qt::ControlModifier && (key == Qt::Key_Home || key == Qt::Key_End);
-    const std::optional<std::uint32_t> selected = SelectedOffset();
+    const std::optional<std::uint32_t> selected = selectedOffset();
     if ((modifiers != Qt::NoModifier && !ctrl) || !selected)
         return false;
     std::optional<GridMove> move;
@@ -451,8 +451,8 @@ bool frmMain::picData_KeyDown(const QKeyEvent& event)
     }
     default: return false;
     }
-    if (const std::optional<std::int32_t> to = MoveSelection(*move, *selected, viewStart_, state_.document.size()))
-        ShowAndSelect(*to);
+    if (const std::optional<std::int32_t> to = moveSelection(*move, *selected, viewStart_, state_.document.size()))
+        showAndSelect(*to);
     return true;
 }
 
@@ -476,8 +476,8 @@ void frmMain::lblColor_DblClick(int index)
         return;
     if (frmPal_ == nullptr)
         frmPal_ = new frmPal(*this, this);
-    frmPal_->OpenFor(cell);
-    RunModal(*frmPal_);
+    frmPal_->openFor(cell);
+    runModal(*frmPal_);
 }
 
 // An edit is drawn by the command that made it; a step taken back or again is
@@ -485,7 +485,7 @@ void frmMain::lblColor_DblClick(int index)
 void frmMain::document_BytesChanged(std::int32_t first, RomDocument::Cause cause)
 {
     if (cause != RomDocument::Cause::Edit)
-        ShowAndSelect(first);
+        showAndSelect(first);
 }
 
 // The scroll bar follows the length. A value it loses with its range is not
@@ -493,31 +493,31 @@ void frmMain::document_BytesChanged(std::int32_t first, RomDocument::Cause cause
 void frmMain::document_LengthChanged(std::int32_t /*length*/)
 {
     const QSignalBlocker quiet(vsFile_);
-    vsFile_->setMaximum(LastPageNumber(state_.document.Bytes()));
+    vsFile_->setMaximum(lastPageNumber(state_.document.bytes()));
 }
 
 void frmMain::vsFile_Change(int value)
 {
-    RenderPage(value * PageSize);
+    renderPage(value * PageSize);
 }
 
 void frmMain::vsFile_Scroll(int value)
 {
-    RenderPage(value * PageSize);
+    renderPage(value * PageSize);
 }
 
 void frmMain::mnuFileOpen_Click()
 {
     // A file that cannot be read ends the command without a word.
-    if (const std::optional<QString> path = prompts_.ChooseFileToOpen())
-        (void)OpenFile(*path);
+    if (const std::optional<QString> path = prompts_.chooseFileToOpen())
+        (void)openFile(*path);
 }
 
 void frmMain::mnuFileSave_Click()
 {
-    const FileResult result = state_.document.Save();
+    const FileResult result = state_.document.save();
     if (!result.ok())
-        prompts_.ShowMessage(QStringLiteral("The file could not be saved: ") + result.error, QStringLiteral("Error"),
+        prompts_.showMessage(QStringLiteral("The file could not be saved: ") + result.error, QStringLiteral("Error"),
                              UserPrompts::Icon::Error);
 }
 
@@ -529,56 +529,56 @@ void frmMain::cmdSave_Click()
 void frmMain::mnuFileApplyIps_Click()
 {
     const std::optional<QString> path =
-        prompts_.ChooseFileToRead(QStringLiteral("Apply IPS Patch"), {IpsFilter, QStringLiteral("All files (*)")});
+        prompts_.chooseFileToRead(QStringLiteral("Apply IPS Patch"), {IpsFilter, QStringLiteral("All files (*)")});
     if (!path)
         return;
     const auto refuse = [this](const QString& reason) {
-        prompts_.ShowMessage(QStringLiteral("The patch could not be applied: ") + reason, QStringLiteral("Error"),
+        prompts_.showMessage(QStringLiteral("The patch could not be applied: ") + reason, QStringLiteral("Error"),
                              UserPrompts::Icon::Error);
     };
     ByteVector patch;
-    const FileResult read = ReadWholeFile(*path, MaxPatchFileSize, patch);
+    const FileResult read = readWholeFile(*path, MaxPatchFileSize, patch);
     if (read.status == FileResult::Status::TooLarge)
         return refuse(QStringLiteral("The file is larger than 64 MiB"));
     if (!read.ok())
         return refuse(read.error);
 
-    const PatchResult result = state_.document.ApplyPatch(patch);
+    const PatchResult result = state_.document.applyPatch(patch);
     if (result.status == PatchResult::Status::Refused)
         return refuse(result.reason);
     if (result.status == PatchResult::Status::Unchanged) {
-        prompts_.ShowMessage(QStringLiteral("The patch changes nothing in this ROM."),
+        prompts_.showMessage(QStringLiteral("The patch changes nothing in this ROM."),
                              QStringLiteral("Apply IPS Patch"), UserPrompts::Icon::Information);
         return;
     }
-    ShowAndSelect(result.first);
+    showAndSelect(result.first);
 }
 
 void frmMain::mnuFileExportIps_Click()
 {
-    const std::optional<QString> originalPath = prompts_.ChooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
+    const std::optional<QString> originalPath = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
     if (!originalPath)
         return;
     const auto error = [this](const QString& text) {
-        prompts_.ShowMessage(text, QStringLiteral("Error"), UserPrompts::Icon::Error);
+        prompts_.showMessage(text, QStringLiteral("Error"), UserPrompts::Icon::Error);
     };
     const auto tell = [this](const QString& text) {
-        prompts_.ShowMessage(text, QStringLiteral("Export IPS Patch"), UserPrompts::Icon::Information);
+        prompts_.showMessage(text, QStringLiteral("Export IPS Patch"), UserPrompts::Icon::Information);
     };
     ByteVector original;
-    const FileResult read = ReadWholeFile(*originalPath, static_cast<std::int64_t>(IpsAddressLimit), original);
+    const FileResult read = readWholeFile(*originalPath, static_cast<std::int64_t>(IpsAddressLimit), original);
     if (read.status == FileResult::Status::TooLarge)
         return error(QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."));
     if (!read.ok())
         return error(QStringLiteral("The original ROM could not be read: ") + read.error);
 
     // The buffer as it is now, unsaved edits included.
-    const MadeIpsPatch made = MakeIpsPatch(original, state_.document.Bytes().span());
+    const MadeIpsPatch made = makeIpsPatch(original, state_.document.bytes().span());
     if (made.status == MadeIpsPatch::Status::Same)
         return tell(QStringLiteral("The ROM is the same as the original; no patch was written."));
 
-    const QFileInfo rom(state_.document.Path());
-    const std::optional<QString> target = prompts_.ChooseFileToWrite(
+    const QFileInfo rom(state_.document.path());
+    const std::optional<QString> target = prompts_.chooseFileToWrite(
         QStringLiteral("Export IPS Patch"), {IpsFilter}, rom.dir().filePath(rom.completeBaseName() + QStringLiteral(".ips")));
     if (!target)
         return;
@@ -598,33 +598,33 @@ void frmMain::mnuFileQuit_Click()
 
 void frmMain::mnuEditGoto_Click()
 {
-    const QString typed = prompts_.InputBox(QStringLiteral("Enter an offset in hex:"), QStringLiteral("Goto"));
+    const QString typed = prompts_.inputBox(QStringLiteral("Enter an offset in hex:"), QStringLiteral("Goto"));
     if (typed.isEmpty())
         return;
-    const std::optional<std::uint32_t> offset = ParseGotoText(typed);
-    if (!offset || !state_.document.Bytes().contains(*offset)) {
-        prompts_.ShowMessage(QStringLiteral("Invalid address!"), QStringLiteral("Error"), UserPrompts::Icon::Error);
+    const std::optional<std::uint32_t> offset = parseGotoText(typed);
+    if (!offset || !state_.document.bytes().contains(*offset)) {
+        prompts_.showMessage(QStringLiteral("Invalid address!"), QStringLiteral("Error"), UserPrompts::Icon::Error);
         return;
     }
     vsFile_->setValue(static_cast<int>(*offset / PageSize));
-    RenderPage(static_cast<std::int32_t>(*offset));
+    renderPage(static_cast<std::int32_t>(*offset));
 }
 
 void frmMain::mnuEditFind_Click()
 {
     if (frmFind_ == nullptr)
         frmFind_ = new frmFind(*this, this);
-    RunModal(*frmFind_);
+    runModal(*frmFind_);
 }
 
 // The byte itself, also where the cell shows "X"; past the end there is none to copy.
 void frmMain::mnuEditCopyValue_Click()
 {
-    const std::optional<std::uint32_t> selected = SelectedOffset();
-    if (!selected || !state_.document.Bytes().contains(*selected))
+    const std::optional<std::uint32_t> selected = selectedOffset();
+    if (!selected || !state_.document.bytes().contains(*selected))
         return;
-    const std::uint8_t value = state_.document.Bytes()[static_cast<std::int32_t>(*selected)];
-    QGuiApplication::clipboard()->setText(PadHex(Hex(std::uint32_t{value}), 2));
+    const std::uint8_t value = state_.document.bytes()[static_cast<std::int32_t>(*selected)];
+    QGuiApplication::clipboard()->setText(padHex(hexText(std::uint32_t{value}), 2));
 }
 
 // The selection record itself: "0x" and eight hex digits.
@@ -641,40 +641,40 @@ void frmMain::mnuDisableEditingXBytes_Click()
 void frmMain::mnuHideUnlikelyValues_Click()
 {
     state_.HideUnlikelyValues = mnuHideUnlikelyValues_->isChecked();
-    RenderScrollPage(*this);
+    renderScrollPage(*this);
 }
 
 void frmMain::mnuAbout_Click()
 {
-    prompts_.ShowMessage(AboutText(), QStringLiteral("About..."), UserPrompts::Icon::Information);
+    prompts_.showMessage(aboutText(), QStringLiteral("About..."), UserPrompts::Icon::Information);
 }
 
-void frmMain::SetCellForeColor(int index, std::uint32_t color)
+void frmMain::setCellForeColor(int index, std::uint32_t color)
 {
-    lblColor(index)->SetForeColor(color);
+    lblColor(index)->setForeColor(color);
 }
 
-void frmMain::SetCellBackColor(int index, std::uint32_t color)
+void frmMain::setCellBackColor(int index, std::uint32_t color)
 {
-    lblColor(index)->SetBackColor(color);
+    lblColor(index)->setBackColor(color);
 }
 
-void frmMain::SetCellCaption(int index, const QString& caption)
+void frmMain::setCellCaption(int index, const QString& caption)
 {
     lblColor(index)->setText(caption);
 }
 
-void frmMain::SetCellTag(int index, const QString& tag)
+void frmMain::setCellTag(int index, const QString& tag)
 {
     lblColor(index)->tag = tag;
 }
 
-void frmMain::ClearOffsets()
+void frmMain::clearOffsets()
 {
-    picOffset_->Cls();
+    picOffset_->cls();
 }
 
-void frmMain::PrintOffset(int y, const QString& text)
+void frmMain::printOffset(int y, const QString& text)
 {
-    picOffset_->Print(y, text);
+    picOffset_->print(y, text);
 }

@@ -40,31 +40,31 @@ public:
     ~frmMain() override;
 
     // Shows a dialog modally; tests replace it to drive the dialog themselves.
-    void SetModalRunner(std::function<void(QDialog&)> runner) { runModal_ = std::move(runner); }
-    void RunModal(QDialog& dialog);
+    void setModalRunner(std::function<void(QDialog&)> runner) { runModal_ = std::move(runner); }
+    void runModal(QDialog& dialog);
 
-    GlobalState& State() { return state_; }
+    GlobalState& state() { return state_; }
 
     // EditorHost
-    UserPrompts& Prompts() override { return prompts_; }
-    RomDocument& Document() override;
-    const ColorTable& Colors() const override;
-    int ScrollValue() const override;
-    void SetScrollValue(int value) override;
+    UserPrompts& prompts() override { return prompts_; }
+    RomDocument& document() override;
+    const ColorTable& colors() const override;
+    int scrollValue() const override;
+    void setScrollValue(int value) override;
     // Draws the page that begins at start on the grid and the offset column, nothing else.
-    void RenderPage(std::int32_t start) override;
+    void renderPage(std::int32_t start) override;
     // The selection: the offset label is its only record.
-    void SetSelectedOffset(std::uint32_t offset) override;
-    std::optional<std::uint32_t> SelectedOffset() const override;
+    void setSelectedOffset(std::uint32_t offset) override;
+    std::optional<std::uint32_t> selectedOffset() const override;
     // Shows cell k's value and colour as the selected value.
-    void ShowCellValue(int k) override;
+    void showCellValue(int k) override;
 
     // The offset of the byte in cell 0 of the page shown.
-    std::int32_t ViewStart() const { return viewStart_; }
+    std::int32_t viewStart() const { return viewStart_; }
     // Brings the byte at offset into view and selects it, as a click on its
     // cell would: the page shown is redrawn when it holds the byte, otherwise
     // the view moves to the 160-byte page that does.
-    void ShowAndSelect(std::int32_t offset);
+    void showAndSelect(std::int32_t offset);
 
     // The controls other windows and the tests work on.
     ClickLabel* lblColor(int k) const { return lblColor_[static_cast<std::size_t>(k)]; }
@@ -90,30 +90,30 @@ public:
     QAction* mnuDisableEditingXBytes() const { return mnuDisableEditingXBytes_; }
     QAction* mnuHideUnlikelyValues() const { return mnuHideUnlikelyValues_; }
     QAction* mnuAbout() const { return mnuAbout_; }
-    frmPal* PaletteEditor() const { return frmPal_; }
-    frmFind* FindDialog() const { return frmFind_; }
-    QString SaveTarget() const;
+    frmPal* paletteEditor() const { return frmPal_; }
+    frmFind* findDialog() const { return frmFind_; }
+    QString saveTarget() const;
 
     // Opens a file as the document: everything that follows choosing it in
     // File > Open. A file too large is refused with a message; a failure
     // leaves everything as it was and is returned, not shown.
-    FileResult OpenFile(const QString& path, MissingFile missing = MissingFile::Create);
+    FileResult openFile(const QString& path, MissingFile missing = MissingFile::Create);
     // Loads a file into the document and draws page 0 of what it then holds.
-    FileResult OpenRomFile(const QString& path, MissingFile missing = MissingFile::Create);
-    void SetFileControlsEnabled(bool enabled);
+    FileResult openRomFile(const QString& path, MissingFile missing = MissingFile::Create);
+    void setFileControlsEnabled(bool enabled);
 
-    static QString AboutText();
+    static QString aboutText();
 
 signals:
     // A page was drawn, beginning at start.
-    void PageRendered(std::int32_t start);
+    void pageRendered(std::int32_t start);
 
 private:
-    void CreateControls();
-    void CreateMenus();
-    void CreateCells();
+    void createControls();
+    void createMenus();
+    void createCells();
     // Frames the selected cell while it is on the page shown, once a file is open.
-    void ShowSelectionFrame();
+    void showSelectionFrame();
 
     // Event handlers, named after the control and the event.
     void lblColor_Click(int index);
@@ -146,12 +146,12 @@ private:
     void dropEvent(QDropEvent* event) override;
 
     // PageTarget: how a page view reaches the controls.
-    void SetCellForeColor(int index, std::uint32_t color) override;
-    void SetCellBackColor(int index, std::uint32_t color) override;
-    void SetCellCaption(int index, const QString& caption) override;
-    void SetCellTag(int index, const QString& tag) override;
-    void ClearOffsets() override;
-    void PrintOffset(int y, const QString& text) override;
+    void setCellForeColor(int index, std::uint32_t color) override;
+    void setCellBackColor(int index, std::uint32_t color) override;
+    void setCellCaption(int index, const QString& caption) override;
+    void setCellTag(int index, const QString& tag) override;
+    void clearOffsets() override;
+    void printOffset(int y, const QString& text) override;
 
     GlobalState& state_;
     UserPrompts& prompts_;

@@ -5,18 +5,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-QColor ToQColor(std::uint32_t color)
+QColor toQColor(std::uint32_t color)
 {
-    return QColor(RedOf(color), GreenOf(color), BlueOf(color));
+    return QColor(redOf(color), greenOf(color), blueOf(color));
 }
 
-std::uint32_t FromQColor(const QColor& color)
+std::uint32_t fromQColor(const QColor& color)
 {
     return static_cast<std::uint32_t>(color.red()) | static_cast<std::uint32_t>(color.green()) << 8 |
            static_cast<std::uint32_t>(color.blue()) << 16;
 }
 
-QFont CourierFont(double points)
+QFont courierFont(double points)
 {
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
@@ -28,7 +28,7 @@ QFont CourierFont(double points)
     return font;
 }
 
-QFont DialogFont()
+QFont dialogFont()
 {
     QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);
@@ -36,9 +36,9 @@ QFont DialogFont()
     return font;
 }
 
-void SetBackColor(QWidget& widget, std::uint32_t color)
+void setBackColor(QWidget& widget, std::uint32_t color)
 {
-    const QColor c = ToQColor(color);
+    const QColor c = toQColor(color);
     if (widget.autoFillBackground() && widget.palette().color(QPalette::Window) == c)
         return;
     QPalette p = widget.palette();
@@ -47,16 +47,16 @@ void SetBackColor(QWidget& widget, std::uint32_t color)
     widget.setAutoFillBackground(true);
 }
 
-std::uint32_t BackColorOf(const QWidget& widget)
+std::uint32_t backColorOf(const QWidget& widget)
 {
-    return FromQColor(widget.palette().color(QPalette::Window));
+    return fromQColor(widget.palette().color(QPalette::Window));
 }
 
 ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {}
 
-void ClickLabel::SetForeColor(std::uint32_t color)
+void ClickLabel::setForeColor(std::uint32_t color)
 {
-    const QColor c = ToQColor(color);
+    const QColor c = toQColor(color);
     if (palette().color(QPalette::WindowText) == c)
         return;
     QPalette p = palette();
@@ -65,19 +65,19 @@ void ClickLabel::SetForeColor(std::uint32_t color)
     setPalette(p);
 }
 
-void ClickLabel::SetBackColor(std::uint32_t color)
+void ClickLabel::setBackColor(std::uint32_t color)
 {
-    ::SetBackColor(*this, color);
+    ::setBackColor(*this, color);
 }
 
-std::uint32_t ClickLabel::ForeColor() const
+std::uint32_t ClickLabel::foreColor() const
 {
-    return FromQColor(palette().color(QPalette::WindowText));
+    return fromQColor(palette().color(QPalette::WindowText));
 }
 
-std::uint32_t ClickLabel::BackColor() const
+std::uint32_t ClickLabel::backColor() const
 {
-    return BackColorOf(*this);
+    return backColorOf(*this);
 }
 
 namespace {
@@ -137,7 +137,7 @@ SelectionFrame::SelectionFrame(QWidget* parent) : QWidget(parent)
     hide();
 }
 
-void SelectionFrame::ShowOver(const QWidget& target, std::uint32_t color)
+void SelectionFrame::showOver(const QWidget& target, std::uint32_t color)
 {
     if (color != color_) {
         color_ = color;
@@ -151,7 +151,7 @@ void SelectionFrame::ShowOver(const QWidget& target, std::uint32_t color)
 void SelectionFrame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor c = ToQColor(color_);
+    const QColor c = toQColor(color_);
     const int w = width();
     const int h = height();
     painter.fillRect(0, 0, w, Width, c);
@@ -162,13 +162,13 @@ void SelectionFrame::paintEvent(QPaintEvent*)
 
 PrintBox::PrintBox(QWidget* parent) : QWidget(parent) {}
 
-void PrintBox::Cls()
+void PrintBox::cls()
 {
     lines_.clear();
     update();
 }
 
-void PrintBox::Print(int y, const QString& text)
+void PrintBox::print(int y, const QString& text)
 {
     lines_.push_back({y, text});
     update();

@@ -14,19 +14,19 @@ class QPaintEvent;
 inline constexpr Qt::WindowFlags FixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
-QColor ToQColor(std::uint32_t color);
-std::uint32_t FromQColor(const QColor& color);
+QColor toQColor(std::uint32_t color);
+std::uint32_t fromQColor(const QColor& color);
 
 // Bold "Courier New" (Liberation Mono where that is installed) in points.
-QFont CourierFont(double points);
+QFont courierFont(double points);
 
 // The small sans-serif face the dialogs are laid out for (Arial 8 pt, or its
 // metric twin Liberation Sans).
-QFont DialogFont();
+QFont dialogFont();
 
 // Gives a widget a solid background through its palette.
-void SetBackColor(QWidget& widget, std::uint32_t color);
-std::uint32_t BackColorOf(const QWidget& widget);
+void setBackColor(QWidget& widget, std::uint32_t color);
+std::uint32_t backColorOf(const QWidget& widget);
 
 // A label that reports clicks and double-clicks and keeps a text it does not show.
 // A click is a left press and release on the label; a double-click counts only
@@ -39,10 +39,10 @@ public:
 
     QString tag;
 
-    void SetForeColor(std::uint32_t color);
-    void SetBackColor(std::uint32_t color);
-    std::uint32_t ForeColor() const;
-    std::uint32_t BackColor() const;
+    void setForeColor(std::uint32_t color);
+    void setBackColor(std::uint32_t color);
+    std::uint32_t foreColor() const;
+    std::uint32_t backColor() const;
 
 signals:
     void clicked();
@@ -68,8 +68,8 @@ public:
     explicit SelectionFrame(QWidget* parent);
 
     // Lays the frame over target, a sibling, in color, and shows it.
-    void ShowOver(const QWidget& target, std::uint32_t color);
-    std::uint32_t Color() const { return color_; }
+    void showOver(const QWidget& target, std::uint32_t color);
+    std::uint32_t color() const { return color_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -84,14 +84,14 @@ class PrintBox : public QWidget {
 public:
     explicit PrintBox(QWidget* parent = nullptr);
 
-    void Cls();
-    void Print(int y, const QString& text);
+    void cls();
+    void print(int y, const QString& text);
 
     struct Line {
         int y;
         QString text;
     };
-    const std::vector<Line>& Lines() const { return lines_; }
+    const std::vector<Line>& lines() const { return lines_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto parsed = ParseFindByte(text);
+    const auto parsed = parseFindByte(text);
 
     bool hexOnly = !text.isEmpty();
     for (QChar c : text)

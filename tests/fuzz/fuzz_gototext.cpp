@@ -10,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const QString typed = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const auto parsed = ParseGotoText(typed);
+    const auto parsed = parseGotoText(typed);
 
     QString digits = typed;
     if (digits.startsWith(QLatin1String("0x")) || digits.startsWith(QLatin1String("&H")))

@@ -18,13 +18,13 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t Limit = 1 << 16;
 constexpr std::size_t EofOffset = 0x454F46;
 
-void Check(bool ok)
+void check(bool ok)
 {
     if (!ok)
         std::abort();
 }
 
-Bytes Pattern(std::size_t size)
+Bytes pattern(std::size_t size)
 {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i)
@@ -33,7 +33,7 @@ Bytes Pattern(std::size_t size)
 }
 
 // The records written one after the other, as a patcher does.
-Bytes ApplyInOrder(const IpsPatch& patch, Bytes bytes)
+Bytes applyInOrder(const IpsPatch& patch, Bytes bytes)
 {
     for (const IpsRecord& r : patch.records) {
         if (bytes.size() < r.offset + r.length)
@@ -48,52 +48,52 @@ Bytes ApplyInOrder(const IpsPatch& patch, Bytes bytes)
     return bytes;
 }
 
-void ReadAsPatch(std::span<const std::uint8_t> input)
+void readAsPatch(std::span<const std::uint8_t> input)
 {
-    static const Bytes target = Pattern(1000);
-    const ParsedIpsPatch parsed = ParseIpsPatch(input);
-    const IpsApplyPlan plan = PlanIpsPatch(input, target, Limit);
+    static const Bytes target = pattern(1000);
+    const ParsedIpsPatch parsed = parseIpsPatch(input);
+    const IpsApplyPlan plan = planIpsPatch(input, target, Limit);
     if (!parsed.patch) {
-        Check(!parsed.reason.isEmpty() && !plan.change && plan.reason == parsed.reason);
+        check(!parsed.reason.isEmpty() && !plan.change && plan.reason == parsed.reason);
         return;
     }
     if (!plan.change) {
-        Check(!plan.reason.isEmpty() && ApplyInOrder(*parsed.patch, target).size() > Limit);
+        check(!plan.reason.isEmpty() && applyInOrder(*parsed.patch, target).size() > Limit);
         return;
     }
     const IpsChange& change = *plan.change;
-    Check(change.oldLength() == target.size() && change.newLength() <= Limit);
+    check(change.oldLength() == target.size() && change.newLength() <= Limit);
     Bytes after = target;
     after.resize(change.newLength());
-    change.WriteNew(after);
-    Check(after == ApplyInOrder(*parsed.patch, target));
-    Check(change.empty() == (after == target));
+    change.writeNew(after);
+    check(after == applyInOrder(*parsed.patch, target));
+    check(change.empty() == (after == target));
     after.resize(change.oldLength());
-    change.WriteOld(after);
-    Check(after == target);
+    change.writeOld(after);
+    check(after == target);
 }
 
 // Makes the patch, checks that it reads back whole with no record at
 // 0x454F46, and returns what it says.
-IpsPatch MadePatch(std::span<const std::uint8_t> original, std::span<const std::uint8_t> modified,
+IpsPatch madePatch(std::span<const std::uint8_t> original, std::span<const std::uint8_t> modified,
                    std::vector<std::uint8_t>& patchBytes)
 {
-    MadeIpsPatch made = MakeIpsPatch(original, modified);
+    MadeIpsPatch made = makeIpsPatch(original, modified);
     if (made.status == MadeIpsPatch::Status::Same) {
-        Check(std::equal(original.begin(), original.end(), modified.begin(), modified.end()));
+        check(std::equal(original.begin(), original.end(), modified.begin(), modified.end()));
         return {};
     }
-    Check(made.status == MadeIpsPatch::Status::Made);
+    check(made.status == MadeIpsPatch::Status::Made);
     patchBytes = std::move(made.bytes);
-    ParsedIpsPatch parsed = ParseIpsPatch(patchBytes);
-    Check(parsed.patch.has_value() && parsed.patch->records.size() == made.records);
+    ParsedIpsPatch parsed = parseIpsPatch(patchBytes);
+    check(parsed.patch.has_value() && parsed.patch->records.size() == made.records);
     for (const IpsRecord& r : parsed.patch->records)
-        Check(r.offset != EofOffset);
+        check(r.offset != EofOffset);
     return std::move(*parsed.patch);
 }
 
 // Small buffers: the first byte says where the input splits into the two.
-void SmallRoundTrip(std::span<const std::uint8_t> input)
+void smallRoundTrip(std::span<const std::uint8_t> input)
 {
     if (input.empty())
         return;
@@ -101,19 +101,19 @@ void SmallRoundTrip(std::span<const std::uint8_t> input)
     const std::span<const std::uint8_t> original = input.subspan(1, split - 1);
     const std::span<const std::uint8_t> modified = input.subspan(split);
     std::vector<std::uint8_t> patchBytes;
-    const IpsPatch patch = MadePatch(original, modified, patchBytes);
-    const Bytes after = ApplyInOrder(patch, Bytes(original.begin(), original.end()));
-    Check(std::equal(after.begin(), after.end(), modified.begin(), modified.end()));
+    const IpsPatch patch = madePatch(original, modified, patchBytes);
+    const Bytes after = applyInOrder(patch, bytesOf(original.begin(), original.end()));
+    check(std::equal(after.begin(), after.end(), modified.begin(), modified.end()));
 }
 
 // The input laid over a large buffer just before 0x454F46; two bytes move
 // each buffer's end to around there. The buffers are kept from run to run and
 // compared with memcmp, so a run costs little more than the patch.
-void RoundTripNearEof(std::span<const std::uint8_t> input)
+void roundTripNearEof(std::span<const std::uint8_t> input)
 {
     constexpr std::size_t Window = 8192;
     constexpr std::size_t Base = EofOffset - 64;
-    static const Bytes original = Pattern(Base + Window);
+    static const Bytes original = pattern(Base + Window);
     static Bytes modified = original;
     static Bytes work = original;
     if (input.size() < 3)
@@ -126,13 +126,13 @@ void RoundTripNearEof(std::span<const std::uint8_t> input)
 
     const std::span<const std::uint8_t> before = std::span(original).first(originalLength);
     std::vector<std::uint8_t> patchBytes;
-    const IpsPatch patch = MadePatch(before, std::span(modified).first(modifiedLength), patchBytes);
-    const IpsApplyPlan plan = PlanIpsPatch(patch, before, original.size());
-    Check(plan.change.has_value() && plan.change->newLength() == modifiedLength);
-    plan.change->WriteNew(std::span(work).first(modifiedLength));
-    Check(std::memcmp(work.data(), modified.data(), modifiedLength) == 0);
-    plan.change->WriteOld(std::span(work).first(originalLength));
-    Check(std::memcmp(work.data(), original.data(), originalLength) == 0);
+    const IpsPatch patch = madePatch(before, std::span(modified).first(modifiedLength), patchBytes);
+    const IpsApplyPlan plan = planIpsPatch(patch, before, original.size());
+    check(plan.change.has_value() && plan.change->newLength() == modifiedLength);
+    plan.change->writeNew(std::span(work).first(modifiedLength));
+    check(std::memcmp(work.data(), modified.data(), modifiedLength) == 0);
+    plan.change->writeOld(std::span(work).first(originalLength));
+    check(std::memcmp(work.data(), original.data(), originalLength) == 0);
 
     std::copy(original.begin() + Base, original.end(), work.begin() + Base);
     std::copy_n(original.begin() + Base, edit.size(), modified.begin() + Base);
@@ -143,10 +143,10 @@ void RoundTripNearEof(std::span<const std::uint8_t> input)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const std::uint8_t> input(data, size);
-    ReadAsPatch(input);
+    readAsPatch(input);
     if (size > 0 && data[0] % 4 == 0)
-        RoundTripNearEof(input);
+        roundTripNearEof(input);
     else
-        SmallRoundTrip(input);
+        smallRoundTrip(input);
     return 0;
 }

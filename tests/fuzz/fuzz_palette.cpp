@@ -15,11 +15,11 @@ namespace {
 class CountingPrompts : public UserPrompts {
 public:
     int messages = 0;
-    void ShowMessage(const QString&, const QString&, Icon) override { ++messages; }
-    QString InputBox(const QString&, const QString&) override { return {}; }
-    std::optional<QString> ChooseFileToOpen() override { return std::nullopt; }
-    std::optional<QString> ChooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> ChooseFileToWrite(const QString&, const QStringList&, const QString&) override
+    void showMessage(const QString&, const QString&, Icon) override { ++messages; }
+    QString inputBox(const QString&, const QString&) override { return {}; }
+    std::optional<QString> chooseFileToOpen() override { return std::nullopt; }
+    std::optional<QString> chooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<QString> chooseFileToWrite(const QString&, const QStringList&, const QString&) override
     {
         return std::nullopt;
     }
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     colors.fill(0xABCDEF);
     PaletteBytes raw{};
     CountingPrompts prompts;
-    LoadPaletteFile(path, colors, raw, prompts);
+    loadPaletteFile(path, colors, raw, prompts);
 
     if (size == PaletteFileSize) {
         if (prompts.messages != 0)

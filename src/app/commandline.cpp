@@ -1,4 +1,4 @@
-#include "appstart.h"
+#include "commandline.h"
 
 #include "frmmain.h"
 #include "prompts.h"
@@ -14,7 +14,7 @@ namespace {
 const QStringList HelpNames{QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")};
 const QStringList VersionNames{QStringLiteral("v"), QStringLiteral("version")};
 
-bool Names(const QString& argument, const QStringList& names)
+bool names(const QString& argument, const QStringList& names)
 {
     for (const QString& name : names) {
         const QString dashes = name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--");
@@ -26,21 +26,21 @@ bool Names(const QString& argument, const QStringList& names)
 
 }  // namespace
 
-std::optional<CommandLine::Action> EarlyAnswer(const QStringList& arguments)
+std::optional<CommandLine::Action> earlyAnswer(const QStringList& arguments)
 {
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--"))
             break;
-        if (Names(argument, HelpNames))
+        if (names(argument, HelpNames))
             return CommandLine::Action::Help;
-        if (Names(argument, VersionNames))
+        if (names(argument, VersionNames))
             return CommandLine::Action::Version;
     }
     return std::nullopt;
 }
 
-CommandLine ParseCommandLine(const QStringList& arguments)
+CommandLine parseCommandLine(const QStringList& arguments)
 {
     QCommandLineParser parser;
     // "-frob" is one unknown option, not the unknown options f, r, o and b.
@@ -75,7 +75,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     return line;
 }
 
-QString UsageText()
+QString usageText()
 {
     return QStringLiteral(
         "Usage: chromawick [options] [FILE]\n"
@@ -91,12 +91,12 @@ QString UsageText()
         "The program needs a graphical display; --help and --version do not.\n");
 }
 
-QString VersionText()
+QString versionText()
 {
     return QStringLiteral("chromawick " CHROMAWICK_VERSION "\n");
 }
 
-QString FileArgumentPath(const QString& argument)
+QString fileArgumentPath(const QString& argument)
 {
     QString path = argument;
     if (argument.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
@@ -107,17 +107,17 @@ QString FileArgumentPath(const QString& argument)
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
-void OpenCommandLineFile(frmMain& window, UserPrompts& prompts, const QString& argument)
+void openCommandLineFile(frmMain& window, UserPrompts& prompts, const QString& argument)
 {
-    const FileResult result = window.OpenFile(FileArgumentPath(argument), MissingFile::Refuse);
+    const FileResult result = window.openFile(fileArgumentPath(argument), MissingFile::Refuse);
     // Opened, or refused as too large with its own message.
     if (result.status != FileResult::Status::Failed)
         return;
-    prompts.ShowMessage(QStringLiteral("The file could not be opened: ") + result.error, QStringLiteral("Error"),
+    prompts.showMessage(QStringLiteral("The file could not be opened: ") + result.error, QStringLiteral("Error"),
                         UserPrompts::Icon::Error);
 }
 
-void IgnoreFileSizeSignal()
+void ignoreFileSizeSignal()
 {
     std::signal(SIGXFSZ, SIG_IGN);
 }

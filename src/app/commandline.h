@@ -20,25 +20,25 @@ struct CommandLine {
 // Help and version, looked for in the raw arguments before the QApplication
 // exists, so both are answered without a display. The arguments after "--"
 // are file names.
-std::optional<CommandLine::Action> EarlyAnswer(const QStringList& arguments);
+std::optional<CommandLine::Action> earlyAnswer(const QStringList& arguments);
 
 // The whole command line, once the QApplication has taken its own options
 // (-platform, -style, -display, ...) out of it.
-CommandLine ParseCommandLine(const QStringList& arguments);
+CommandLine parseCommandLine(const QStringList& arguments);
 
-QString UsageText();
-QString VersionText();
+QString usageText();
+QString versionText();
 
 // The path a FILE argument names: a file:// URL becomes its local path, and a
 // relative path is taken from the current directory.
-QString FileArgumentPath(const QString& argument);
+QString fileArgumentPath(const QString& argument);
 
 // Opens the FILE argument once the window is shown, exactly as File > Open
 // would, except that a file that does not exist is an error rather than a new
 // empty file: a typing mistake must not leave a stray file behind. A file
 // that cannot be opened is reported in a message box.
-void OpenCommandLineFile(frmMain& window, UserPrompts& prompts, const QString& argument);
+void openCommandLineFile(frmMain& window, UserPrompts& prompts, const QString& argument);
 
 // Writing past the file-size limit (ulimit -f) then fails with EFBIG, which the
 // save reports, instead of the signal ending the program and losing the edit.
-void IgnoreFileSizeSignal();
+void ignoreFileSizeSignal();

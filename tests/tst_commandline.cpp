@@ -1,4 +1,4 @@
-#include "appstart.h"
+#include "commandline.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -21,14 +21,14 @@ QStringList Args(const QString& line)
     return QStringList{QStringLiteral("chromawick")} + line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
 }
 
-QString Program()
+QString program()
 {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("chromawick"));
 }
 
 // The program's environment with no display of any kind, and a runtime
 // folder of its own so Qt has nothing to warn about on standard error.
-QProcessEnvironment NoDisplay(const QTemporaryDir& runtime)
+QProcessEnvironment noDisplay(const QTemporaryDir& runtime)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -38,7 +38,7 @@ QProcessEnvironment NoDisplay(const QTemporaryDir& runtime)
 }
 
 // The signals a running process ignores, from its /proc status.
-quint64 IgnoredSignals(qint64 pid)
+quint64 ignoredSignals(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -69,13 +69,13 @@ private:
 
 }  // namespace
 
-class TestAppStart : public QObject {
+class TestCommandLine : public QObject {
     Q_OBJECT
 
 private slots:
     // ---- help and version before the QApplication ----
 
-    void earlyAnswer_data()
+    void earlyAnswers_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("answer");  // -1: none, the QApplication is made
@@ -95,17 +95,17 @@ private slots:
         QTest::newRow("long name with one dash") << "-version" << none;
         QTest::newRow("unknown option") << "--frob" << none;
     }
-    void earlyAnswer()
+    void earlyAnswers()
     {
         QFETCH(QString, line);
         QFETCH(int, answer);
-        const std::optional<Action> got = EarlyAnswer(Args(line));
+        const std::optional<Action> got = earlyAnswer(Args(line));
         QCOMPARE(got ? int(*got) : -1, answer);
     }
 
     // ---- the rest, after Qt has taken its options ----
 
-    void parseCommandLine_data()
+    void commandLines_data()
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<int>("action");
@@ -126,13 +126,13 @@ private slots:
         QTest::newRow("help") << "--help" << int(Action::Help) << "" << "";
         QTest::newRow("version") << "-v" << int(Action::Version) << "" << "";
     }
-    void parseCommandLine()
+    void commandLines()
     {
         QFETCH(QString, line);
         QFETCH(int, action);
         QFETCH(QString, file);
         QFETCH(QString, problem);
-        const CommandLine got = ParseCommandLine(Args(line));
+        const CommandLine got = parseCommandLine(Args(line));
         QCOMPARE(int(got.action), action);
         QCOMPARE(got.file, file);
         if (action == int(Action::Refuse)) {
@@ -144,7 +144,7 @@ private slots:
         }
     }
 
-    void fileArgumentPath_data()
+    void fileArgumentPaths_data()
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("path");  // "~" stands for the current directory
@@ -158,14 +158,14 @@ private slots:
         QTest::newRow("percent in a plain path stays") << "my%20game.nes" << "~/my%20game.nes";
         QTest::newRow("empty") << "" << "";
     }
-    void fileArgumentPath()
+    void fileArgumentPaths()
     {
         QFETCH(QString, argument);
         QFETCH(QString, path);
         QTemporaryDir dir;
         const QString cwd = QDir::currentPath();
         QVERIFY(QDir::setCurrent(dir.path()));
-        const QString got = FileArgumentPath(argument);
+        const QString got = fileArgumentPath(argument);
         QDir::setCurrent(cwd);
         QCOMPARE(got, QString(path).replace(QLatin1Char('~'), QDir(dir.path()).absolutePath()));
     }
@@ -178,9 +178,9 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("out");
         QTest::addColumn<QString>("err");  // a pattern for the whole of standard error
-        const QString version = VersionText();
-        QTest::newRow("--help, no display") << "--help" << 0 << UsageText() << "^$";
-        QTest::newRow("-h, no display") << "-h" << 0 << UsageText() << "^$";
+        const QString version = versionText();
+        QTest::newRow("--help, no display") << "--help" << 0 << usageText() << "^$";
+        QTest::newRow("-h, no display") << "-h" << 0 << usageText() << "^$";
         QTest::newRow("--version, no display") << "--version" << 0 << version << "^$";
         QTest::newRow("-v, no display") << "-v" << 0 << version << "^$";
         QTest::newRow("--version after a Qt option") << "-platform offscreen --version" << 0 << version << "^$";
@@ -197,8 +197,8 @@ private slots:
         QFETCH(QString, err);
         QTemporaryDir runtime;
         QProcess p;
-        p.setProcessEnvironment(NoDisplay(runtime));
-        p.start(Program(), Args(line).mid(1));
+        p.setProcessEnvironment(noDisplay(runtime));
+        p.start(program(), Args(line).mid(1));
         QVERIFY2(p.waitForFinished(30000), "the program did not end by itself");
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), status);
@@ -209,8 +209,8 @@ private slots:
 
     void versionIsTheAboutVersion()
     {
-        const QString about = frmMain::AboutText().section(QStringLiteral("\r\n"), 0, 0);
-        QCOMPARE(VersionText(), QStringLiteral("chromawick ") + about.mid(about.indexOf(QLatin1Char('v')) + 1) +
+        const QString about = frmMain::aboutText().section(QStringLiteral("\r\n"), 0, 0);
+        QCOMPARE(versionText(), QStringLiteral("chromawick ") + about.mid(about.indexOf(QLatin1Char('v')) + 1) +
                                     QLatin1Char('\n'));
     }
 
@@ -220,13 +220,13 @@ private slots:
     {
         QTemporaryDir runtime;
         const QString rom = runtime.filePath(QStringLiteral("game.nes"));
-        QVERIFY(testsupport::WriteFile(rom, QByteArray(300, '\x0F')));
+        QVERIFY(testsupport::writeFile(rom, QByteArray(300, '\x0F')));
         QProcess p;
-        p.setProcessEnvironment(NoDisplay(runtime));
-        p.start(Program(), {QStringLiteral("-platform"), QStringLiteral("offscreen"), rom});
+        p.setProcessEnvironment(noDisplay(runtime));
+        p.start(program(), {QStringLiteral("-platform"), QStringLiteral("offscreen"), rom});
         QVERIFY(p.waitForStarted());
         QVERIFY2(!p.waitForFinished(1500), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
-        const quint64 ignored = IgnoredSignals(p.processId());
+        const quint64 ignored = ignoredSignals(p.processId());
         p.kill();
         p.waitForFinished();
         QVERIFY2(ignored & (quint64{1} << (SIGXFSZ - 1)), "SIGXFSZ is not ignored");
@@ -238,10 +238,10 @@ private slots:
     void saveUnderFileSizeLimit()
     {
         testsupport::WindowFixture f(std::nullopt);
-        const QString path = f.OpenBytes(QByteArray(1000, '\x0F'));
-        QVERIFY(f.state.document.SetByte(700, 0x30));
+        const QString path = f.openBytes(QByteArray(1000, '\x0F'));
+        QVERIFY(f.state.document.setByte(700, 0x30));
 
-        IgnoreFileSizeSignal();
+        ignoreFileSizeSignal();
         {
             const FileSizeLimit limit(512);
             QVERIFY(limit.ok());
@@ -252,14 +252,14 @@ private slots:
         QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
         QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
         QCOMPARE(f.state.document.size(), 1000);
-        QCOMPARE(f.state.document.Bytes()[700], 0x30);
+        QCOMPARE(f.state.document.bytes()[700], 0x30);
 
         // Without the limit the same Save writes the edit.
         f.w().mnuFileSave()->trigger();
         QCOMPARE(f.prompts.messages.size(), 1);
-        QCOMPARE(testsupport::ReadFile(path), f.Buffer());
+        QCOMPARE(testsupport::readFile(path), f.buffer());
     }
 };
 
-QTEST_MAIN(TestAppStart)
-#include "tst_appstart.moc"
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
