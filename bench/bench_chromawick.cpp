@@ -5,8 +5,10 @@
 // looks like a ROM: code-like bytes with palettes of four among them.
 #include "runsearch.h"
 #include "colortable.h"
-#include "frmmain.h"
-#include "globalstate.h"
+#include "mainwindow.h"
+#include "pagegrid.h"
+#include "romdocument.h"
+#include "selection.h"
 #include "ips.h"
 #include "pagemodel.h"
 #include "prompts.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -335,19 +338,21 @@ protected:
 // they are dirty, since they are opaque; Grab draws every widget, the upper bound.
 enum class Paint { None, Events, Repaint, Grab };
 
-void renderPageBench(benchmark::State& state, frmMain* window, Paint paint, bool hide)
+void renderPageBench(benchmark::State& state, MainWindow* window, Paint paint, bool hide)
 {
     if (window == nullptr) {
         state.SkipWithError("the main window did not open the image");
         return;
     }
-    window->state().HideUnlikelyValues = hide;
-    const int pages = lastPageNumber(window->state().document.bytes()) + 1;
+    // Checked without being triggered: nothing is drawn until the loop draws.
+    window->hideUnlikelyValuesAction()->setChecked(hide);
+    PageGrid& grid = *window->grid();
+    const int pages = window->grid()->pageScrollBar()->maximum() + 1;
     PaintCounter counter;
     qApp->installEventFilter(&counter);
     int page = 0;
     for (auto _ : state) {
-        window->renderPage(page * PageSize);
+        grid.showPage(page * PageSize);
         if (paint == Paint::Events)
             QApplication::processEvents();
         else if (paint == Paint::Repaint)
@@ -359,15 +364,16 @@ void renderPageBench(benchmark::State& state, frmMain* window, Paint paint, bool
     qApp->removeEventFilter(&counter);
     // Leave nothing pending for the next variant to paint on its time.
     QApplication::processEvents();
-    window->state().HideUnlikelyValues = true;
-    state.counters["paints_per_page"] =
-        benchmark::Counter(static_cast<double>(counter.paints), benchmark::Counter::kAvgIterations);
+    window->hideUnlikelyValuesAction()->setChecked(true);
+    // A label, not a counter: every run of a CSV report must carry the same counters.
+    const double perPage = state.iterations() > 0 ? static_cast<double>(counter.paints) / static_cast<double>(state.iterations()) : 0.0;
+    state.SetLabel("paint events a page: " + std::to_string(perPage).substr(0, 4));
     state.SetItemsProcessed(state.iterations());
 }
 
 // A held-down Right arrow on the grid: each press moves the selection by one
 // and draws, a new page every 160th; the end of the image goes back to its start.
-void gridKeyBench(benchmark::State& state, frmMain* window)
+void gridKeyBench(benchmark::State& state, MainWindow* window)
 {
     if (window == nullptr) {
         state.SkipWithError("the main window did not open the image");
@@ -375,7 +381,7 @@ void gridKeyBench(benchmark::State& state, frmMain* window)
     }
     const auto press = [window](int key, Qt::KeyboardModifiers modifiers) {
         QKeyEvent down(QEvent::KeyPress, key, modifiers);
-        QCoreApplication::sendEvent(window->picData(), &down);
+        QCoreApplication::sendEvent(window->grid(), &down);
     };
     press(Qt::Key_Home, Qt::ControlModifier);
     QApplication::processEvents();
@@ -393,7 +399,7 @@ void gridKeyBench(benchmark::State& state, frmMain* window)
 
 // Shows the window, waits until the platform exposes it, and opens the image
 // through File > Open as a user would.
-bool openInWindow(frmMain& window, BenchPrompts& prompts, const QString& path)
+bool openInWindow(MainWindow& window, const RomDocument& document, BenchPrompts& prompts, const QString& path)
 {
     window.show();
     QElapsedTimer waited;
@@ -401,10 +407,10 @@ bool openInWindow(frmMain& window, BenchPrompts& prompts, const QString& path)
     while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     prompts.file = path;
-    window.mnuFileOpen()->trigger();
+    window.openAction()->trigger();
     QApplication::processEvents();
     return window.windowHandle() && window.windowHandle()->isExposed() &&
-           window.state().document.size() == MaxRomFileSize && prompts.messages == 0;
+           document.size() == MaxRomFileSize && prompts.messages == 0;
 }
 
 }  // namespace
@@ -443,10 +449,12 @@ int main(int argc, char* argv[])
     const std::vector<std::uint8_t> block = blockEdit(f.image);
     const std::vector<std::uint8_t> scatteredPatch = makeIpsPatch(f.image, scattered).bytes;
 
-    GlobalState windowState;
+    RomDocument document;
+    Selection selection;
+    ColorTable colors{};
     BenchPrompts windowPrompts;
-    frmMain window(windowState, windowPrompts, QCoreApplication::applicationDirPath());
-    frmMain* const shown = openInWindow(window, windowPrompts, f.path) ? &window : nullptr;
+    MainWindow window(document, selection, colors, windowPrompts, QCoreApplication::applicationDirPath());
+    MainWindow* const shown = openInWindow(window, document, windowPrompts, f.path) ? &window : nullptr;
     if (shown == nullptr)
         std::fprintf(stderr, "the main window did not open the image; renderPage is skipped\n");
 

@@ -24,6 +24,15 @@ inline bool writeFile(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// Colour numbers 0..63 over and over: every byte a colour, no two neighbours equal.
+inline QByteArray ramp(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        bytes[i] = char(i % 64);
+    return bytes;
+}
+
 inline QByteArray bufferBytes(const RomDocument& document)
 {
     return QByteArray(reinterpret_cast<const char*>(document.bytes().data()), document.size());

@@ -4,11 +4,15 @@
 // over a fresh state, opening a file, clicking cells, the go-to command, the
 // buffer as bytes and a snapshot of everything the window shows.
 
+#include "editcommands.h"
 #include "fakeprompts.h"
-#include "testfiles.h"
-#include "frmmain.h"
-#include "globalstate.h"
+#include "filecommands.h"
 #include "hextext.h"
+#include "mainwindow.h"
+#include "pagegrid.h"
+#include "romdocument.h"
+#include "selection.h"
+#include "testfiles.h"
 #include "widgets.h"
 
 #include <QAction>
@@ -49,6 +53,34 @@ inline QString selectionText(std::uint32_t offset)
     return QStringLiteral("0x") + padHex(hexText(offset), 8);
 }
 
+// What the grid shows in cell k: the page last drawn, or before the first a
+// black cell without a caption.
+inline PageCell shownCell(const PageGrid& grid, int k)
+{
+    if (!grid.hasPage()) {
+        PageCell blank;
+        blank.caption.clear();
+        return blank;
+    }
+    return grid.pageView().cells[static_cast<std::size_t>(k)];
+}
+
+inline QString cellCaption(const MainWindow& w, int k) { return shownCell(*w.grid(), k).caption; }
+inline QString cellTag(const MainWindow& w, int k) { return shownCell(*w.grid(), k).tag; }
+inline std::uint32_t cellBack(const MainWindow& w, int k) { return shownCell(*w.grid(), k).back; }
+inline std::uint32_t cellFore(const MainWindow& w, int k) { return shownCell(*w.grid(), k).fore; }
+inline QString topLine(const MainWindow& w)
+{
+    const auto& lines = w.grid()->offsetColumn().lines();
+    return lines.empty() ? QString() : lines.front().text;
+}
+
+// Where a click on cell k lands, in the grid's coordinates.
+inline QPoint cellPoint(int k)
+{
+    return PageGrid::cellRect(k).center();
+}
+
 inline QString cellText(int k, const QString& caption, std::uint32_t back, std::uint32_t fore, const QString& tag)
 {
     return QStringLiteral("cell %1 '%2' back %3 fore %4 tag %5")
@@ -60,26 +92,27 @@ inline QString cellText(int k, const QString& caption, std::uint32_t back, std::
 }
 
 // What the grid and the offset column show, one line per item.
-inline QStringList pageShown(const frmMain& w)
+inline QStringList pageShown(const MainWindow& w)
 {
     QStringList out;
-    for (const PrintBox::Line& line : w.picOffset()->lines())
+    for (const OffsetColumn::Line& line : w.grid()->offsetColumn().lines())
         out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
-    for (int k = 0; k < frmMain::CellCount; ++k) {
-        const ClickLabel& c = *w.lblColor(k);
-        out << cellText(k, c.text(), c.backColor(), c.foreColor(), c.tag);
+    for (int k = 0; k < PageGrid::CellCount; ++k) {
+        const PageCell c = shownCell(*w.grid(), k);
+        out << cellText(k, c.caption, c.back, c.fore, c.tag);
     }
     return out;
 }
 
-// The same for the page model's view of the page at start, in the window's state.
-inline QStringList pageExpected(const GlobalState& state, std::int32_t start)
+// The same for the page model's view of the page at start, with the window's options.
+inline QStringList pageExpected(const MainWindow& w, const RomDocument& document, const ColorTable& colors,
+                                std::int32_t start)
 {
-    const PageView view = buildPageView(state.document.bytes(), state.colors, state.HideUnlikelyValues, start);
+    const PageView view = buildPageView(document.bytes(), colors, w.options().hideUnlikelyValues, start);
     QStringList out;
     for (const OffsetLine& line : view.lines)
         out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
-    for (int k = 0; k < frmMain::CellCount; ++k) {
+    for (int k = 0; k < PageGrid::CellCount; ++k) {
         const PageCell& c = view.cells[static_cast<std::size_t>(k)];
         out << cellText(k, c.caption, c.back, c.fore, c.tag);
     }
@@ -87,45 +120,44 @@ inline QStringList pageExpected(const GlobalState& state, std::int32_t start)
 }
 
 // The controls that wait for the first successful open, those enabled now.
-inline QString enabled(const frmMain& w)
+inline QString enabled(const MainWindow& w)
 {
     QStringList on;
     const auto add = [&on](const char* name, bool enabled) {
         if (enabled)
             on << QString::fromLatin1(name);
     };
-    add("picData", w.picData()->isEnabled());
-    add("cmdSave", w.cmdSave()->isEnabled());
-    add("mnuFileSave", w.mnuFileSave()->isEnabled());
-    add("mnuFileApplyIps", w.mnuFileApplyIps()->isEnabled());
-    add("mnuFileExportIps", w.mnuFileExportIps()->isEnabled());
-    add("mnuEdit", w.mnuEdit()->menuAction()->isEnabled());
-    add("mnuEditGoto", w.mnuEditGoto()->isEnabled());
-    add("mnuEditFind", w.mnuEditFind()->isEnabled());
-    add("mnuEditCopyValue", w.mnuEditCopyValue()->isEnabled());
-    add("mnuEditCopyOffset", w.mnuEditCopyOffset()->isEnabled());
-    add("vsFile", w.vsFile()->isEnabled());
+    add("grid", w.grid()->isEnabled());
+    add("saveButton", w.saveButton()->isEnabled());
+    add("saveAction", w.saveAction()->isEnabled());
+    add("applyPatchAction", w.applyPatchAction()->isEnabled());
+    add("exportPatchAction", w.exportPatchAction()->isEnabled());
+    add("editMenu", w.editMenu()->menuAction()->isEnabled());
+    add("gotoAction", w.gotoAction()->isEnabled());
+    add("findAction", w.findAction()->isEnabled());
+    add("copyValueAction", w.copyValueAction()->isEnabled());
+    add("copyOffsetAction", w.copyOffsetAction()->isEnabled());
+    add("pageScrollBar", w.grid()->pageScrollBar()->isEnabled());
     return on.join(QLatin1Char(' '));
 }
 
 inline const QString AllFileControls =
-    QStringLiteral("picData cmdSave mnuFileSave mnuFileApplyIps mnuFileExportIps mnuEdit mnuEditGoto mnuEditFind "
-                   "mnuEditCopyValue mnuEditCopyOffset vsFile");
+    QStringLiteral("grid saveButton saveAction applyPatchAction exportPatchAction editMenu gotoAction findAction "
+                   "copyValueAction copyOffsetAction pageScrollBar");
 
 // Everything a command could change, for the checks that a command changed nothing.
-inline QStringList snapshot(const frmMain& w, const GlobalState& state)
+inline QStringList snapshot(const MainWindow& w, const RomDocument& document)
 {
     QStringList out;
-    out << QStringLiteral("offset ") + w.lblOffset()->text() << QStringLiteral("value ") + w.lblHex()->text()
-        << QStringLiteral("swatch %1").arg(backColorOf(*w.picHex()), 6, 16, QLatin1Char('0'))
-        << QStringLiteral("scroll %1 of %2..%3").arg(w.vsFile()->value()).arg(w.vsFile()->minimum()).arg(w.vsFile()->maximum())
+    const QScrollBar& bar = *w.grid()->pageScrollBar();
+    out << QStringLiteral("offset ") + w.offsetLabel()->text() << QStringLiteral("value ") + w.valueLabel()->text()
+        << QStringLiteral("swatch %1").arg(backColorOf(*w.valueSwatch()), 6, 16, QLatin1Char('0'))
+        << QStringLiteral("scroll %1 of %2..%3").arg(bar.value()).arg(bar.minimum()).arg(bar.maximum())
         << QStringLiteral("enabled ") + enabled(w) << QStringLiteral("target ") + w.saveTarget()
-        << QStringLiteral("options %1 %2 %3 %4")
-               .arg(state.HideUnlikelyValues)
-               .arg(w.mnuHideUnlikelyValues()->isChecked())
-               .arg(state.DisableXEditing)
-               .arg(w.mnuDisableEditingXBytes()->isChecked());
-    const QByteArray rom = bufferBytes(state.document);
+        << QStringLiteral("options %1 %2")
+               .arg(w.hideUnlikelyValuesAction()->isChecked())
+               .arg(w.disableXEditingAction()->isChecked());
+    const QByteArray rom = bufferBytes(document);
     out << QStringLiteral("rom %1 bytes %2")
                .arg(rom.size())
                .arg(QString::fromLatin1(QCryptographicHash::hash(rom, QCryptographicHash::Sha1).toHex()));
@@ -149,24 +181,25 @@ inline void pressKeys(QWidget* widget, const QString& keys)
 
 // Which of tiles (children of container) a grab of container shows framed:
 // "k black" or "k white" for tile k whose outer two-pixel ring is that one
-// colour while every other pixel is as the tile draws itself alone; "k damaged"
-// for any other difference. Tiles that look as they do alone are left out.
-inline QString framedTiles(QWidget& container, const std::vector<QWidget*>& tiles)
+// colour while every other pixel is as alone(k) draws it; "k damaged" for any
+// other difference. Tiles that look as they do alone are left out.
+inline QString framedTiles(QWidget& container, const std::vector<QRect>& tiles,
+                           const std::function<QImage(std::size_t)>& alone)
 {
     const QImage whole = container.grab().toImage().convertToFormat(QImage::Format_RGB32);
     QStringList out;
     for (std::size_t k = 0; k < tiles.size(); ++k) {
-        const QImage alone = tiles[k]->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        const QImage here = whole.copy(tiles[k]->geometry());
-        if (here == alone)
+        const QImage single = alone(k).convertToFormat(QImage::Format_RGB32);
+        const QImage here = whole.copy(tiles[k]);
+        if (here == single)
             continue;
-        bool clean = here.size() == alone.size();
+        bool clean = here.size() == single.size();
         QList<QRgb> ring;
         for (int y = 0; clean && y < here.height(); ++y)
             for (int x = 0; clean && x < here.width(); ++x) {
                 const bool onRing = x < 2 || y < 2 || x >= here.width() - 2 || y >= here.height() - 2;
                 if (!onRing)
-                    clean = here.pixel(x, y) == alone.pixel(x, y);
+                    clean = here.pixel(x, y) == single.pixel(x, y);
                 else if (!ring.contains(here.pixel(x, y)))
                     ring << here.pixel(x, y);
             }
@@ -179,16 +212,42 @@ inline QString framedTiles(QWidget& container, const std::vector<QWidget*>& tile
     return out.join(QStringLiteral(", "));
 }
 
-// The same for the main window's grid and its 160 cells.
-inline QString framedCells(const frmMain& w)
+// The same for widgets laid out in container.
+inline QString framedTiles(QWidget& container, const std::vector<QWidget*>& tiles)
 {
-    std::vector<QWidget*> cells;
-    for (int k = 0; k < frmMain::CellCount; ++k)
-        cells.push_back(w.lblColor(k));
-    return framedTiles(*w.picData(), cells);
+    std::vector<QRect> places;
+    for (QWidget* t : tiles)
+        places.push_back(t->geometry());
+    return framedTiles(container, places, [&tiles](std::size_t k) { return tiles[k]->grab().toImage(); });
 }
 
-// A main window over a fresh state, with its program directory holding the
+// A cell drawn as a label of its caption and colours would draw it: the look
+// the grid's cells keep, pixel for pixel.
+inline QImage cellAsLabel(const PageCell& cell)
+{
+    QLabel label;
+    label.setFixedSize(CellSize, CellSize);
+    label.setFont(courierFont(8.25));
+    label.setAlignment(Qt::AlignCenter);
+    setBackColor(label, cell.back);
+    QPalette p = label.palette();
+    p.setColor(QPalette::WindowText, toQColor(cell.fore));
+    label.setPalette(p);
+    label.setText(cell.caption);
+    return label.grab().toImage();
+}
+
+// The same for the main window's grid and its 160 cells.
+inline QString framedCells(const MainWindow& w)
+{
+    std::vector<QRect> cells;
+    for (int k = 0; k < PageGrid::CellCount; ++k)
+        cells.push_back(PageGrid::cellRect(k));
+    const PageGrid& grid = *w.grid();
+    return framedTiles(*w.grid(), cells, [&grid](std::size_t k) { return cellAsLabel(shownCell(grid, int(k))); });
+}
+
+// A main window over a fresh document, with its program directory holding the
 // palette given (none: no nes.pal) and any ROM files a test writes.
 class WindowFixture {
 public:
@@ -196,11 +255,13 @@ public:
     {
         if (palette)
             writeFile(QStringLiteral("nes.pal"), *palette);
-        window = std::make_unique<frmMain>(state, prompts, dir.path());
+        window = std::make_unique<MainWindow>(document, selection, colors, prompts, dir.path());
     }
     virtual ~WindowFixture() = default;
 
-    frmMain& w() const { return *window; }
+    MainWindow& w() const { return *window; }
+    PageGrid& grid() const { return *window->grid(); }
+    QScrollBar& scrollBar() const { return *window->grid()->pageScrollBar(); }
 
     QString pathOf(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
@@ -215,7 +276,7 @@ public:
     void open(const std::optional<QString>& path)
     {
         prompts.files.append(path);
-        window->mnuFileOpen()->trigger();
+        window->openAction()->trigger();
     }
 
     QString openBytes(const QByteArray& bytes, const QString& name = QStringLiteral("rom.nes"))
@@ -229,32 +290,30 @@ public:
     void gotoOffset(const QString& text)
     {
         prompts.inputAnswers.append(text);
-        window->mnuEditGoto()->trigger();
+        window->gotoAction()->trigger();
     }
 
-    void click(int k) const { QTest::mouseClick(window->lblColor(k), Qt::LeftButton); }
+    void click(int k) const { QTest::mouseClick(window->grid(), Qt::LeftButton, {}, cellPoint(k)); }
 
     // As with a real mouse, the double-click comes after a click that selects the cell.
     void doubleClick(int k) const
     {
         click(k);
-        QTest::mouseDClick(window->lblColor(k), Qt::LeftButton);
+        QTest::mouseDClick(window->grid(), Qt::LeftButton, {}, cellPoint(k));
     }
 
-    QByteArray buffer() const { return bufferBytes(state.document); }
+    QByteArray buffer() const { return bufferBytes(document); }
 
-    QString topLine() const
-    {
-        const auto& lines = window->picOffset()->lines();
-        return lines.empty() ? QString() : lines.front().text;
-    }
+    QString topLine() const { return testsupport::topLine(*window); }
 
-    QStringList snap() const { return snapshot(*window, state); }
+    QStringList snap() const { return snapshot(*window, document); }
 
     QTemporaryDir dir;
-    GlobalState state;
+    RomDocument document;
+    Selection selection;
+    ColorTable colors{};
     FakePrompts prompts;
-    std::unique_ptr<frmMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace testsupport

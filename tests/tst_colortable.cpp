@@ -49,9 +49,8 @@ private slots:
         f.close();
 
         ColorTable colors{};
-        PaletteBytes raw{};
         FakePrompts prompts;
-        loadPaletteFile(path, colors, raw, prompts);
+        loadPaletteFile(path, colors, prompts);
         QVERIFY(prompts.messages.isEmpty());
         QCOMPARE(colors[0], 0x302010u);
         QCOMPARE(redOf(colors[0]), 0x10);
@@ -60,7 +59,6 @@ private slots:
         // Record k starts at 3k: colour 1 is bytes 3..5, colour 63 the last three.
         QCOMPARE(colors[1], 0x060504u);
         QCOMPARE(colors[63], 0xC0BFBEu);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(raw.data()), PaletteFileSize), bytes);
     }
 
     // Every outcome but a good file keeps the table as it was; only a file of the
@@ -90,11 +88,9 @@ private slots:
             f.write(ramp(size));
         }
         ColorTable colors = filled(0x123456);
-        PaletteBytes raw{};
         FakePrompts prompts;
-        loadPaletteFile(path, colors, raw, prompts);
+        loadPaletteFile(path, colors, prompts);
         QCOMPARE(colors, filled(0x123456));
-        QCOMPARE(raw, PaletteBytes{});
         QCOMPARE(prompts.messages.size(), message ? 1 : 0);
         if (message) {
             QCOMPARE(prompts.messages[0].text, QStringLiteral("The palette file must be 192 bytes"));
@@ -115,9 +111,8 @@ private slots:
             f.write(ramp(size));
             f.close();
             ColorTable colors = filled(0x123456);
-            PaletteBytes raw{};
             FakePrompts prompts;
-            loadPaletteFile(path, colors, raw, prompts);
+            loadPaletteFile(path, colors, prompts);
             if (size == PaletteFileSize) {
                 QVERIFY(prompts.messages.isEmpty());
                 QCOMPARE(colors[63], 0xC0BFBEu);
@@ -160,9 +155,8 @@ private slots:
         f.write(QByteArray(PaletteFileSize, '\0'));
         f.close();
         ColorTable colors = filled(0xFFFFFF);
-        PaletteBytes raw{};
         FakePrompts prompts;
-        loadPaletteFile(path, colors, raw, prompts);
+        loadPaletteFile(path, colors, prompts);
         QCOMPARE(colors, filled(Black));
         QVERIFY(prompts.messages.isEmpty());
     }

@@ -209,7 +209,7 @@ private slots:
 
     void versionIsTheAboutVersion()
     {
-        const QString about = frmMain::aboutText().section(QStringLiteral("\r\n"), 0, 0);
+        const QString about = MainWindow::aboutText().section(QStringLiteral("\r\n"), 0, 0);
         QCOMPARE(versionText(), QStringLiteral("chromawick ") + about.mid(about.indexOf(QLatin1Char('v')) + 1) +
                                     QLatin1Char('\n'));
     }
@@ -239,23 +239,23 @@ private slots:
     {
         testsupport::WindowFixture f(std::nullopt);
         const QString path = f.openBytes(QByteArray(1000, '\x0F'));
-        QVERIFY(f.state.document.setByte(700, 0x30));
+        QVERIFY(f.document.setByte(700, 0x30));
 
         ignoreFileSizeSignal();
         {
             const FileSizeLimit limit(512);
             QVERIFY(limit.ok());
-            f.w().mnuFileSave()->trigger();
+            f.w().saveAction()->trigger();
         }
         QCOMPARE(f.prompts.messages.size(), 1);
         QCOMPARE(f.prompts.messages[0].text, QStringLiteral("The file could not be saved: File too large"));
         QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
         QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
-        QCOMPARE(f.state.document.size(), 1000);
-        QCOMPARE(f.state.document.bytes()[700], 0x30);
+        QCOMPARE(f.document.size(), 1000);
+        QCOMPARE(f.document.bytes()[700], 0x30);
 
         // Without the limit the same Save writes the edit.
-        f.w().mnuFileSave()->trigger();
+        f.w().saveAction()->trigger();
         QCOMPARE(f.prompts.messages.size(), 1);
         QCOMPARE(testsupport::readFile(path), f.buffer());
     }

@@ -1,9 +1,7 @@
 #include "fakeprompts.h"
-#include "frmfind.h"
-#include "frmmain.h"
-#include "editorhost.h"
-#include "frmpal.h"
-#include "globalstate.h"
+#include "finddialog.h"
+#include "mainwindow.h"
+#include "colorpickerdialog.h"
 #include "hextext.h"
 #include "testsupport.h"
 #include "widgets.h"
@@ -62,7 +60,7 @@ class Fixture : public WindowFixture {
 public:
     Fixture() : WindowFixture(paletteFileBytes(colour))
     {
-        window->setModalRunner([this](QDialog& d) {
+        window->editCommands().setModalRunner([this](QDialog& d) {
             ++runs;
             d.show();
             if (act)
@@ -74,19 +72,19 @@ public:
 
     void open(const QByteArray& bytes) { romPath = openBytes(bytes); }
 
-    void allowXEditing() { window->mnuDisableEditingXBytes()->trigger(); }
+    void allowXEditing() { window->disableXEditingAction()->trigger(); }
 
-    void pick(int cell, const std::function<void(frmPal&)>& user)
+    void pick(int cell, const std::function<void(ColorPickerDialog&)>& user)
     {
-        act = [this, user](QDialog&) { user(*window->paletteEditor()); };
+        act = [this, user](QDialog&) { user(*window->editCommands().colorPicker()); };
         doubleClick(cell);
         act = nullptr;
     }
 
-    void find(const std::function<void(frmFind&)>& user)
+    void find(const std::function<void(FindDialog&)>& user)
     {
-        act = [this, user](QDialog&) { user(*window->findDialog()); };
-        window->mnuEditFind()->trigger();
+        act = [this, user](QDialog&) { user(*window->editCommands().findDialog()); };
+        window->findAction()->trigger();
         act = nullptr;
     }
 
@@ -97,81 +95,73 @@ public:
     bool closed = false;
 };
 
-// Stands in for the main window: it keeps the selection and the scroll value
-// and writes down every call a dialog makes, in order.
-class RecordingHost : public EditorHost {
+// The edit commands over a page grid of their own, without a main window:
+// every page drawn and every selection made is written down, in order.
+class CommandsFixture {
 public:
-    explicit RecordingHost(const QByteArray& bytes)
+    explicit CommandsFixture(const QByteArray& bytes)
+        : grid(document, selection, table, [this] { return options; }),
+          commands(document, selection, grid, table, fake, [this] { return options; }, nullptr)
     {
         for (int n = 0; n < 64; ++n)
             table[static_cast<std::size_t>(n)] = colour(n);
         const QString path = dir.filePath(QStringLiteral("rom.nes"));
         writeFile(path, bytes);
-        opened = doc.open(path).ok();
+        opened = document.open(path).ok();
+        grid.resetPages();
+        grid.setEnabled(true);
+        QObject::connect(&grid, &PageGrid::pageShown, &grid, [this](std::int32_t start) {
+            log << QStringLiteral("render %1 at scroll %2").arg(start).arg(grid.pageScrollBar()->value());
+        });
+        QObject::connect(&grid, &PageGrid::selectionChanged, &grid,
+                         [this](std::int32_t offset) { log << QStringLiteral("select %1").arg(offset); });
     }
-
-    std::optional<std::uint32_t> selectedOffset() const override { return selected; }
-    void setSelectedOffset(std::uint32_t offset) override
-    {
-        selected = offset;
-        log << QStringLiteral("select %1").arg(offset);
-    }
-    int scrollValue() const override { return scroll; }
-    void setScrollValue(int value) override
-    {
-        scroll = value;
-        log << QStringLiteral("scroll %1").arg(value);
-    }
-    void renderPage(std::int32_t start) override { log << QStringLiteral("render %1").arg(start); }
-    void showCellValue(int k) override { log << QStringLiteral("cell %1").arg(k); }
-    RomDocument& document() override { return doc; }
-    const ColorTable& colors() const override { return table; }
-    UserPrompts& prompts() override { return fake; }
 
     QTemporaryDir dir;
-    RomDocument doc;
+    RomDocument document;
+    Selection selection;
     ColorTable table{};
     FakePrompts fake;
-    std::optional<std::uint32_t> selected;
-    int scroll = 0;
+    GridOptions options;
+    PageGrid grid;
+    EditCommands commands;
     QStringList log;
     bool opened = false;
 };
 
 // What Qt delivers when a quick second press lands on another label than the
 // first: a double-click event there, with no press of its own before it.
-void QuickSecondPress(QWidget* label)
+void quickSecondPress(QWidget* widget, QPointF at = QPointF(4, 4))
 {
-    const QPointF at(4, 4);
-    const QPointF global = label->mapToGlobal(at);
+    const QPointF global = widget->mapToGlobal(at);
     QMouseEvent dbl(QEvent::MouseButtonDblClick, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &dbl);
+    QApplication::sendEvent(widget, &dbl);
     QMouseEvent up(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &up);
+    QApplication::sendEvent(widget, &up);
 }
 
-void type(frmFind& f, const QStringList& entries)
+void type(FindDialog& f, const QStringList& entries)
 {
     for (int k = 0; k < 4; ++k) {
-        f.txtColor(k)->clear();
-        QTest::keyClicks(f.txtColor(k), entries.value(k));
+        f.byteEdit(k)->clear();
+        QTest::keyClicks(f.byteEdit(k), entries.value(k));
     }
 }
 
-QStringList entriesOf(const frmFind& f)
+QStringList entriesOf(const FindDialog& f)
 {
     QStringList texts;
     for (int k = 0; k < 4; ++k)
-        texts << f.txtColor(k)->text();
+        texts << f.byteEdit(k)->text();
     return texts;
 }
 
 // The picker's swatch the marker frames, as "n black" / "n white".
-QString Marked(frmPal& p)
+QString Marked(ColorPickerDialog& p)
 {
     std::vector<QWidget*> swatches;
-    for (int n = 0; n < frmPal::SwatchCount; ++n)
-        swatches.push_back(p.picNESColor(n));
+    for (int n = 0; n < ColorPickerDialog::SwatchCount; ++n)
+        swatches.push_back(p.swatch(n));
     return framedTiles(p, swatches);
 }
 
@@ -233,16 +223,16 @@ private slots:
         QString shown;
         std::uint32_t shownFore = 0, shownBack = 0;
         bool shownOk = false;
-        f.pick(cell, [&](frmPal& p) {
-            shown = p.lblHx()->text();
-            shownFore = textColour(*p.lblHx());
-            shownBack = backColorOf(*p.picColor());
-            shownOk = p.cmdOk()->isEnabled();
-            QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
+        f.pick(cell, [&](ColorPickerDialog& p) {
+            shown = p.previewValue()->text();
+            shownFore = textColour(*p.previewValue());
+            shownBack = backColorOf(*p.preview());
+            shownOk = p.okButton()->isEnabled();
+            QTest::mouseClick(p.cancelButton(), Qt::LeftButton);
         });
         QCOMPARE(f.runs, opens ? 1 : 0);
         if (!opens) {
-            QCOMPARE(f.w().paletteEditor(), nullptr);
+            QCOMPARE(f.w().editCommands().colorPicker(), nullptr);
             return;
         }
         QCOMPARE(shown, caption);
@@ -293,12 +283,12 @@ private slots:
             f.gotoOffset(gotoText);
         QString shown;
         f.act = [&](QDialog&) {
-            frmPal& p = *f.w().paletteEditor();
-            shown = p.lblHx()->text();
-            QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
-            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+            ColorPickerDialog& p = *f.w().editCommands().colorPicker();
+            shown = p.previewValue()->text();
+            QTest::mouseClick(p.swatch(0x21), Qt::LeftButton);
+            QTest::mouseClick(p.okButton(), Qt::LeftButton);
         };
-        QTest::keyClick(f.w().picData(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTest::keyClick(f.w().grid(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.runs, stored < 0 ? 0 : 1);
         QCOMPARE(shown, caption);
         QByteArray expected = bytes;
@@ -315,10 +305,10 @@ private slots:
         f.open(bytesOf(PickerRom));
         const QByteArray before = f.buffer();
         f.click(8);  // "X": not editable
-        QuickSecondPress(f.w().lblColor(9));  // 0F
+        quickSecondPress(f.w().grid(), cellPoint(9));  // 0F
         QCOMPARE(f.runs, 0);
-        QCOMPARE(f.w().lblOffset()->text(), selectionText(9));
-        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x0F"));
+        QCOMPARE(f.w().offsetLabel()->text(), selectionText(9));
+        QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x0F"));
         QCOMPARE(f.buffer(), before);
     }
 
@@ -327,11 +317,11 @@ private slots:
         Fixture f;
         f.open(bytesOf(PickerRom));
         QString shown;
-        f.pick(4, [&](frmPal& p) {
-            QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
-            QuickSecondPress(p.picNESColor(0x22));
-            shown = p.lblHx()->text();
-            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        f.pick(4, [&](ColorPickerDialog& p) {
+            QTest::mouseClick(p.swatch(0x21), Qt::LeftButton);
+            quickSecondPress(p.swatch(0x22));
+            shown = p.previewValue()->text();
+            QTest::mouseClick(p.okButton(), Qt::LeftButton);
         });
         QCOMPARE(shown, QStringLiteral("22"));
         QCOMPARE(f.buffer()[4], '\x22');
@@ -388,14 +378,14 @@ private slots:
         f.allowXEditing();
         QString shownMark;
         QWidget* focused = nullptr;
-        f.pick(cell, [&](frmPal& p) {
-            focused = focus == QLatin1String("ok")       ? static_cast<QWidget*>(p.cmdOk())
-                      : focus == QLatin1String("swatch") ? static_cast<QWidget*>(p.picNESColor(3))
-                                                         : static_cast<QWidget*>(p.picColor());
+        f.pick(cell, [&](ColorPickerDialog& p) {
+            focused = focus == QLatin1String("ok")       ? static_cast<QWidget*>(p.okButton())
+                      : focus == QLatin1String("swatch") ? static_cast<QWidget*>(p.swatch(3))
+                                                         : static_cast<QWidget*>(p.preview());
             focused->setFocus();
             for (const QString& key : keys.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
                 if (key.startsWith(QLatin1String("swatch")))
-                    QTest::mouseClick(p.picNESColor(int(key.mid(6).toUInt(nullptr, 16))), Qt::LeftButton);
+                    QTest::mouseClick(p.swatch(int(key.mid(6).toUInt(nullptr, 16))), Qt::LeftButton);
                 else
                     pressKeys(focused, key);
             }
@@ -416,10 +406,10 @@ private slots:
         Fixture f;
         const QByteArray rom = bytesOf(PickerRom);
         f.open(rom);
-        f.pick(4, [&](frmPal& p) {
-            QTest::keyClick(p.picColor(), Qt::Key_Right);
-            QTest::keyClicks(p.picColor(), QStringLiteral("21"));
-            QTest::keyClick(p.picColor(), Qt::Key_Escape);
+        f.pick(4, [&](ColorPickerDialog& p) {
+            QTest::keyClick(p.preview(), Qt::Key_Right);
+            QTest::keyClicks(p.preview(), QStringLiteral("21"));
+            QTest::keyClick(p.preview(), Qt::Key_Escape);
         });
         QVERIFY(f.closed);
         QCOMPARE(f.buffer(), rom);
@@ -441,17 +431,17 @@ private slots:
             } while (w != &d);
             return out.join(QLatin1Char(' '));
         };
-        f.pick(4, [&](frmPal& p) {
-            QList<QWidget*> named{p.picColor()};
+        f.pick(4, [&](ColorPickerDialog& p) {
+            QList<QWidget*> named{p.preview()};
             for (int n = 0; n < 16; ++n)
-                named << p.picNESColor(n);
-            named << p.cmdOk() << p.cmdCancel();
+                named << p.swatch(n);
+            named << p.okButton() << p.cancelButton();
             picker << chain(p, named);
             QTest::keyClick(&p, Qt::Key_Escape);
         });
-        f.find([&](frmFind& d) {
-            const QList<QWidget*> named{d.txtColor(0), d.txtColor(1), d.txtColor(2), d.txtColor(3),
-                                        d.cmdFind(),   d.cmdCancel(),  d.optFind(0),  d.optFind(1)};
+        f.find([&](FindDialog& d) {
+            const QList<QWidget*> named{d.byteEdit(0), d.byteEdit(1), d.byteEdit(2), d.byteEdit(3),
+                                        d.findButton(),   d.cancelButton(),  d.startButton(0),  d.startButton(1)};
             find << chain(d, named);
             QTest::keyClick(&d, Qt::Key_Escape);
         });
@@ -463,13 +453,13 @@ private slots:
     {
         Fixture f;
         f.open(bytesOf(PickerRom));
-        f.pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
-        const frmPal& p = *f.w().paletteEditor();
+        f.pick(4, [](ColorPickerDialog& p) { QTest::mouseClick(p.cancelButton(), Qt::LeftButton); });
+        const ColorPickerDialog& p = *f.w().editCommands().colorPicker();
         QCOMPARE(p.windowTitle(), QStringLiteral("Palette Editor"));
         QCOMPARE(p.size(), QSize(347, 107));
-        QCOMPARE(p.findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
-        for (int n = 0; n < frmPal::SwatchCount; ++n)
-            QCOMPARE(backColorOf(*p.picNESColor(n)), colour(n));
+        QCOMPARE(p.findChildren<ColorCell*>().size(), ColorPickerDialog::SwatchCount);
+        for (int n = 0; n < ColorPickerDialog::SwatchCount; ++n)
+            QCOMPARE(backColorOf(*p.swatch(n)), colour(n));
     }
 
     void swatchPlace_data()
@@ -488,8 +478,8 @@ private slots:
         QFETCH(QPoint, place);
         Fixture f;
         f.open(bytesOf(PickerRom));
-        f.pick(4, [](frmPal& p) { QTest::mouseClick(p.cmdCancel(), Qt::LeftButton); });
-        QCOMPARE(f.w().paletteEditor()->picNESColor(n)->geometry(), QRect(place, QSize(16, 16)));
+        f.pick(4, [](ColorPickerDialog& p) { QTest::mouseClick(p.cancelButton(), Qt::LeftButton); });
+        QCOMPARE(f.w().editCommands().colorPicker()->swatch(n)->geometry(), QRect(place, QSize(16, 16)));
     }
 
     void swatchClick_data()
@@ -513,12 +503,12 @@ private slots:
         QString shown;
         std::uint32_t shownFore = 0, shownBack = 0;
         const QByteArray before = f.buffer();
-        f.pick(cell, [&](frmPal& p) {
-            QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
-            shown = p.lblHx()->text();
-            shownFore = textColour(*p.lblHx());
-            shownBack = backColorOf(*p.picColor());
-            QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
+        f.pick(cell, [&](ColorPickerDialog& p) {
+            QTest::mouseClick(p.swatch(n), Qt::LeftButton);
+            shown = p.previewValue()->text();
+            shownFore = textColour(*p.previewValue());
+            shownBack = backColorOf(*p.preview());
+            QTest::mouseClick(p.cancelButton(), Qt::LeftButton);
         });
         QCOMPARE(shown, padHex(hexText(static_cast<std::uint32_t>(n)), 2));
         QCOMPARE(shownFore, fore);
@@ -562,13 +552,13 @@ private slots:
             f.allowXEditing();
         QString selected, valueLabel;
         std::uint32_t valueSwatch = 0;
-        f.pick(cell, [&](frmPal& p) {
-            selected = f.w().lblOffset()->text();
-            valueLabel = f.w().lblHex()->text();
-            valueSwatch = backColorOf(*f.w().picHex());
+        f.pick(cell, [&](ColorPickerDialog& p) {
+            selected = f.w().offsetLabel()->text();
+            valueLabel = f.w().valueLabel()->text();
+            valueSwatch = backColorOf(*f.w().valueSwatch());
             for (int n : swatches)
-                QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
-            leave(p, p.cmdOk(), p.cmdCancel(), how);
+                QTest::mouseClick(p.swatch(n), Qt::LeftButton);
+            leave(p, p.okButton(), p.cancelButton(), how);
         });
         QCOMPARE(f.runs, 1);
         QVERIFY(f.closed);
@@ -577,14 +567,14 @@ private slots:
         expected[offset] = static_cast<char>(value);
         QCOMPARE(f.buffer(), expected);
 
-        QCOMPARE(f.w().lblColor(0)->tag, firstTag);
-        const ClickLabel& edited = *f.w().lblColor(offset - static_cast<int>(firstTag.toUInt(nullptr, 16)));
-        QCOMPARE(edited.text(), padHex(hexText(static_cast<std::uint32_t>(value)), 2));
-        QCOMPARE(edited.backColor(), colour(value));
+        QCOMPARE(cellTag(f.w(), 0), firstTag);
+        const int edited = offset - static_cast<int>(firstTag.toUInt(nullptr, 16));
+        QCOMPARE(cellCaption(f.w(), edited), padHex(hexText(static_cast<std::uint32_t>(value)), 2));
+        QCOMPARE(cellBack(f.w(), edited), colour(value));
         // The status row goes on showing the selection from before the edit.
-        QCOMPARE(f.w().lblOffset()->text(), selected);
-        QCOMPARE(f.w().lblHex()->text(), valueLabel);
-        QCOMPARE(backColorOf(*f.w().picHex()), valueSwatch);
+        QCOMPARE(f.w().offsetLabel()->text(), selected);
+        QCOMPARE(f.w().valueLabel()->text(), valueLabel);
+        QCOMPARE(backColorOf(*f.w().valueSwatch()), valueSwatch);
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -593,24 +583,24 @@ private slots:
         Fixture f;
         const QByteArray rom = bytesOf(QStringLiteral("40*500 3C 3D 3E 3F 40*500"));
         f.open(rom);
-        f.find([](frmFind& d) {
+        f.find([](FindDialog& d) {
             type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
-            QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
+            QTest::mouseClick(d.findButton(), Qt::LeftButton);
         });
-        QCOMPARE(f.w().lblColor(0)->tag, QStringLiteral("1F4"));
-        f.pick(0, [](frmPal& p) {
-            QTest::mouseClick(p.picNESColor(0x3B), Qt::LeftButton);
-            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        QCOMPARE(cellTag(f.w(), 0), QStringLiteral("1F4"));
+        f.pick(0, [](ColorPickerDialog& p) {
+            QTest::mouseClick(p.swatch(0x3B), Qt::LeftButton);
+            QTest::mouseClick(p.okButton(), Qt::LeftButton);
         });
         QByteArray expected = rom;
         expected[500] = 0x3B;
         QCOMPARE(f.buffer(), expected);
-        QCOMPARE(f.w().vsFile()->value(), 3);
-        QCOMPARE(f.w().lblColor(0)->tag, QStringLiteral("1E0"));
-        QCOMPARE(f.w().picOffset()->lines().front().text, QStringLiteral("000001E0"));
-        QCOMPARE(f.w().lblColor(20)->text(), QStringLiteral("3B"));
-        QCOMPARE(f.w().lblOffset()->text(), QStringLiteral("0x000001F4"));
-        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x3C"));
+        QCOMPARE(f.w().grid()->pageScrollBar()->value(), 3);
+        QCOMPARE(cellTag(f.w(), 0), QStringLiteral("1E0"));
+        QCOMPARE(f.w().grid()->offsetColumn().lines().front().text, QStringLiteral("000001E0"));
+        QCOMPARE(cellCaption(f.w(), 20), QStringLiteral("3B"));
+        QCOMPARE(f.w().offsetLabel()->text(), QStringLiteral("0x000001F4"));
+        QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x3C"));
     }
 
     void pickerWritesNothing_data()
@@ -649,15 +639,15 @@ private slots:
         const QByteArray before = f.buffer();
         QStringList screen;
         bool shownOk = true;
-        f.pick(cell, [&](frmPal& p) {
+        f.pick(cell, [&](ColorPickerDialog& p) {
             screen = f.snap();
             for (int n : swatches)
-                QTest::mouseClick(p.picNESColor(n), Qt::LeftButton);
-            shownOk = p.cmdOk()->isEnabled();
-            leave(p, p.cmdOk(), p.cmdCancel(), how);
+                QTest::mouseClick(p.swatch(n), Qt::LeftButton);
+            shownOk = p.okButton()->isEnabled();
+            leave(p, p.okButton(), p.cancelButton(), how);
         });
         QCOMPARE(f.runs, 1);
-        QCOMPARE(f.w().selectedOffset().value_or(0xFFFFFFFFu), static_cast<std::uint32_t>(5 + cell));
+        QCOMPARE(f.selection.offset(), 5 + cell);
         QCOMPARE(shownOk, okEnabled);
         QCOMPARE(f.closed, closes);
         QCOMPARE(f.buffer(), before);
@@ -669,42 +659,42 @@ private slots:
         Fixture f;
         const QByteArray rom = bytesOf(PickerRom);
         f.open(rom);
-        f.pick(0, [](frmPal& p) {
-            QTest::mouseClick(p.picNESColor(0x21), Qt::LeftButton);
-            QTest::mouseClick(p.cmdCancel(), Qt::LeftButton);
+        f.pick(0, [](ColorPickerDialog& p) {
+            QTest::mouseClick(p.swatch(0x21), Qt::LeftButton);
+            QTest::mouseClick(p.cancelButton(), Qt::LeftButton);
         });
-        frmPal* const first = f.w().paletteEditor();
+        ColorPickerDialog* const first = f.w().editCommands().colorPicker();
         QVERIFY(first != nullptr);
 
         f.allowXEditing();
         QString shown;
         std::uint32_t shownFore = 0, shownBack = 0;
         bool shownOk = true;
-        f.pick(8, [&](frmPal& p) {
-            shown = p.lblHx()->text();
-            shownFore = textColour(*p.lblHx());
-            shownBack = backColorOf(*p.picColor());
-            shownOk = p.cmdOk()->isEnabled();
+        f.pick(8, [&](ColorPickerDialog& p) {
+            shown = p.previewValue()->text();
+            shownFore = textColour(*p.previewValue());
+            shownBack = backColorOf(*p.preview());
+            shownOk = p.okButton()->isEnabled();
             QTest::keyClick(&p, Qt::Key_Escape);
         });
-        QCOMPARE(f.w().paletteEditor(), first);
-        QCOMPARE(first->findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
+        QCOMPARE(f.w().editCommands().colorPicker(), first);
+        QCOMPARE(first->findChildren<ColorCell*>().size(), ColorPickerDialog::SwatchCount);
         QCOMPARE(shown, QStringLiteral("X"));
         QCOMPARE(shownFore, White);  // the 30 cell opened before left black text
         QCOMPARE(shownBack, Black);
         QVERIFY(!shownOk);
 
-        f.pick(4, [&](frmPal& p) {
-            shown = p.lblHx()->text();
-            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        f.pick(4, [&](ColorPickerDialog& p) {
+            shown = p.previewValue()->text();
+            QTest::mouseClick(p.okButton(), Qt::LeftButton);
         });
         QCOMPARE(f.runs, 3);
-        QCOMPARE(f.w().paletteEditor(), first);
-        QCOMPARE(first->findChildren<ClickLabel*>().size(), frmPal::SwatchCount);
+        QCOMPARE(f.w().editCommands().colorPicker(), first);
+        QCOMPARE(first->findChildren<ColorCell*>().size(), ColorPickerDialog::SwatchCount);
         QCOMPARE(shown, QStringLiteral("0F"));
         QCOMPARE(f.buffer(), rom);
-        for (int n = 0; n < frmPal::SwatchCount; ++n)
-            QCOMPARE(backColorOf(*first->picNESColor(n)), colour(n));
+        for (int n = 0; n < ColorPickerDialog::SwatchCount; ++n)
+            QCOMPARE(backColorOf(*first->swatch(n)), colour(n));
     }
 
     void editSurvivesSave()
@@ -712,12 +702,12 @@ private slots:
         Fixture f;
         const QByteArray rom = bytesOf(QStringLiteral("0F*400"));
         f.open(rom);
-        f.w().vsFile()->setValue(1);
-        f.pick(7, [](frmPal& p) {
-            QTest::mouseClick(p.picNESColor(0x2C), Qt::LeftButton);
-            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+        f.w().grid()->pageScrollBar()->setValue(1);
+        f.pick(7, [](ColorPickerDialog& p) {
+            QTest::mouseClick(p.swatch(0x2C), Qt::LeftButton);
+            QTest::mouseClick(p.okButton(), Qt::LeftButton);
         });
-        f.w().mnuFileSave()->trigger();
+        f.w().saveAction()->trigger();
         QByteArray expected = rom;
         expected[167] = 0x2C;
         QCOMPARE(readFile(f.romPath), expected);
@@ -728,20 +718,20 @@ private slots:
     {
         Fixture f;
         f.open(bytesOf(QStringLiteral("00*20")));
-        QCOMPARE(f.w().findDialog(), nullptr);
+        QCOMPARE(f.w().editCommands().findDialog(), nullptr);
         QStringList entries;
         bool fromStart = false, fromSelection = true;
-        f.find([&](frmFind& d) {
+        f.find([&](FindDialog& d) {
             entries = entriesOf(d);
-            fromStart = d.optFind(0)->isChecked();
-            fromSelection = d.optFind(1)->isChecked();
-            QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
+            fromStart = d.startButton(0)->isChecked();
+            fromSelection = d.startButton(1)->isChecked();
+            QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
         });
-        const frmFind& d = *f.w().findDialog();
+        const FindDialog& d = *f.w().editCommands().findDialog();
         QCOMPARE(d.windowTitle(), QStringLiteral("Find Palette (in hex)"));
         QCOMPARE(d.size(), QSize(209, 102));
-        QCOMPARE(d.optFind(0)->text(), QStringLiteral("Beginning of file"));
-        QCOMPARE(d.optFind(1)->text(), QStringLiteral("Actual Position"));
+        QCOMPARE(d.startButton(0)->text(), QStringLiteral("Beginning of file"));
+        QCOMPARE(d.startButton(1)->text(), QStringLiteral("Actual Position"));
         QCOMPARE(entries, QStringList(4, QString()));
         QVERIFY(fromStart);
         QVERIFY(!fromSelection);
@@ -773,16 +763,16 @@ private slots:
         Fixture f;
         f.open(bytesOf(QStringLiteral("00*20")));
         QStringList shown;
-        f.find([&](frmFind& d) {
+        f.find([&](FindDialog& d) {
             for (int k = 0; k < 4; ++k) {
-                QLineEdit& box = *d.txtColor(k);
+                QLineEdit& box = *d.byteEdit(k);
                 box.setText(QString(before).remove(QLatin1Char('|')));
                 box.setCursorPosition(int(before.indexOf(QLatin1Char('|'))));
                 for (const QChar c : typed)
                     QTest::sendKeyEvent(QTest::Click, &box, Qt::Key_unknown, QString(c), Qt::NoModifier);
                 shown << box.text().insert(box.cursorPosition(), QLatin1Char('|'));
             }
-            QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
+            QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
         });
         QCOMPARE(shown, QStringList(4, after));
     }
@@ -804,10 +794,10 @@ private slots:
         f.open(bytesOf(QStringLiteral("00*200 01 02 03 00 01 02 03 01 01 02 03 10 01 02 03 04 00*100")));
         f.click(3);
         const QStringList screen = f.snap();
-        f.find([&](frmFind& d) {
+        f.find([&](FindDialog& d) {
             type(d, entries);
-            QTest::mouseClick(d.optFind(1), Qt::LeftButton);
-            QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
+            QTest::mouseClick(d.startButton(1), Qt::LeftButton);
+            QTest::mouseClick(d.findButton(), Qt::LeftButton);
         });
         QVERIFY(f.closed);
         QCOMPARE(f.prompts.messages.size(), 1);
@@ -818,9 +808,9 @@ private slots:
 
         QStringList kept;
         bool fromSelection = false;
-        f.find([&](frmFind& d) {
+        f.find([&](FindDialog& d) {
             kept = entriesOf(d);
-            fromSelection = d.optFind(1)->isChecked();
+            fromSelection = d.startButton(1)->isChecked();
             QTest::keyClick(&d, Qt::Key_Escape);
         });
         QCOMPARE(kept, entries);
@@ -849,8 +839,6 @@ private slots:
             << "00*10 0F*6 00*200" << oF << true << qint64(11) << QList<int>{12, -1};
         QTest::newRow("lower case and leading zeros")
             << "00*10 0F*6 00*200" << QStringList{"0f", "00f", "f", "000F"} << false << qint64(-1) << QList<int>{10};
-        QTest::newRow("selection FFFFFFFF does not wrap to 0")
-            << "01 02 03 04 00*200" << one << true << qint64(0xFFFFFFFF) << QList<int>{-1};
         QTest::newRow("selection past the end")
             << "01 02 03 04 00*20" << one << true << qint64(0x1000) << QList<int>{-1};
     }
@@ -864,17 +852,17 @@ private slots:
         Fixture f;
         f.open(bytesOf(rom));
         if (selection >= 0)
-            f.w().setSelectedOffset(static_cast<std::uint32_t>(selection));
+            f.selection.setOffset(static_cast<std::int32_t>(selection));
         for (int i = 0; i < hits.size(); ++i) {
             const QStringList screen = f.snap();
             const qsizetype messages = f.prompts.messages.size();
-            f.find([&](frmFind& d) {
+            f.find([&](FindDialog& d) {
                 if (i == 0) {
                     type(d, run);
-                    QTest::mouseClick(d.optFind(fromSelection ? 1 : 0), Qt::LeftButton);
-                    QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
+                    QTest::mouseClick(d.startButton(fromSelection ? 1 : 0), Qt::LeftButton);
+                    QTest::mouseClick(d.findButton(), Qt::LeftButton);
                 } else {
-                    QTest::keyClick(d.txtColor(3), Qt::Key_Return);  // the entries are still there
+                    QTest::keyClick(d.byteEdit(3), Qt::Key_Return);  // the entries are still there
                 }
             });
             const QByteArray label = QByteArray("search ") + QByteArray::number(i + 1);
@@ -888,9 +876,9 @@ private slots:
                 QCOMPARE(f.snap(), screen);
             } else {
                 QVERIFY2(f.prompts.messages.size() == messages, label);
-                QCOMPARE(f.w().lblOffset()->text(), selectionText(static_cast<std::uint32_t>(hit)));
-                QCOMPARE(f.w().lblColor(0)->tag, hexText(static_cast<std::uint32_t>(hit)));
-                QCOMPARE(f.w().vsFile()->value(), hit / PageSize);
+                QCOMPARE(f.w().offsetLabel()->text(), selectionText(static_cast<std::uint32_t>(hit)));
+                QCOMPARE(cellTag(f.w(), 0), hexText(static_cast<std::uint32_t>(hit)));
+                QCOMPARE(f.w().grid()->pageScrollBar()->value(), hit / PageSize);
             }
         }
     }
@@ -921,18 +909,18 @@ private slots:
         Fixture f;
         f.open(bytesOf(rom));
         f.click(0);  // something other than the hit's value in the status row
-        f.find([&](frmFind& d) {
+        f.find([&](FindDialog& d) {
             type(d, run);
             QTest::keyClick(&d, Qt::Key_Return);
         });
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(f.w().vsFile()->value(), scroll);
-        QCOMPARE(f.w().lblColor(0)->tag, hexText(static_cast<std::uint32_t>(hit)));
-        QCOMPARE(f.w().lblColor(159)->tag, hexText(static_cast<std::uint32_t>(hit + 159)));
-        QCOMPARE(f.w().picOffset()->lines().front().text, topLine);
-        QCOMPARE(f.w().lblOffset()->text(), selectionText(static_cast<std::uint32_t>(hit)));
-        QCOMPARE(f.w().lblHex()->text(), valueLabel);
-        QCOMPARE(backColorOf(*f.w().picHex()), valueSwatch);
+        QCOMPARE(f.w().grid()->pageScrollBar()->value(), scroll);
+        QCOMPARE(cellTag(f.w(), 0), hexText(static_cast<std::uint32_t>(hit)));
+        QCOMPARE(cellTag(f.w(), 159), hexText(static_cast<std::uint32_t>(hit + 159)));
+        QCOMPARE(f.w().grid()->offsetColumn().lines().front().text, topLine);
+        QCOMPARE(f.w().offsetLabel()->text(), selectionText(static_cast<std::uint32_t>(hit)));
+        QCOMPARE(f.w().valueLabel()->text(), valueLabel);
+        QCOMPARE(backColorOf(*f.w().valueSwatch()), valueSwatch);
     }
 
     void findCancel_data()
@@ -950,10 +938,10 @@ private slots:
         f.click(5);
         const QStringList screen = f.snap();
         const QStringList typed{"01", "02", "03", "04"};
-        f.find([&](frmFind& d) {
+        f.find([&](FindDialog& d) {
             type(d, typed);
-            QTest::mouseClick(d.optFind(1), Qt::LeftButton);
-            leave(d, d.cmdFind(), d.cmdCancel(), how);
+            QTest::mouseClick(d.startButton(1), Qt::LeftButton);
+            leave(d, d.findButton(), d.cancelButton(), how);
         });
         QVERIFY(f.closed);
         QVERIFY(f.prompts.messages.isEmpty());
@@ -961,10 +949,10 @@ private slots:
 
         QStringList kept;
         bool fromSelection = false;
-        f.find([&](frmFind& d) {
+        f.find([&](FindDialog& d) {
             kept = entriesOf(d);
-            fromSelection = d.optFind(1)->isChecked();
-            QTest::mouseClick(d.cmdCancel(), Qt::LeftButton);
+            fromSelection = d.startButton(1)->isChecked();
+            QTest::mouseClick(d.cancelButton(), Qt::LeftButton);
         });
         QCOMPARE(kept, typed);
         QVERIFY(fromSelection);
@@ -986,26 +974,26 @@ private slots:
         const QByteArray rom = bytesOf(PickerRom);
         f.open(rom);
         f.gotoOffset(QStringLiteral("5"));  // off the page grid: OK draws from the scroll value
-        QSignalSpy drawn(&f.w(), &frmMain::pageRendered);
-        f.pick(10, [&](frmPal& p) {
+        QSignalSpy drawn(f.w().grid(), &PageGrid::pageShown);
+        f.pick(10, [&](ColorPickerDialog& p) {
             if (swatch >= 0)
-                QTest::mouseClick(p.picNESColor(swatch), Qt::LeftButton);
-            QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
+                QTest::mouseClick(p.swatch(swatch), Qt::LeftButton);
+            QTest::mouseClick(p.okButton(), Qt::LeftButton);
         });
         QCOMPARE(drawn.count(), 1);
         QCOMPARE(drawn[0][0].toInt(), 0);
-        QCOMPARE(f.state.document.history().count(), steps);
+        QCOMPARE(f.document.history().count(), steps);
         if (steps == 0)
             return;
         QCOMPARE(f.buffer()[15], char(swatch));
 
         // Undo takes it back and shows it selected, again with one drawing.
         f.click(0);
-        f.w().mnuEditUndo()->trigger();
+        f.w().undoAction()->trigger();
         QCOMPARE(f.buffer(), rom);
         QCOMPARE(drawn.count(), 2);
-        QCOMPARE(f.w().lblOffset()->text(), selectionText(15));
-        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x0F"));
+        QCOMPARE(f.w().offsetLabel()->text(), selectionText(15));
+        QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x0F"));
     }
 
     // ---- the keyboard alone ----
@@ -1015,7 +1003,7 @@ private slots:
     void keyboardOnly()
     {
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
@@ -1027,7 +1015,7 @@ private slots:
         f.act = [&](QDialog& d) {
             QApplication::setActiveWindow(&d);
             QVERIFY(QTest::qWaitForWindowActive(&d));
-            if (&d == w.findDialog())
+            if (&d == w.editCommands().findDialog())
                 press(QStringLiteral("0 f Tab 1 6 Tab 2 7 Tab 3 8 Return"));
             else
                 press(QStringLiteral("Right Return"));
@@ -1039,10 +1027,10 @@ private slots:
         press(QStringLiteral("Ctrl+O"));
         QCOMPARE(f.buffer(), rom);
         press(QStringLiteral("Tab"));
-        QCOMPARE(QApplication::focusWidget(), w.picData());
+        QCOMPARE(QApplication::focusWidget(), w.grid());
         press(QStringLiteral("Ctrl+F"));
         QVERIFY(backInMain());
-        QCOMPARE(w.lblOffset()->text(), selectionText(300));
+        QCOMPARE(w.offsetLabel()->text(), selectionText(300));
         press(QStringLiteral("Return"));
         QVERIFY(backInMain());
         QCOMPARE(f.runs, 2);
@@ -1056,85 +1044,95 @@ private slots:
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
-    // ---- through a recording host, without a main window ----
+    // ---- through the edit commands, without a main window ----
 
-    void findThroughHost_data()
+    void findThroughCommands_data()
     {
         QTest::addColumn<QString>("rom");
         QTest::addColumn<bool>("fromSelection");
-        QTest::addColumn<qint64>("selected");  // -1: none readable
+        QTest::addColumn<qint64>("selected");
         QTest::addColumn<QStringList>("log");
         QTest::addColumn<bool>("missed");
         const QString rom = QStringLiteral("40*500 3C 3D 3E 3F 40*20 3C 3D 3E 3F 40*10");
-        QTest::newRow("hit at 500")
-            << rom << false << qint64(0) << QStringList{"scroll 3", "render 500", "select 500", "cell 0"} << false;
+        QTest::newRow("hit at 500") << rom << false << qint64(0)
+                                    << QStringList{"render 500 at scroll 3", "select 500"} << false;
         QTest::newRow("after the selection: the next one")
-            << rom << true << qint64(500) << QStringList{"scroll 3", "render 524", "select 524", "cell 0"} << false;
+            << rom << true << qint64(500) << QStringList{"render 524 at scroll 3", "select 524"} << false;
         QTest::newRow("after the last one: a miss") << rom << true << qint64(524) << QStringList{} << true;
-        QTest::newRow("no readable selection: a miss") << rom << true << qint64(-1) << QStringList{} << true;
     }
-    void findThroughHost()
+    void findThroughCommands()
     {
         QFETCH(QString, rom);
         QFETCH(bool, fromSelection);
         QFETCH(qint64, selected);
         QFETCH(QStringList, log);
         QFETCH(bool, missed);
-        RecordingHost host(bytesOf(rom));
-        QVERIFY(host.opened);
-        if (selected >= 0)
-            host.selected = static_cast<std::uint32_t>(selected);
-        frmFind d(host, nullptr);
-        type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
-        d.optFind(fromSelection ? 1 : 0)->setChecked(true);
-        QTest::mouseClick(d.cmdFind(), Qt::LeftButton);
-        QCOMPARE(host.log, log);
+        CommandsFixture c(bytesOf(rom));
+        QVERIFY(c.opened);
+        c.selection.setOffset(static_cast<std::int32_t>(selected));
+        c.commands.setModalRunner([&](QDialog& dialog) {
+            auto& d = static_cast<FindDialog&>(dialog);
+            type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
+            d.startButton(fromSelection ? 1 : 0)->setChecked(true);
+            QTest::mouseClick(d.findButton(), Qt::LeftButton);
+        });
+        c.commands.find();
+        QCOMPARE(c.log, log);
         const QList<FakePrompts::Message> none;
         const QList<FakePrompts::Message> miss{{MissText, QStringLiteral("Find..."), UserPrompts::Icon::Information}};
-        QCOMPARE(host.fake.messages, missed ? miss : none);
+        QCOMPARE(c.fake.messages, missed ? miss : none);
     }
 
-    void pickerThroughHost_data()
+    void pickerThroughCommands_data()
     {
-        QTest::addColumn<QString>("caption");  // of the opened cell
-        QTest::addColumn<int>("swatch");       // -1: none
+        QTest::addColumn<QString>("rom");
+        QTest::addColumn<int>("cell");         // on the page at 320
         QTest::addColumn<qint64>("selected");
+        QTest::addColumn<int>("swatch");       // -1: none
         QTest::addColumn<QString>("after");    // the buffer afterwards
         QTest::addColumn<QStringList>("log");
+        const QStringList drawn{"render 320 at scroll 2"};
         QTest::newRow("a swatch, stored and drawn from the scroll value")
-            << "0F" << 0x21 << qint64(5) << "0F*5 21 0F*14" << QStringList{"render 320"};
+            << "0F*400" << 5 << qint64(325) << 0x21 << "0F*325 21 0F*74" << drawn;
         QTest::newRow("the cell's own value: no step, still drawn")
-            << "0F" << -1 << qint64(5) << "0F*20" << QStringList{"render 320"};
-        QTest::newRow("an X cell and no swatch: nothing") << "X" << -1 << qint64(5) << "0F*20" << QStringList{};
-        QTest::newRow("an X cell given a swatch") << "X" << 0x30 << qint64(5) << "0F*5 30 0F*14" << QStringList{"render 320"};
-        QTest::newRow("past the end: nothing") << "0F" << 0x21 << qint64(20) << "0F*20" << QStringList{};
+            << "0F*400" << 5 << qint64(325) << -1 << "0F*400" << drawn;
+        QTest::newRow("an X cell and no swatch: nothing")
+            << "0F*325 40 0F*74" << 5 << qint64(325) << -1 << "0F*325 40 0F*74" << QStringList{};
+        QTest::newRow("an X cell given a swatch")
+            << "0F*325 40 0F*74" << 5 << qint64(325) << 0x30 << "0F*325 30 0F*74" << drawn;
+        QTest::newRow("the selection past the end: nothing")
+            << "0F*330" << 5 << qint64(340) << 0x21 << "0F*330" << QStringList{};
     }
-    void pickerThroughHost()
+    void pickerThroughCommands()
     {
-        QFETCH(QString, caption);
-        QFETCH(int, swatch);
+        QFETCH(QString, rom);
+        QFETCH(int, cell);
         QFETCH(qint64, selected);
+        QFETCH(int, swatch);
         QFETCH(QString, after);
         QFETCH(QStringList, log);
-        RecordingHost host(bytesOf(QStringLiteral("0F*20")));
-        QVERIFY(host.opened);
-        host.selected = static_cast<std::uint32_t>(selected);
-        host.scroll = 2;
-        frmPal p(host, nullptr);
-        for (int n = 0; n < frmPal::SwatchCount; ++n)
-            QCOMPARE(backColorOf(*p.picNESColor(n)), colour(n));
-        ClickLabel cell;
-        cell.setText(caption);
-        cell.setForeColor(White);
-        cell.setBackColor(caption == QLatin1String("X") ? Black : colour(0x0F));
-        p.openFor(cell);
-        if (swatch >= 0)
-            QTest::mouseClick(p.picNESColor(swatch), Qt::LeftButton);
-        QTest::mouseClick(p.cmdOk(), Qt::LeftButton);
-        QCOMPARE(bufferBytes(host.doc), bytesOf(after));
-        QCOMPARE(host.log, log);
-        QCOMPARE(host.doc.history().count(), bytesOf(after) == bytesOf(QStringLiteral("0F*20")) ? 0 : 1);
-        QVERIFY(host.fake.messages.isEmpty());
+        CommandsFixture c(bytesOf(rom));
+        QVERIFY(c.opened);
+        c.options.disableXEditing = false;
+        c.grid.showOffset(325, PageGrid::PageStart::PageOfOffset);
+        c.selection.setOffset(static_cast<std::int32_t>(selected));
+        c.log.clear();
+        int runs = 0;
+        c.commands.setModalRunner([&](QDialog& dialog) {
+            ++runs;
+            auto& p = static_cast<ColorPickerDialog&>(dialog);
+            for (int n = 0; n < ColorPickerDialog::SwatchCount; ++n)
+                QCOMPARE(backColorOf(*p.swatch(n)), colour(n));
+            if (swatch >= 0)
+                QTest::mouseClick(p.swatch(swatch), Qt::LeftButton);
+            QTest::mouseClick(p.okButton(), Qt::LeftButton);
+        });
+        c.commands.pickColor(cell);
+        QCOMPARE(runs, 1);
+        QCOMPARE(bufferBytes(c.document), bytesOf(after));
+        QCOMPARE(c.log, log);
+        QCOMPARE(c.document.history().count(), bytesOf(after) == bytesOf(rom) ? 0 : 1);
+        QVERIFY(c.fake.messages.isEmpty());
     }
 };
 

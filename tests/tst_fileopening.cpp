@@ -126,7 +126,7 @@ private slots:
         const QString argument = form == Form::Relative ? QDir(f.dir.path()).relativeFilePath(path)
                                  : form == Form::Url    ? QUrl::fromLocalFile(path).toString()
                                                         : path;
-        openCommandLineFile(f.w(), f.prompts, argument);
+        openCommandLineFile(f.w(), argument);
         QDir::setCurrent(cwd);
 
         if (reason.isEmpty()) {
@@ -146,9 +146,9 @@ private slots:
     {
         WindowFixture f(palette());
         const QString path = make(f, Kind::Rom, QStringLiteral("game.nes"));
-        openCommandLineFile(f.w(), f.prompts, QUrl::fromLocalFile(path).toString());
-        QVERIFY(f.state.document.setByte(2, 0x30));
-        f.w().cmdSave()->click();
+        openCommandLineFile(f.w(), QUrl::fromLocalFile(path).toString());
+        QVERIFY(f.document.setByte(2, 0x30));
+        f.w().saveButton()->click();
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(testsupport::readFile(path), f.buffer());
         QCOMPARE(testsupport::readFile(path).at(2), '\x30');
@@ -185,10 +185,10 @@ private slots:
         if (list.isEmpty())
             data.setText(f.pathOf(QStringLiteral("game.nes")));
         const QStringList atStart = f.snap();
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         QVERIFY(w.acceptDrops());
 
-        const QPoint at = w.lblColor(20)->mapTo(&w, QPoint(5, 5));
+        const QPoint at = w.grid()->mapTo(&w, PageGrid::cellRect(20).topLeft() + QPoint(5, 5));
         QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&w, &enter);
         QCOMPARE(enter.isAccepted(), accepted);

@@ -1,8 +1,6 @@
 #include "fakeprompts.h"
-#include "findcolorrun.h"
-#include "frmfind.h"
-#include "frmmain.h"
-#include "globalstate.h"
+#include "finddialog.h"
+#include "mainwindow.h"
 #include "hextext.h"
 #include "testsupport.h"
 #include "widgets.h"
@@ -65,22 +63,14 @@ std::optional<QByteArray> paletteOf(PaletteFile palette)
 
 // Colour numbers 0..3F over and over: every byte lies in a long run, so every
 // cell shows its colour, and pages at different offsets look different.
-QByteArray ramp(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(i % 64);
-    return bytes;
-}
-
 QString hex8(qint64 offset)
 {
     return padHex(hexText(static_cast<std::uint32_t>(offset)), 8);
 }
 
-QByteArray romBytes(const GlobalState& state)
+QByteArray romBytes(const RomDocument& document)
 {
-    return bufferBytes(state.document);
+    return bufferBytes(document);
 }
 
 QByteArray fileBytes(const QString& path)
@@ -99,7 +89,7 @@ struct Fixture : WindowFixture {
     QString openBusyFile()
     {
         const QString path = openBytes(ramp(10000), QStringLiteral("busy.nes"));
-        window->vsFile()->setValue(2);
+        window->grid()->pageScrollBar()->setValue(2);
         click(7);
         return path;
     }
@@ -125,7 +115,7 @@ void runSteps(Fixture& f, const QString& script)
         const QString& verb = step[0];
         const QString arg = step.value(1);
         if (verb == QLatin1String("scroll"))
-            f.w().vsFile()->setValue(arg.toInt());
+            f.w().grid()->pageScrollBar()->setValue(arg.toInt());
         else if (verb == QLatin1String("click"))
             f.click(arg.toInt());
         else if (verb == QLatin1String("goto"))
@@ -134,17 +124,17 @@ void runSteps(Fixture& f, const QString& script)
             const int at = int(arg.toUInt(nullptr, 16));
             const QByteArray bytes = f.buffer().mid(at, 4);
             QCOMPARE(bytes.size(), 4);
-            findColorRun(f.w(), at, {std::uint8_t(bytes[0]), std::uint8_t(bytes[1]), std::uint8_t(bytes[2]), std::uint8_t(bytes[3])});
+            f.w().editCommands().findFrom({std::uint8_t(bytes[0]), std::uint8_t(bytes[1]), std::uint8_t(bytes[2]), std::uint8_t(bytes[3])}, at);
         }
         else if (verb == QLatin1String("set"))
-            QVERIFY(f.state.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
+            QVERIFY(f.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
                                              static_cast<std::uint8_t>(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
         else if (verb == QLatin1String("undo"))
-            f.w().mnuEditUndo()->trigger();
+            f.w().undoAction()->trigger();
         else if (verb == QLatin1String("redo"))
-            f.w().mnuEditRedo()->trigger();
+            f.w().redoAction()->trigger();
         else if (verb == QLatin1String("save"))
-            f.w().mnuFileSave()->trigger();
+            f.w().saveAction()->trigger();
         else if (verb == QLatin1String("open") && arg == QLatin1String("huge"))
             f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
         else if (verb == QLatin1String("open"))
@@ -156,9 +146,8 @@ void runSteps(Fixture& f, const QString& script)
 
 // Turns the wheel over widget as a mouse does: the event comes from the window
 // system, so a child that ignores it passes it on to its parent.
-void wheel(QWidget* widget, int angle)
+void wheel(QWidget* widget, int angle, QPointF at = QPointF(4, 4))
 {
-    const QPointF at(4, 4);
     QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&event);
@@ -188,35 +177,35 @@ private slots:
     void startupWindow()
     {
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         QCOMPARE(w.windowTitle(), QStringLiteral("Chromawick"));
         QCOMPARE(w.centralWidget()->size(), QSize(609, 355));
         QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(enabled(w), QString());
-        QVERIFY(w.mnuFileOpen()->isEnabled());
-        QVERIFY(w.mnuFileQuit()->isEnabled());
-        QVERIFY(w.mnuAbout()->isEnabled());
-        QVERIFY(w.mnuHideUnlikelyValues()->isEnabled());
-        QVERIFY(w.mnuDisableEditingXBytes()->isEnabled());
-        QVERIFY(f.state.HideUnlikelyValues);
-        QVERIFY(f.state.DisableXEditing);
-        QVERIFY(w.mnuHideUnlikelyValues()->isChecked());
-        QVERIFY(w.mnuDisableEditingXBytes()->isChecked());
+        QVERIFY(w.openAction()->isEnabled());
+        QVERIFY(w.quitAction()->isEnabled());
+        QVERIFY(w.aboutAction()->isEnabled());
+        QVERIFY(w.hideUnlikelyValuesAction()->isEnabled());
+        QVERIFY(w.disableXEditingAction()->isEnabled());
+        QVERIFY(w.options().hideUnlikelyValues);
+        QVERIFY(w.options().disableXEditing);
+        QVERIFY(w.hideUnlikelyValuesAction()->isChecked());
+        QVERIFY(w.disableXEditingAction()->isChecked());
         QCOMPARE(w.saveTarget(), QString());
-        QCOMPARE(w.vsFile()->minimum(), 0);
-        QCOMPARE(w.vsFile()->maximum(), 0);
-        QCOMPARE(w.vsFile()->value(), 0);
+        QCOMPARE(w.grid()->pageScrollBar()->minimum(), 0);
+        QCOMPARE(w.grid()->pageScrollBar()->maximum(), 0);
+        QCOMPARE(w.grid()->pageScrollBar()->value(), 0);
         QVERIFY(f.prompts.messages.isEmpty());
         // The swatch keeps the window's face colour until something is selected.
-        QCOMPARE(backColorOf(*w.picHex()), fromQColor(w.palette().color(QPalette::Window)));
+        QCOMPARE(backColorOf(*w.valueSwatch()), fromQColor(w.palette().color(QPalette::Window)));
 
         // Nothing is drawn: black cells without text, an empty offset column.
-        QVERIFY(w.picOffset()->lines().empty());
-        for (int k = 0; k < frmMain::CellCount; ++k) {
-            QCOMPARE(w.lblColor(k)->text(), QString());
-            QCOMPARE(w.lblColor(k)->backColor(), Black);
-            QCOMPARE(w.lblColor(k)->foreColor(), White);
+        QVERIFY(w.grid()->offsetColumn().lines().empty());
+        for (int k = 0; k < PageGrid::CellCount; ++k) {
+            QCOMPARE(cellCaption(w, k), QString());
+            QCOMPARE(cellBack(w, k), Black);
+            QCOMPARE(cellFore(w, k), White);
         }
 
         // Fixed size, centred on the screen when first shown.
@@ -238,40 +227,53 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QRect>("geometry");
-        QTest::newRow("picOffset") << "picOffset" << QRect(8, 8, 65, 320);
-        QTest::newRow("picData") << "picData" << QRect(72, 8, 512, 320);
-        QTest::newRow("vsFile") << "vsFile" << QRect(584, 8, 17, 321);
-        QTest::newRow("cmdSave") << "cmdSave" << QRect(272, 336, 41, 17);
-        QTest::newRow("picHex") << "picHex" << QRect(200, 336, 16, 16);
+        QTest::newRow("offset column") << "offsetColumn" << QRect(8, 8, 65, 320);
+        QTest::newRow("cells") << "cells" << QRect(72, 8, 512, 320);
+        QTest::newRow("pageScrollBar") << "pageScrollBar" << QRect(584, 8, 17, 321);
+        QTest::newRow("saveButton") << "saveButton" << QRect(272, 336, 41, 17);
+        QTest::newRow("valueSwatch") << "valueSwatch" << QRect(200, 336, 16, 16);
     }
     void startupControls()
     {
         QFETCH(QString, control);
         QFETCH(QRect, geometry);
         Fixture f;
-        frmMain& w = f.w();
-        QWidget* widget = control == QLatin1String("picOffset") ? static_cast<QWidget*>(w.picOffset())
-                          : control == QLatin1String("picData") ? w.picData()
-                          : control == QLatin1String("vsFile")  ? static_cast<QWidget*>(w.vsFile())
-                          : control == QLatin1String("cmdSave") ? static_cast<QWidget*>(w.cmdSave())
-                                                                : static_cast<QWidget*>(w.picHex());
-        QCOMPARE(widget->parentWidget(), w.centralWidget());
-        QCOMPARE(widget->geometry(), geometry);
+        MainWindow& w = f.w();
+        // The grid draws the offset column and the cells itself, in its own coordinates.
+        const PageGrid& grid = *w.grid();
+        QCOMPARE(grid.parentWidget(), w.centralWidget());
+        const auto inClient = [&grid](const QRect& r) { return r.translated(grid.pos()); };
+        const QRect place = control == QLatin1String("offsetColumn") ? inClient(PageGrid::offsetColumnRect())
+                            : control == QLatin1String("cells")
+                                ? inClient(PageGrid::cellRect(0).united(PageGrid::cellRect(PageGrid::CellCount - 1)))
+                            : control == QLatin1String("pageScrollBar") ? inClient(grid.pageScrollBar()->geometry())
+                            : control == QLatin1String("saveButton")    ? w.saveButton()->geometry()
+                                                                        : w.valueSwatch()->geometry();
+        QCOMPARE(place, geometry);
+        if (control == QLatin1String("saveButton") || control == QLatin1String("valueSwatch"))
+            QCOMPARE((control == QLatin1String("saveButton") ? static_cast<QWidget*>(w.saveButton()) : w.valueSwatch())
+                         ->parentWidget(),
+                     w.centralWidget());
     }
 
     void startupCells()
     {
         Fixture f;
-        frmMain& w = f.w();
-        QCOMPARE(backColorOf(*w.picData()), Black);
-        QCOMPARE(backColorOf(*w.picOffset()), Black);
-        for (int k = 0; k < frmMain::CellCount; ++k) {
-            const ClickLabel* cell = w.lblColor(k);
-            QVERIFY(cell);
-            QCOMPARE(cell->parentWidget(), w.picData());
-            QCOMPARE(cell->geometry(), QRect(32 * (k % 16), 32 * (k / 16), 32, 32));
-            QVERIFY(cell->isVisibleTo(w.picData()));
+        MainWindow& w = f.w();
+        // Before a page is drawn the offset column and every cell are plain black.
+        const QImage shown = w.grid()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect black = PageGrid::offsetColumnRect().united(PageGrid::cellRect(PageGrid::CellCount - 1));
+        for (int y = black.top(); y <= black.bottom(); ++y)
+            for (int x = black.left(); x <= black.right(); ++x)
+                QCOMPARE(shown.pixel(x, y), qRgb(0, 0, 0));
+        // Cell k stands in row k / 16, column k % 16, and takes the clicks there.
+        for (int k = 0; k < PageGrid::CellCount; ++k) {
+            const QRect r = PageGrid::cellRect(k);
+            QCOMPARE(r.translated(w.grid()->pos()), QRect(72 + 32 * (k % 16), 8 + 32 * (k / 16), 32, 32));
+            QCOMPARE(PageGrid::cellAt(r.topLeft()), k);
+            QCOMPARE(PageGrid::cellAt(r.bottomRight()), k);
         }
+        QCOMPARE(PageGrid::cellAt(PageGrid::offsetColumnRect().topLeft()), -1);
     }
 
     void startupStatusRow_data()
@@ -303,8 +305,8 @@ private slots:
     void startupMenus()
     {
         Fixture f;
-        frmMain& w = f.w();
-        QCOMPARE(w.cmdSave()->text(), QStringLiteral("&Save"));
+        MainWindow& w = f.w();
+        QCOMPARE(w.saveButton()->text(), QStringLiteral("&Save"));
 
         QStringList shown;
         for (const QAction* top : w.menuBar()->actions()) {
@@ -338,25 +340,25 @@ private slots:
         };
         QCOMPARE(shown, expected);
 
-        QCOMPARE(w.menuBar()->actions().last(), w.mnuAbout());
-        QCOMPARE(w.mnuEdit()->menuAction(), w.menuBar()->actions().at(1));
-        const QList<QAction*> edit = w.mnuEdit()->actions();
+        QCOMPARE(w.menuBar()->actions().last(), w.aboutAction());
+        QCOMPARE(w.editMenu()->menuAction(), w.menuBar()->actions().at(1));
+        const QList<QAction*> edit = w.editMenu()->actions();
         QCOMPARE(edit.size(), 8);
-        QCOMPARE(edit[0], w.mnuEditUndo());
-        QCOMPARE(edit[1], w.mnuEditRedo());
-        QCOMPARE(edit.mid(3, 2), (QList<QAction*>{w.mnuEditGoto(), w.mnuEditFind()}));
-        QCOMPARE(edit.mid(6), (QList<QAction*>{w.mnuEditCopyValue(), w.mnuEditCopyOffset()}));
+        QCOMPARE(edit[0], w.undoAction());
+        QCOMPARE(edit[1], w.redoAction());
+        QCOMPARE(edit.mid(3, 2), (QList<QAction*>{w.gotoAction(), w.findAction()}));
+        QCOMPARE(edit.mid(6), (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction()}));
         // Ctrl+Y is a second Redo key; the menu shows the first.
-        QCOMPARE(w.mnuEditRedo()->shortcuts(),
+        QCOMPARE(w.redoAction()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
-        QVERIFY(!w.mnuEditUndo()->isEnabled());
-        QVERIFY(!w.mnuEditRedo()->isEnabled());
+        QVERIFY(!w.undoAction()->isEnabled());
+        QVERIFY(!w.redoAction()->isEnabled());
         // Goto and Find take a second key after the one they show; Quit has none.
-        QCOMPARE(w.mnuEditGoto()->shortcuts(),
+        QCOMPARE(w.gotoAction()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("F5")), QKeySequence(QStringLiteral("Ctrl+G"))}));
-        QCOMPARE(w.mnuEditFind()->shortcuts(),
+        QCOMPARE(w.findAction()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("F3")), QKeySequence(QStringLiteral("Ctrl+F"))}));
-        QCOMPARE(w.mnuFileQuit()->shortcuts(), QList<QKeySequence>{});
+        QCOMPARE(w.quitAction()->shortcuts(), QList<QKeySequence>{});
     }
 
     void startupPalette_data()
@@ -386,9 +388,8 @@ private slots:
 
         f.openBytes(ramp(160));
         for (int k : {0x00, 0x0F, 0x20, 0x3F}) {
-            const ClickLabel& cell = *f.w().lblColor(k);
-            QCOMPARE(cell.text(), padHex(hexText(std::uint32_t(k)), 2));
-            QCOMPARE(cell.backColor(), coloured ? paletteColor(k) : Black);
+            QCOMPARE(cellCaption(f.w(), k), padHex(hexText(std::uint32_t(k)), 2));
+            QCOMPARE(cellBack(f.w(), k), coloured ? paletteColor(k) : Black);
         }
     }
 
@@ -397,8 +398,8 @@ private slots:
     {
         Fixture f;
         f.click(5);
-        QCOMPARE(f.w().lblOffset()->text(), QStringLiteral("0x00000000"));
-        QCOMPARE(f.w().lblHex()->text(), QStringLiteral("0x00"));
+        QCOMPARE(f.w().offsetLabel()->text(), QStringLiteral("0x00000000"));
+        QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x00"));
     }
 
     // ---- Open ----
@@ -458,44 +459,44 @@ private slots:
         QFETCH(int, size);
         QFETCH(int, lastPage);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         // A previous file, scrolled, with a colour cell selected (3F at offset 0x17F).
         f.openBytes(ramp(20000), QStringLiteral("previous.nes"));
-        w.vsFile()->setValue(2);
+        w.grid()->pageScrollBar()->setValue(2);
         f.click(63);
-        QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x0000017F"));
-        QCOMPARE(w.lblHex()->text(), QStringLiteral("0x3F"));
+        QCOMPARE(w.offsetLabel()->text(), QStringLiteral("0x0000017F"));
+        QCOMPARE(w.valueLabel()->text(), QStringLiteral("0x3F"));
 
         const QByteArray bytes = ramp(size);
         const QString path = f.openBytes(bytes);
 
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(romBytes(f.state), bytes);
-        QCOMPARE(w.vsFile()->maximum(), lastPage);
-        QCOMPARE(w.vsFile()->value(), 0);
-        QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000000"));
+        QCOMPARE(romBytes(f.document), bytes);
+        QCOMPARE(w.grid()->pageScrollBar()->maximum(), lastPage);
+        QCOMPARE(w.grid()->pageScrollBar()->value(), 0);
+        QCOMPARE(w.offsetLabel()->text(), QStringLiteral("0x00000000"));
         QCOMPARE(enabled(w), AllFileControls);
         QCOMPARE(w.saveTarget(), path);
         QCOMPARE(f.topLine(), QStringLiteral("00000000"));
-        QCOMPARE(pageShown(w), pageExpected(f.state, 0));
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, 0));
         // The value display keeps the value selected in the previous file.
-        QCOMPARE(w.lblHex()->text(), QStringLiteral("0x3F"));
-        QCOMPARE(backColorOf(*w.picHex()), paletteColor(0x3F));
+        QCOMPARE(w.valueLabel()->text(), QStringLiteral("0x3F"));
+        QCOMPARE(backColorOf(*w.valueSwatch()), paletteColor(0x3F));
 
         // The last page is reachable and shows the last byte.
-        w.vsFile()->setValue(w.vsFile()->maximum());
-        QCOMPARE(pageShown(w), pageExpected(f.state, lastPage * 160));
+        w.grid()->pageScrollBar()->setValue(w.grid()->pageScrollBar()->maximum());
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, lastPage * 160));
     }
 
     void openTooLargeAfterLoaded()
     {
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         const QByteArray loaded = ramp(10000);
         const QString loadedPath = f.openBytes(loaded, QStringLiteral("loaded.nes"));
-        w.vsFile()->setValue(5);
+        w.grid()->pageScrollBar()->setValue(5);
         f.click(9);
-        QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000329"));
+        QCOMPARE(w.offsetLabel()->text(), QStringLiteral("0x00000329"));
 
         const QByteArray huge(5242721, char(0x0F));
         QString topLineWhileShown;
@@ -505,18 +506,18 @@ private slots:
         // The window shows the box the load's refusal calls for, before page 0 is drawn.
         QCOMPARE(f.prompts.messages, QList<FakePrompts::Message>{TooLargeMessage});
         QCOMPARE(topLineWhileShown, QStringLiteral("00000320"));
-        QCOMPARE(romBytes(f.state), loaded);
-        QCOMPARE(pageShown(w), pageExpected(f.state, 0));
+        QCOMPARE(romBytes(f.document), loaded);
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, 0));
         QCOMPARE(f.topLine(), QStringLiteral("00000000"));
-        QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000000"));
-        QCOMPARE(w.vsFile()->value(), 0);
-        QCOMPARE(w.vsFile()->maximum(), 62);
+        QCOMPARE(w.offsetLabel()->text(), QStringLiteral("0x00000000"));
+        QCOMPARE(w.grid()->pageScrollBar()->value(), 0);
+        QCOMPARE(w.grid()->pageScrollBar()->maximum(), 62);
         QCOMPARE(w.saveTarget(), loadedPath);
         QCOMPARE(enabled(w), AllFileControls);
 
         // Save goes to the file the buffer came from, never to the refused one.
-        QVERIFY(f.state.document.setByte(3, 0x2A));
-        w.mnuFileSave()->trigger();
+        QVERIFY(f.document.setByte(3, 0x2A));
+        w.saveAction()->trigger();
         QCOMPARE(f.prompts.messages.size(), 1);
         QByteArray edited = loaded;
         edited[3] = char(0x2A);
@@ -527,22 +528,22 @@ private slots:
     void openTooLargeFirst()
     {
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
 
         QCOMPARE(f.prompts.messages, QList<FakePrompts::Message>{TooLargeMessage});
-        QCOMPARE(f.state.document.size(), 0);
+        QCOMPARE(f.document.size(), 0);
         QCOMPARE(enabled(w), QString());
         QCOMPARE(w.saveTarget(), QString());
-        QCOMPARE(w.vsFile()->maximum(), 0);
+        QCOMPARE(w.grid()->pageScrollBar()->maximum(), 0);
         // Page 0 of the empty buffer.
-        QCOMPARE(pageShown(w), pageExpected(f.state, 0));
-        QCOMPARE(w.lblColor(0)->text(), QStringLiteral("X"));
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, 0));
+        QCOMPARE(cellCaption(w, 0), QStringLiteral("X"));
 
         // The grid still takes no clicks.
         f.click(5);
-        QCOMPARE(w.lblOffset()->text(), QStringLiteral("0x00000000"));
-        QCOMPARE(w.lblHex()->text(), QStringLiteral("0x00"));
+        QCOMPARE(w.offsetLabel()->text(), QStringLiteral("0x00000000"));
+        QCOMPARE(w.valueLabel()->text(), QStringLiteral("0x00"));
     }
 
     // ---- paging ----
@@ -560,11 +561,11 @@ private slots:
     {
         QFETCH(QString, how);
         Fixture f;
-        frmMain& w = f.w();
-        QScrollBar& bar = *w.vsFile();
+        MainWindow& w = f.w();
+        QScrollBar& bar = *w.grid()->pageScrollBar();
         f.openBytes(ramp(10000));
         f.click(4);
-        const QString selection = w.lblOffset()->text() + w.lblHex()->text();
+        const QString selection = w.offsetLabel()->text() + w.valueLabel()->text();
 
         if (how == QLatin1String("value")) {
             bar.setValue(3);
@@ -575,7 +576,7 @@ private slots:
             bar.setSliderPosition(3);
             // Each step of the drag draws; the value follows on release.
             QCOMPARE(f.topLine(), QStringLiteral("000001E0"));
-            QCOMPARE(pageShown(w), pageExpected(f.state, 480));
+            QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, 480));
             bar.setSliderDown(false);
         } else if (how == QLatin1String("arrow key")) {
             // A click on the bar's down arrow pages once and gives the bar the
@@ -593,9 +594,9 @@ private slots:
 
         QCOMPARE(bar.value(), 3);
         QCOMPARE(f.topLine(), QStringLiteral("000001E0"));
-        QCOMPARE(w.lblColor(0)->tag, QStringLiteral("1E0"));
-        QCOMPARE(pageShown(w), pageExpected(f.state, 480));
-        QCOMPARE(w.lblOffset()->text() + w.lblHex()->text(), selection);
+        QCOMPARE(cellTag(w, 0), QStringLiteral("1E0"));
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, 480));
+        QCOMPARE(w.offsetLabel()->text() + w.valueLabel()->text(), selection);
     }
 
     // ---- selection ----
@@ -633,29 +634,29 @@ private slots:
         QFETCH(QString, value);
         QFETCH(uint, swatch);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         f.openBytes(bytes);
-        w.vsFile()->setValue(page);
+        w.grid()->pageScrollBar()->setValue(page);
         // A different selection first, so every part of the display has to change.
-        if (cell != 5 && w.lblColor(5)->text() != QLatin1String("X")) {
+        if (cell != 5 && cellCaption(w, 5) != QLatin1String("X")) {
             f.click(5);
-            QVERIFY(w.lblOffset()->text() != offset);
+            QVERIFY(w.offsetLabel()->text() != offset);
         }
-        const int fourCharacters = w.lblHex()->width();  // "0x" and two digits
+        const int fourCharacters = w.valueLabel()->width();  // "0x" and two digits
         f.click(cell);
-        QCOMPARE(w.lblOffset()->text(), offset);
-        QCOMPARE(w.lblHex()->text(), value);
-        QCOMPARE(backColorOf(*w.picHex()), std::uint32_t(swatch));
-        QCOMPARE(w.selectedOffset(), std::optional<std::uint32_t>(offset.mid(2).toUInt(nullptr, 16)));
+        QCOMPARE(w.offsetLabel()->text(), offset);
+        QCOMPARE(w.valueLabel()->text(), value);
+        QCOMPARE(backColorOf(*w.valueSwatch()), std::uint32_t(swatch));
+        QCOMPARE(f.selection.offset(), std::int32_t(offset.mid(2).toUInt(nullptr, 16)));
         // The labels size themselves to their new text ("N/A" is narrower than "0x3F").
-        QCOMPARE(w.lblHex()->width(), w.lblHex()->sizeHint().width());
-        QCOMPARE(w.lblOffset()->width(), w.lblOffset()->sizeHint().width());
+        QCOMPARE(w.valueLabel()->width(), w.valueLabel()->sizeHint().width());
+        QCOMPARE(w.offsetLabel()->width(), w.offsetLabel()->sizeHint().width());
         if (value == QLatin1String("N/A"))
-            QVERIFY(w.lblHex()->width() < fourCharacters);
+            QVERIFY(w.valueLabel()->width() < fourCharacters);
         else
-            QCOMPARE(w.lblHex()->width(), fourCharacters);
+            QCOMPARE(w.valueLabel()->width(), fourCharacters);
         // Selecting draws nothing.
-        QCOMPARE(pageShown(w), pageExpected(f.state, page * 160));
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, page * 160));
     }
 
     // The selected cell is framed while it is on the page shown, in whichever of
@@ -761,24 +762,23 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, scroll);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         f.openBytes(ramp(size));
         runSteps(f, steps);
-        const std::optional<std::uint32_t> before = w.selectedOffset();
+        const std::int32_t before = f.selection.offset();
 
-        pressKeys(w.picData(), keys);
+        pressKeys(w.grid(), keys);
 
-        QCOMPARE(w.lblOffset()->text(), selectionText(std::uint32_t(selection)));
-        QCOMPARE(w.viewStart(), start);
-        QCOMPARE(w.vsFile()->value(), scroll);
-        QCOMPARE(pageShown(w), pageExpected(f.state, start));
+        QCOMPARE(w.offsetLabel()->text(), selectionText(std::uint32_t(selection)));
+        QCOMPARE(w.grid()->viewStart(), start);
+        QCOMPARE(w.grid()->pageScrollBar()->value(), scroll);
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, start));
         QVERIFY(f.prompts.messages.isEmpty());
-        if (w.selectedOffset() == before)
+        if (f.selection.offset() == before)
             return;
         // The status row shows the new cell as a click on it would, and it is framed.
-        const ClickLabel& cell = *w.lblColor(selection - start);
-        QCOMPARE(w.lblHex()->text(), QStringLiteral("0x") + cell.text());
-        QCOMPARE(backColorOf(*w.picHex()), cell.backColor());
+        QCOMPARE(w.valueLabel()->text(), QStringLiteral("0x") + cellCaption(w, selection - start));
+        QCOMPARE(backColorOf(*w.valueSwatch()), cellBack(w, selection - start));
         QVERIFY2(framedCells(w).startsWith(QString::number(selection - start) + QLatin1Char(' ')), qPrintable(framedCells(w)));
     }
 
@@ -786,24 +786,24 @@ private slots:
     void gridFocus()
     {
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         QVERIFY(f.activate());
         f.openBytes(ramp(1000));
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &w, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w.picData());
+        QCOMPARE(QApplication::focusWidget(), w.grid());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-        QCOMPARE(w.lblOffset()->text(), selectionText(1));
+        QCOMPARE(w.offsetLabel()->text(), selectionText(1));
 
         // From the scroll bar, whose arrow keys page, a click on a cell brings the keys back.
-        w.vsFile()->setFocus(Qt::MouseFocusReason);
+        w.grid()->pageScrollBar()->setFocus(Qt::MouseFocusReason);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(w.vsFile()->value(), 1);
-        QCOMPARE(w.lblOffset()->text(), selectionText(1));
+        QCOMPARE(w.grid()->pageScrollBar()->value(), 1);
+        QCOMPARE(w.offsetLabel()->text(), selectionText(1));
         f.click(20);
-        QCOMPARE(QApplication::focusWidget(), w.picData());
+        QCOMPARE(QApplication::focusWidget(), w.grid());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-        QCOMPARE(w.lblOffset()->text(), selectionText(196));
-        QCOMPARE(w.vsFile()->value(), 1);
+        QCOMPARE(w.offsetLabel()->text(), selectionText(196));
+        QCOMPARE(w.grid()->pageScrollBar()->value(), 1);
     }
 
     // ---- copy ----
@@ -832,7 +832,7 @@ private slots:
         QFETCH(bool, key);
         QFETCH(QString, copied);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         // A ramp with A3 at 3, and 05 alone at 200 among FF bytes.
         QByteArray bytes = ramp(1000);
         bytes[3] = char(0xA3);
@@ -848,7 +848,7 @@ private slots:
             QVERIFY(f.activate());
             QTest::keyClick(&w, Qt::Key_C, value ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
         } else {
-            (value ? w.mnuEditCopyValue() : w.mnuEditCopyOffset())->trigger();
+            (value ? w.copyValueAction() : w.copyOffsetAction())->trigger();
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), copied.isEmpty() ? QStringLiteral("held before") : copied);
         QCOMPARE(f.snap(), before);
@@ -881,28 +881,28 @@ private slots:
         QFETCH(int, from);
         QFETCH(int, to);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         f.openBytes(ramp(1000));
-        w.vsFile()->setValue(from);
+        w.grid()->pageScrollBar()->setValue(from);
         f.click(37);
-        const QString selection = w.lblOffset()->text() + w.lblHex()->text();
-        QWidget* target = over == QLatin1String("bar")    ? static_cast<QWidget*>(w.vsFile())
-                          : over == QLatin1String("cell") ? static_cast<QWidget*>(w.lblColor(37))
-                                                          : static_cast<QWidget*>(w.picOffset());
+        const QString selection = w.offsetLabel()->text() + w.valueLabel()->text();
+        QWidget* target = over == QLatin1String("bar") ? static_cast<QWidget*>(w.grid()->pageScrollBar()) : w.grid();
+        const QPointF at = over == QLatin1String("cell") ? QPointF(PageGrid::cellRect(37).topLeft() + QPoint(4, 4))
+                                                         : QPointF(4, 4);
         for (int angle : angles)
-            wheel(target, angle);
-        QCOMPARE(w.vsFile()->value(), to);
-        QCOMPARE(pageShown(w), pageExpected(f.state, to * 160));
-        QCOMPARE(w.lblOffset()->text() + w.lblHex()->text(), selection);
+            wheel(target, angle, at);
+        QCOMPARE(w.grid()->pageScrollBar()->value(), to);
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, to * 160));
+        QCOMPARE(w.offsetLabel()->text() + w.valueLabel()->text(), selection);
     }
 
     void wheelBeforeTheFirstOpen()
     {
         Fixture f;
-        wheel(f.w().lblColor(37), -120);
-        wheel(f.w().picOffset(), -120);
-        QCOMPARE(f.w().vsFile()->value(), 0);
-        QVERIFY(f.w().picOffset()->lines().empty());
+        wheel(f.w().grid(), -120, PageGrid::cellRect(37).topLeft() + QPoint(4, 4));
+        wheel(f.w().grid(), -120);
+        QCOMPARE(f.w().grid()->pageScrollBar()->value(), 0);
+        QVERIFY(f.w().grid()->offsetColumn().lines().empty());
     }
 
     // ---- options ----
@@ -921,12 +921,12 @@ private slots:
         QFETCH(int, key);
         QFETCH(bool, fileOpen);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         QVERIFY(f.activate());
         const bool hide = key == Qt::Key_F8;
-        QAction* item = hide ? w.mnuHideUnlikelyValues() : w.mnuDisableEditingXBytes();
-        bool& flag = hide ? f.state.HideUnlikelyValues : f.state.DisableXEditing;
-        bool& other = hide ? f.state.DisableXEditing : f.state.HideUnlikelyValues;
+        QAction* item = hide ? w.hideUnlikelyValuesAction() : w.disableXEditingAction();
+        const auto flag = [&w, hide] { return hide ? w.options().hideUnlikelyValues : w.options().disableXEditing; };
+        const auto other = [&w, hide] { return hide ? w.options().disableXEditing : w.options().hideUnlikelyValues; };
 
         if (fileOpen) {
             // A colour number alone at 508 shows only while the option is off;
@@ -938,37 +938,37 @@ private slots:
             f.gotoOffset(QStringLiteral("1F4"));
             QCOMPARE(f.topLine(), QStringLiteral("000001F4"));
             f.click(8);
-            QCOMPARE(w.lblHex()->text(), QStringLiteral("N/A"));
+            QCOMPARE(w.valueLabel()->text(), QStringLiteral("N/A"));
         }
 
         for (const bool expected : {false, true}) {
             const QStringList before = pageShown(w);
-            const QString selection = w.lblOffset()->text() + w.lblHex()->text();
+            const QString selection = w.offsetLabel()->text() + w.valueLabel()->text();
             QTest::keyClick(&w, Qt::Key(key));
-            QCOMPARE(flag, expected);
+            QCOMPARE(flag(), expected);
             QCOMPARE(item->isChecked(), expected);
-            QVERIFY(other);
-            QCOMPARE(w.lblOffset()->text() + w.lblHex()->text(), selection);
+            QVERIFY(other());
+            QCOMPARE(w.offsetLabel()->text() + w.valueLabel()->text(), selection);
             if (!hide) {
                 QCOMPARE(pageShown(w), before);
                 continue;
             }
             // Redrawn from the scroll value: the page at 480, not 500.
-            QCOMPARE(pageShown(w), pageExpected(f.state, w.vsFile()->value() * 160));
+            QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, w.grid()->pageScrollBar()->value() * 160));
             if (fileOpen) {
                 QCOMPARE(f.topLine(), QStringLiteral("000001E0"));
-                QCOMPARE(w.lblColor(28)->text(), expected ? QStringLiteral("X") : QStringLiteral("3C"));
+                QCOMPARE(cellCaption(w, 28), expected ? QStringLiteral("X") : QStringLiteral("3C"));
             } else {
                 QStringList lines;
-                for (const PrintBox::Line& line : w.picOffset()->lines())
+                for (const OffsetColumn::Line& line : w.grid()->offsetColumn().lines())
                     lines << line.text;
                 QCOMPARE(lines.join(QLatin1Char(' ')),
                          QStringLiteral("00000000 00000010 00000020 00000030 00000040 00000050 00000060 "
                                         "00000070 00000080 00000090"));
-                for (int k = 0; k < frmMain::CellCount; ++k) {
-                    QCOMPARE(w.lblColor(k)->text(), QStringLiteral("X"));
-                    QCOMPARE(w.lblColor(k)->backColor(), Black);
-                    QCOMPARE(w.lblColor(k)->foreColor(), White);
+                for (int k = 0; k < PageGrid::CellCount; ++k) {
+                    QCOMPARE(cellCaption(w, k), QStringLiteral("X"));
+                    QCOMPARE(cellBack(w, k), Black);
+                    QCOMPARE(cellFore(w, k), White);
                 }
             }
         }
@@ -986,9 +986,9 @@ private slots:
     {
         QFETCH(int, key);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         QList<QDialog*> shown;
-        w.setModalRunner([&shown](QDialog& dialog) { shown << &dialog; });
+        w.editCommands().setModalRunner([&shown](QDialog& dialog) { shown << &dialog; });
         QVERIFY(f.activate());
         const auto ran = [&] { return key == Qt::Key_F5 ? int(f.prompts.inputPrompts.size()) : int(shown.size()); };
 
@@ -1002,7 +1002,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key(key));
         QCOMPARE(ran(), 1);
         if (key == Qt::Key_F3) {
-            QCOMPARE(shown[0], static_cast<QDialog*>(w.findDialog()));
+            QCOMPARE(shown[0], static_cast<QDialog*>(w.editCommands().findDialog()));
             QCOMPARE(shown[0]->parent(), &w);
         }
     }
@@ -1025,9 +1025,9 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, fromStart);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         int dialogs = 0;
-        w.setModalRunner([&dialogs](QDialog&) { ++dialogs; });
+        w.editCommands().setModalRunner([&dialogs](QDialog&) { ++dialogs; });
         QVERIFY(f.activate());
         QString path;
         // Whether the key ran its command: each command leaves its own trace.
@@ -1038,7 +1038,7 @@ private slots:
             const int shown = dialogs;
             QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
             if (!path.isEmpty())
-                f.state.document.setByte(0, std::uint8_t(f.buffer()[0] + 1));
+                f.document.setByte(0, std::uint8_t(f.buffer()[0] + 1));
             pressKeys(&w, key);
             const bool saved = !path.isEmpty() && readFile(path) == f.buffer();
             const bool ran = f.prompts.files.isEmpty() || f.prompts.inputPrompts.size() > asked ||
@@ -1069,33 +1069,33 @@ private slots:
     {
         QFETCH(bool, button);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         const QString path = f.openBusyFile();
-        QVERIFY(f.state.document.setByte(0, 0x21));
-        QVERIFY(f.state.document.setByte(9999, 0x3E));
+        QVERIFY(f.document.setByte(0, 0x21));
+        QVERIFY(f.document.setByte(9999, 0x3E));
         const QStringList before = f.snap();
 
         if (button)
-            QTest::mouseClick(w.cmdSave(), Qt::LeftButton);
+            QTest::mouseClick(w.saveButton(), Qt::LeftButton);
         else
-            w.mnuFileSave()->trigger();
+            w.saveAction()->trigger();
 
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(fileBytes(path), romBytes(f.state));
+        QCOMPARE(fileBytes(path), romBytes(f.document));
         QCOMPARE(f.snap(), before);
     }
 
     void saveFails()
     {
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         const QString path = f.openBusyFile();
-        QVERIFY(f.state.document.setByte(0, 0x21));
+        QVERIFY(f.document.setByte(0, 0x21));
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkdir(path));
         const QStringList before = f.snap();
 
-        w.mnuFileSave()->trigger();
+        w.saveAction()->trigger();
 
         QCOMPARE(f.prompts.messages.size(), 1);
         QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
@@ -1106,9 +1106,9 @@ private slots:
 
         // The program goes on: once the path is free again, Save works.
         QVERIFY(QDir().rmdir(path));
-        QTest::mouseClick(w.cmdSave(), Qt::LeftButton);
+        QTest::mouseClick(w.saveButton(), Qt::LeftButton);
         QCOMPARE(f.prompts.messages.size(), 1);
-        QCOMPARE(fileBytes(path), romBytes(f.state));
+        QCOMPARE(fileBytes(path), romBytes(f.document));
     }
 
     // ---- About ----
@@ -1116,7 +1116,7 @@ private slots:
     void about()
     {
         Fixture f;
-        f.w().mnuAbout()->trigger();
+        f.w().aboutAction()->trigger();
         QCOMPARE(f.prompts.messages.size(), 1);
         const FakePrompts::Message& m = f.prompts.messages[0];
         QCOMPARE(m.title, QStringLiteral("About..."));
@@ -1169,9 +1169,9 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, scroll);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         f.openBytes(ramp(size));
-        w.vsFile()->setValue(2);
+        w.grid()->pageScrollBar()->setValue(2);
         f.click(7);
         const QStringList before = f.snap();
         const QString selection = before.mid(0, 3).join(QLatin1Char(' '));
@@ -1193,35 +1193,35 @@ private slots:
             return;
         }
         QVERIFY(f.prompts.messages.isEmpty());
-        QCOMPARE(w.vsFile()->value(), scroll);
+        QCOMPARE(w.grid()->pageScrollBar()->value(), scroll);
         QCOMPARE(f.topLine(), hex8(start));
-        QCOMPARE(w.lblColor(0)->tag, hexText(std::uint32_t(start)));
-        QCOMPARE(w.lblColor(0)->text(), padHex(hexText(std::uint32_t(start % 64)), 2));
-        QCOMPARE(pageShown(w), pageExpected(f.state, start));
-        for (int k = size - start; k < frmMain::CellCount; ++k) {
-            QCOMPARE(w.lblColor(k)->text(), QStringLiteral("X"));
-            QCOMPARE(w.lblColor(k)->backColor(), Black);
+        QCOMPARE(cellTag(w, 0), hexText(std::uint32_t(start)));
+        QCOMPARE(cellCaption(w, 0), padHex(hexText(std::uint32_t(start % 64)), 2));
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, start));
+        for (int k = size - start; k < PageGrid::CellCount; ++k) {
+            QCOMPARE(cellCaption(w, k), QStringLiteral("X"));
+            QCOMPARE(cellBack(w, k), Black);
         }
         // The selection stays where it was.
         QCOMPARE(f.snap().mid(0, 3).join(QLatin1Char(' ')), selection);
 
         // The next drawing from the scroll bar goes back to the start of the 160-byte page.
-        w.vsFile()->setValue(scroll == 0 ? 1 : scroll - 1);
-        w.vsFile()->setValue(scroll);
-        QCOMPARE(pageShown(w), pageExpected(f.state, scroll * 160));
+        w.grid()->pageScrollBar()->setValue(scroll == 0 ? 1 : scroll - 1);
+        w.grid()->pageScrollBar()->setValue(scroll);
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, scroll * 160));
     }
 
     // Go-to with the scroll value already on the target page still moves the view.
     void gotoWithinCurrentPage()
     {
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         f.openBytes(ramp(10000));
-        w.vsFile()->setValue(50);
+        w.grid()->pageScrollBar()->setValue(50);
         f.gotoOffset(QStringLiteral("1F41"));
-        QCOMPARE(w.vsFile()->value(), 50);
+        QCOMPARE(w.grid()->pageScrollBar()->value(), 50);
         QCOMPARE(f.topLine(), QStringLiteral("00001F41"));
-        QCOMPARE(pageShown(w), pageExpected(f.state, 8001));
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, 8001));
     }
 
     // ---- Undo and redo ----
@@ -1269,9 +1269,9 @@ private slots:
         QFETCH(QString, selection);
         QFETCH(QString, menu);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         f.openBytes(ramp(1000));
-        QVERIFY(!w.mnuEditUndo()->isEnabled());
+        QVERIFY(!w.undoAction()->isEnabled());
 
         runSteps(f, steps);
 
@@ -1279,14 +1279,14 @@ private slots:
             const int offset = int(item.section(QLatin1Char('='), 0, 0).toUInt(nullptr, 16));
             QCOMPARE(padHex(hexText(std::uint8_t(f.buffer()[offset])), 2), item.section(QLatin1Char('='), 1));
         }
-        QCOMPARE(w.viewStart(), start);
-        QCOMPARE(w.vsFile()->value(), scroll);
-        QCOMPARE(pageShown(w), pageExpected(f.state, start));
-        QCOMPARE(w.lblOffset()->text() + QLatin1Char(' ') + w.lblHex()->text(), selection);
-        if (w.lblHex()->text() != QLatin1String("0x00"))
-            QCOMPARE(backColorOf(*w.picHex()), paletteColor(int(w.lblHex()->text().mid(2).toUInt(nullptr, 16))));
-        QCOMPARE(w.mnuEditUndo()->isEnabled(), menu.contains(QLatin1String("undo")));
-        QCOMPARE(w.mnuEditRedo()->isEnabled(), menu.contains(QLatin1String("redo")));
+        QCOMPARE(w.grid()->viewStart(), start);
+        QCOMPARE(w.grid()->pageScrollBar()->value(), scroll);
+        QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, start));
+        QCOMPARE(w.offsetLabel()->text() + QLatin1Char(' ') + w.valueLabel()->text(), selection);
+        if (w.valueLabel()->text() != QLatin1String("0x00"))
+            QCOMPARE(backColorOf(*w.valueSwatch()), paletteColor(int(w.valueLabel()->text().mid(2).toUInt(nullptr, 16))));
+        QCOMPARE(w.undoAction()->isEnabled(), menu.contains(QLatin1String("undo")));
+        QCOMPARE(w.redoAction()->isEnabled(), menu.contains(QLatin1String("redo")));
         QVERIFY(f.prompts.messages.isEmpty() || f.prompts.messages == QList<FakePrompts::Message>{TooLargeMessage});
     }
 
@@ -1295,12 +1295,12 @@ private slots:
     {
         Fixture f;
         f.openBytes(ramp(100));
-        QVERIFY(f.state.document.setByte(3, 0x21));
-        QCOMPARE(f.w().mnuEditUndo()->text(), QStringLiteral("&Undo Colour Change"));
-        QCOMPARE(f.w().mnuEditRedo()->text(), QStringLiteral("&Redo"));
-        f.w().mnuEditUndo()->trigger();
-        QCOMPARE(f.w().mnuEditUndo()->text(), QStringLiteral("&Undo"));
-        QCOMPARE(f.w().mnuEditRedo()->text(), QStringLiteral("&Redo Colour Change"));
+        QVERIFY(f.document.setByte(3, 0x21));
+        QCOMPARE(f.w().undoAction()->text(), QStringLiteral("&Undo Colour Change"));
+        QCOMPARE(f.w().redoAction()->text(), QStringLiteral("&Redo"));
+        f.w().undoAction()->trigger();
+        QCOMPARE(f.w().undoAction()->text(), QStringLiteral("&Undo"));
+        QCOMPARE(f.w().redoAction()->text(), QStringLiteral("&Redo Colour Change"));
     }
 
     // Save writes what the buffer holds at that moment, whatever was undone before it.
@@ -1341,12 +1341,12 @@ private slots:
         QVERIFY(f.activate());
         // A refused first file leaves no step: both items stay disabled.
         f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
-        QVERIFY(!f.w().mnuEditUndo()->isEnabled());
-        QVERIFY(!f.w().mnuEditRedo()->isEnabled());
+        QVERIFY(!f.w().undoAction()->isEnabled());
+        QVERIFY(!f.w().redoAction()->isEnabled());
         f.openBytes(ramp(100));
-        QVERIFY(f.state.document.setByte(3, 0x21));
+        QVERIFY(f.document.setByte(3, 0x21));
         if (redo)
-            f.w().mnuEditUndo()->trigger();
+            f.w().undoAction()->trigger();
         QTest::keyClick(&f.w(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.buffer()[3], redo ? char(0x21) : char(0x03));
     }
@@ -1365,10 +1365,10 @@ private slots:
         Fixture f;
         f.openBytes(ramp(1000));
         runSteps(f, steps);
-        QSignalSpy drawn(&f.w(), &frmMain::pageRendered);
-        f.w().mnuEditUndo()->trigger();
+        QSignalSpy drawn(f.w().grid(), &PageGrid::pageShown);
+        f.w().undoAction()->trigger();
         QCOMPARE(drawn.count(), 1);
-        f.w().mnuEditRedo()->trigger();
+        f.w().redoAction()->trigger();
         QCOMPARE(drawn.count(), 2);
     }
 
@@ -1377,14 +1377,14 @@ private slots:
     void quit()
     {
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         const QString path = f.openBusyFile();
         const QByteArray onDisk = fileBytes(path);
-        QVERIFY(f.state.document.setByte(0, 0x21));  // an unsaved edit
+        QVERIFY(f.document.setByte(0, 0x21));  // an unsaved edit
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
 
-        w.mnuFileQuit()->trigger();
+        w.quitAction()->trigger();
 
         QVERIFY(!w.isVisible());
         // Closing this window is what ends the program's event loop.

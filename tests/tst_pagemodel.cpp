@@ -37,18 +37,6 @@ QString captionsOf(const PageView& view, int count)
     return out.join(QLatin1Char(' '));
 }
 
-// Records what is drawn, in order.
-class RecordingTarget : public PageTarget {
-public:
-    QStringList calls;
-    void setCellForeColor(int i, std::uint32_t c) override { calls << QStringLiteral("fore %1 %2").arg(i).arg(c, 0, 16); }
-    void setCellBackColor(int i, std::uint32_t c) override { calls << QStringLiteral("back %1 %2").arg(i).arg(c, 0, 16); }
-    void setCellCaption(int i, const QString& s) override { calls << QStringLiteral("caption %1 %2").arg(i).arg(s); }
-    void setCellTag(int i, const QString& s) override { calls << QStringLiteral("tag %1 %2").arg(i).arg(s); }
-    void clearOffsets() override { calls << QStringLiteral("clear"); }
-    void printOffset(int y, const QString& s) override { calls << QStringLiteral("print %1 %2").arg(y).arg(s); }
-};
-
 }  // namespace
 
 class TestPageModel : public QObject {
@@ -217,26 +205,6 @@ private slots:
                 QCOMPARE(cell.tag, hexText(std::uint32_t(k)));
             }
         }
-    }
-
-    void applyOrder()
-    {
-        RecordingTarget target;
-        applyPageView(target, buildPageView(bufferOf("20 FF"), testColors(), false, 0));
-        QStringList expected;
-        for (int k = 0; k < 160; ++k)
-            expected << QStringLiteral("fore %1 ffffff").arg(k) << QStringLiteral("back %1 0").arg(k)
-                     << QStringLiteral("caption %1 X").arg(k);
-        expected << QStringLiteral("clear");
-        for (int r = 0; r < 10; ++r)
-            expected << QStringLiteral("print %1 %2").arg(32 * r).arg(padHex(hexText(std::uint32_t(16 * r)), 8));
-        expected << QStringLiteral("fore 0 0") << QStringLiteral("back 0 %1").arg(testColors()[0x20], 0, 16)
-                 << QStringLiteral("caption 0 20") << QStringLiteral("tag 0 0");
-        expected << QStringLiteral("fore 1 ffffff") << QStringLiteral("back 1 0") << QStringLiteral("caption 1 X")
-                 << QStringLiteral("tag 1 1");
-        for (int k = 2; k < 160; ++k)
-            expected << QStringLiteral("tag %1 %2").arg(k).arg(hexText(std::uint32_t(k)));
-        QCOMPARE(target.calls, expected);
     }
 
     void gotoText_data()

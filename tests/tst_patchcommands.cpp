@@ -22,14 +22,6 @@ const QString ApplyDialog = QStringLiteral("Apply IPS Patch|IPS patches (*.ips);
 const QString OriginalDialog = QStringLiteral("Original ROM|Nes roms (*.nes);;All files (*.*)|");
 
 // Colour numbers 0..3F over and over, so every cell shows its colour.
-QByteArray ramp(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(i % 64);
-    return bytes;
-}
-
 std::vector<std::uint8_t> toVector(const QByteArray& bytes)
 {
     return {bytes.begin(), bytes.end()};
@@ -57,7 +49,7 @@ struct Fixture : WindowFixture {
     void applyFile(const std::optional<QString>& path)
     {
         prompts.files.append(path);
-        window->mnuFileApplyIps()->trigger();
+        window->applyPatchAction()->trigger();
     }
 
     void apply(const QByteArray& patch) { applyFile(writeFile(QStringLiteral("patch.ips"), patch)); }
@@ -68,15 +60,15 @@ struct Fixture : WindowFixture {
         prompts.files.append(original);
         if (original)
             prompts.files.append(target);
-        window->mnuFileExportIps()->trigger();
+        window->exportPatchAction()->trigger();
     }
 
     // A state every command could disturb: page 2 shown, cell 7 selected, one edit made.
     void busy()
     {
-        window->vsFile()->setValue(2);
+        window->grid()->pageScrollBar()->setValue(2);
         click(7);
-        QVERIFY(state.document.setByte(5, 0x21));
+        QVERIFY(document.setByte(5, 0x21));
     }
 };
 
@@ -96,7 +88,7 @@ private slots:
         QCOMPARE(f.prompts.fileDialogs, QStringList{ApplyDialog});
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(f.snap(), before);
-        QCOMPARE(f.state.document.history().count(), 1);
+        QCOMPARE(f.document.history().count(), 1);
     }
 
     // A patch that cannot be applied says why and leaves the buffer, the view
@@ -141,8 +133,8 @@ private slots:
 
         QCOMPARE(f.prompts.messages, QList<Message>{applyError(reason)});
         QCOMPARE(f.snap(), before);
-        QCOMPARE(f.state.document.history().count(), 1);
-        QCOMPARE(f.w().mnuEditUndo()->text(), QStringLiteral("&Undo Colour Change"));
+        QCOMPARE(f.document.history().count(), 1);
+        QCOMPARE(f.w().undoAction()->text(), QStringLiteral("&Undo Colour Change"));
     }
 
     void applyChangingNothing()
@@ -156,7 +148,7 @@ private slots:
                               UserPrompts::Icon::Information};
         QCOMPARE(f.prompts.messages, QList<Message>{nothing});
         QCOMPARE(f.snap(), before);
-        QCOMPARE(f.state.document.history().count(), 1);
+        QCOMPARE(f.document.history().count(), 1);
     }
 
     // Applying moves the view to the page of the first changed byte and selects
@@ -192,32 +184,32 @@ private slots:
         QFETCH(QByteArray, after);
         QFETCH(int, shown);
         Fixture f;
-        frmMain& w = f.w();
+        MainWindow& w = f.w();
         const QByteArray before = ramp(2000);
         f.openBytes(before);
-        w.vsFile()->setValue(2);
+        w.grid()->pageScrollBar()->setValue(2);
         f.click(7);
-        QSignalSpy drawn(&w, &frmMain::pageRendered);
+        QSignalSpy drawn(w.grid(), &PageGrid::pageShown);
         const int page = shown / PageSize;
         const auto check = [&](const QByteArray& bytes, int draws) {
             // Taken back, a growth's first new byte is gone: the last byte before it is selected.
             const int selected = std::min(shown, std::max(0, int(bytes.size()) - 1));
             QCOMPARE(f.buffer(), bytes);
-            QCOMPARE(w.vsFile()->maximum(), bytes.isEmpty() ? 0 : (bytes.size() - 1) / PageSize);
-            QCOMPARE(w.vsFile()->value(), page);
-            QCOMPARE(w.viewStart(), page * PageSize);
-            QCOMPARE(pageShown(w), pageExpected(f.state, page * PageSize));
-            QCOMPARE(w.lblOffset()->text(), selectionText(static_cast<std::uint32_t>(selected)));
+            QCOMPARE(w.grid()->pageScrollBar()->maximum(), bytes.isEmpty() ? 0 : (bytes.size() - 1) / PageSize);
+            QCOMPARE(w.grid()->pageScrollBar()->value(), page);
+            QCOMPARE(w.grid()->viewStart(), page * PageSize);
+            QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, page * PageSize));
+            QCOMPARE(w.offsetLabel()->text(), selectionText(static_cast<std::uint32_t>(selected)));
             QCOMPARE(drawn.count(), draws);
         };
 
         f.apply(patch);
         QVERIFY(f.prompts.messages.isEmpty());
         check(after, 1);
-        QCOMPARE(w.mnuEditUndo()->text(), QStringLiteral("&Undo Apply Patch"));
-        w.mnuEditUndo()->trigger();
+        QCOMPARE(w.undoAction()->text(), QStringLiteral("&Undo Apply Patch"));
+        w.undoAction()->trigger();
         check(before, 2);
-        w.mnuEditRedo()->trigger();
+        w.redoAction()->trigger();
         check(after, 3);
     }
 
@@ -247,17 +239,17 @@ private slots:
             const QStringList step = raw.trimmed().split(QLatin1Char(' '));
             const QString arg = step.value(1);
             if (step[0] == QLatin1String("set"))
-                QVERIFY(f.state.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
+                QVERIFY(f.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
                                                  std::uint8_t(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
             else if (step[0] == QLatin1String("grow"))
-                f.apply(ipsPatch(run(f.state.document.size(), arg.toUInt(), '\x2A')));
+                f.apply(ipsPatch(run(f.document.size(), arg.toUInt(), '\x2A')));
             else if (step[0] == QLatin1String("cut"))
                 f.apply(cut(arg.toUInt()));
             else if (step[0] == QLatin1String("undo"))
-                f.w().mnuEditUndo()->trigger();
+                f.w().undoAction()->trigger();
         }
         f.prompts.fileDialogs.clear();
-        const int history = f.state.document.history().count();
+        const int history = f.document.history().count();
 
         const QString target = f.pathOf(QStringLiteral("out.ips"));
         f.exportPatch(rom, target);
@@ -270,7 +262,7 @@ private slots:
         QVERIFY(decoded.ok);
         QCOMPARE(toArray(decoded.result), f.buffer());
         QCOMPARE(readFile(rom), original);
-        QCOMPARE(f.state.document.history().count(), history);
+        QCOMPARE(f.document.history().count(), history);
     }
 
     // What keeps a patch from being written, and the questions asked up to then.
@@ -304,7 +296,7 @@ private slots:
         Fixture f;
         const QString rom = f.openBytes(ramp(2000));
         if (original == QLatin1String("rom+"))
-            QVERIFY(f.state.document.setByte(5, 0x21));
+            QVERIFY(f.document.setByte(5, 0x21));
         std::optional<QString> from;
         if (original.startsWith(QLatin1String("rom")))
             from = rom;
@@ -359,7 +351,7 @@ private slots:
     {
         Fixture f;
         const QString rom = f.openBytes(ramp(2000));
-        QVERIFY(f.state.document.setByte(5, 0x21));
+        QVERIFY(f.document.setByte(5, 0x21));
         const QString target = f.writeFile(QStringLiteral("out.ips"), QByteArray(500, 'x'));
         f.exportPatch(rom, target);
         QCOMPARE(readFile(target), ipsPatch(rec(5, "\x21")));
@@ -375,9 +367,9 @@ private slots:
             original[i] = char((i * 7 + i / 256) & 0xFF);
         const QString rom = f.openBytes(original);
         for (std::int64_t at : {0LL, 0x10LL, 0x8000LL, 0x454F45LL, 0x454F46LL, 0x454F50LL, 4599999LL})
-            QVERIFY(f.state.document.setByte(at, 0x0F));
+            QVERIFY(f.document.setByte(at, 0x0F));
         for (std::int64_t at = 0x20000; at < 0x20040; ++at)
-            QVERIFY(f.state.document.setByte(at, 0x30));
+            QVERIFY(f.document.setByte(at, 0x30));
         const QString target = f.pathOf(QStringLiteral("out.ips"));
         f.exportPatch(rom, target);
         QCOMPARE(f.prompts.messages.size(), 1);
@@ -411,10 +403,10 @@ private slots:
         Fixture f;
         const QString path = f.openBytes(ramp(1000));
         f.apply(patch);
-        f.w().mnuFileSave()->trigger();
+        f.w().saveAction()->trigger();
         if (undo) {
-            f.w().mnuEditUndo()->trigger();
-            f.w().mnuFileSave()->trigger();
+            f.w().undoAction()->trigger();
+            f.w().saveAction()->trigger();
         }
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(readFile(path), file);

@@ -9,6 +9,7 @@
 
 using testsupport::readFile;
 using testsupport::writeFile;
+using testsupport::ramp;
 using namespace ipsbytes;
 
 namespace {
@@ -38,14 +39,6 @@ PatchResult apply(RomDocument& document, const QByteArray& patch)
 }
 
 // Bytes 0x00..0x3F over and over.
-QByteArray ramp(int size)
-{
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (int i = 0; i < size; ++i)
-        bytes[i] = char(i % 64);
-    return bytes;
-}
-
 using Change = QPair<int, RomDocument::Cause>;
 
 QList<Change> changes(const QSignalSpy& spy)

@@ -1,7 +1,9 @@
 // Opens a sample file in the real main window, selects a cell and saves a
 // picture of the window: tools/screenshot.sh runs it under Xvfb for the README.
-#include "frmmain.h"
-#include "globalstate.h"
+#include "mainwindow.h"
+#include "pagegrid.h"
+#include "romdocument.h"
+#include "selection.h"
 #include "qtprompts.h"
 #include "widgets.h"
 
@@ -61,15 +63,17 @@ int main(int argc, char* argv[])
         return 1;
     file.close();
 
-    GlobalState state;
+    RomDocument document;
+    Selection selection;
+    ColorTable colors{};
     SamplePrompts prompts(sample);
-    frmMain window(state, prompts, QCoreApplication::applicationDirPath());
+    MainWindow window(document, selection, colors, prompts, QCoreApplication::applicationDirPath());
     prompts.setParent(&window);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
-    window.mnuFileOpen()->trigger();
-    QTest::mouseClick(window.lblColor(5), Qt::LeftButton);
+    window.openAction()->trigger();
+    QTest::mouseClick(window.grid(), Qt::LeftButton, {}, PageGrid::cellRect(5).center());
     QTest::qWait(200);
 
     // The whole window with its frame where a window manager draws one.

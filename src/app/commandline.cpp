@@ -1,7 +1,7 @@
 #include "commandline.h"
 
-#include "frmmain.h"
-#include "prompts.h"
+#include "filecommands.h"
+#include "mainwindow.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>
@@ -107,14 +107,9 @@ QString fileArgumentPath(const QString& argument)
     return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
 }
 
-void openCommandLineFile(frmMain& window, UserPrompts& prompts, const QString& argument)
+void openCommandLineFile(MainWindow& window, const QString& argument)
 {
-    const FileResult result = window.openFile(fileArgumentPath(argument), MissingFile::Refuse);
-    // Opened, or refused as too large with its own message.
-    if (result.status != FileResult::Status::Failed)
-        return;
-    prompts.showMessage(QStringLiteral("The file could not be opened: ") + result.error, QStringLiteral("Error"),
-                        UserPrompts::Icon::Error);
+    window.fileCommands().openFromCommandLine(fileArgumentPath(argument));
 }
 
 void ignoreFileSizeSignal()

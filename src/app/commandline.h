@@ -5,8 +5,7 @@
 
 #include <optional>
 
-class frmMain;
-class UserPrompts;
+class MainWindow;
 
 // What main() does around the window: the command line and the process set-up.
 
@@ -37,7 +36,7 @@ QString fileArgumentPath(const QString& argument);
 // would, except that a file that does not exist is an error rather than a new
 // empty file: a typing mistake must not leave a stray file behind. A file
 // that cannot be opened is reported in a message box.
-void openCommandLineFile(frmMain& window, UserPrompts& prompts, const QString& argument);
+void openCommandLineFile(MainWindow& window, const QString& argument);
 
 // Writing past the file-size limit (ulimit -f) then fails with EFBIG, which the
 // save reports, instead of the signal ending the program and losing the edit.

@@ -1,7 +1,9 @@
+#include "colortable.h"
 #include "commandline.h"
-#include "frmmain.h"
-#include "globalstate.h"
+#include "mainwindow.h"
 #include "qtprompts.h"
+#include "romdocument.h"
+#include "selection.h"
 
 #include <QApplication>
 
@@ -50,13 +52,15 @@ int main(int argc, char* argv[])
         return print(stderr, line.error + QLatin1Char('\n'), 1);
 
     // Made after the application and destroyed before it; the window goes first.
-    GlobalState modGlobal;
+    RomDocument document;
+    Selection selection;
+    ColorTable colors{};  // black until the palette file is read
     QtPrompts prompts;
-    frmMain window(modGlobal, prompts, QCoreApplication::applicationDirPath());
+    MainWindow window(document, selection, colors, prompts, QCoreApplication::applicationDirPath());
     prompts.setParent(&window);
     window.show();
     // After the window, as a file chosen in File > Open would be.
     if (!line.file.isEmpty())
-        openCommandLineFile(window, prompts, line.file);
+        openCommandLineFile(window, line.file);
     return app.exec();
 }

@@ -34,7 +34,7 @@ std::uint32_t frameColorFor(std::uint32_t color)
     return againstBlack > againstWhite ? Black : White;
 }
 
-void loadPaletteFile(const QString& path, ColorTable& colors, PaletteBytes& paletteBytes, UserPrompts& prompts)
+void loadPaletteFile(const QString& path, ColorTable& colors, UserPrompts& prompts)
 {
     // Only an ordinary file counts: a directory or a device of that name is no palette.
     if (!QFileInfo(path).isFile())
@@ -56,14 +56,12 @@ void loadPaletteFile(const QString& path, ColorTable& colors, PaletteBytes& pale
                                 UserPrompts::Icon::Error);
             return;
         }
-        PaletteBytes bytes{};
+        std::array<std::uint8_t, PaletteFileSize> bytes{};
         if (file.read(reinterpret_cast<char*>(bytes.data()), PaletteFileSize) != PaletteFileSize) {
             unreadable(file);
             return;
         }
-        paletteBytes = bytes;
+        for (std::size_t k = 0; k < colors.size(); ++k)
+            colors[k] = bytes[3 * k] + bytes[3 * k + 1] * 256u + bytes[3 * k + 2] * 65536u;
     }
-
-    for (std::size_t k = 0; k < colors.size(); ++k)
-        colors[k] = paletteBytes[3 * k] + paletteBytes[3 * k + 1] * 256u + paletteBytes[3 * k + 2] * 65536u;
 }

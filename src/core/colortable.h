@@ -8,9 +8,8 @@
 // Screen colour of each NES colour number 0..63, as red + green * 256 + blue * 65536.
 using ColorTable = std::array<std::uint32_t, 64>;
 
-// The raw contents of the palette file: red, green, blue for colours 0..63.
+// The palette file: red, green, blue for colours 0..63.
 inline constexpr int PaletteFileSize = 192;
-using PaletteBytes = std::array<std::uint8_t, PaletteFileSize>;
 
 class UserPrompts;
 
@@ -36,4 +35,4 @@ QString paletteFilePath(const QString& executableDir);
 
 // Fills the table from a 192-byte palette file. A missing file leaves the table
 // as it is without a word; a file of any other size is refused with a message.
-void loadPaletteFile(const QString& path, ColorTable& colors, PaletteBytes& paletteBytes, UserPrompts& prompts);
+void loadPaletteFile(const QString& path, ColorTable& colors, UserPrompts& prompts);

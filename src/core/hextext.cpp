@@ -35,7 +35,7 @@ std::optional<std::uint32_t> parseHexDigits(QStringView text)
     return static_cast<std::uint32_t>(value);
 }
 
-std::optional<std::uint32_t> parseSelectionCaption(const QString& caption)
+QString offsetCaption(std::uint32_t offset)
 {
-    return parseHexDigits(QStringView(caption).right(8));
+    return QStringLiteral("0x") + padHex(hexText(offset), 8);
 }

@@ -17,6 +17,6 @@ QString padHex(const QString& text, std::int16_t width);
 // Nothing when the text holds anything else or its value exceeds 32 bits.
 std::optional<std::uint32_t> parseHexDigits(QStringView text);
 
-// The offset in a selection caption "0x" + 8 hex digits: its last eight
-// characters read as a hexadecimal number.
-std::optional<std::uint32_t> parseSelectionCaption(const QString& caption);
+// An offset as the status row shows it and Copy Offset copies it: "0x" and eight hex digits.
+QString offsetCaption(std::uint32_t offset);
+inline QString offsetCaption(std::int32_t offset) { return offsetCaption(static_cast<std::uint32_t>(offset)); }

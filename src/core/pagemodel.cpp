@@ -46,35 +46,15 @@ PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool h
             continue;
         cell.filled = true;
         const std::uint8_t v = buffer[static_cast<std::int32_t>(o)];
+        cell.value = v;
         if (!isColorNumber(v) || (hideUnlikelyValues && !inColorRun(buffer, static_cast<std::int32_t>(o))))
             continue;  // an "X" cell: the reset look, with its tag
+        cell.color = true;
         cell.caption = padHex(hexText(std::uint32_t{v}), 2);
         cell.back = colors[v];
         cell.fore = textColorFor(v);
     }
     return view;
-}
-
-void applyPageView(PageTarget& target, const PageView& view)
-{
-    const int count = static_cast<int>(view.cells.size());
-    for (int k = 0; k < count; ++k) {
-        target.setCellForeColor(k, White);
-        target.setCellBackColor(k, Black);
-        target.setCellCaption(k, NoColorMarker);
-    }
-    target.clearOffsets();
-    for (const OffsetLine& line : view.lines)
-        target.printOffset(line.y, line.text);
-    for (int k = 0; k < count; ++k) {
-        const PageCell& cell = view.cells[k];
-        if (cell.filled) {
-            target.setCellForeColor(k, cell.fore);
-            target.setCellBackColor(k, cell.back);
-            target.setCellCaption(k, cell.caption);
-        }
-        target.setCellTag(k, cell.tag);
-    }
 }
 
 std::optional<std::int32_t> moveSelection(GridMove move, std::int64_t selected, std::int64_t viewStart,

@@ -14,8 +14,7 @@ inline constexpr int PageRows = 10;
 inline constexpr int CellSize = 32;
 inline constexpr std::size_t PageCellCount = static_cast<std::size_t>(PageColumns) * PageRows;
 
-// Caption of every cell that shows no colour. Other code tells a colour cell
-// from the rest only by comparing its caption with this.
+// Caption of every cell that shows no colour.
 inline const QString NoColorMarker = QStringLiteral("X");
 
 // One cell of a page. A filled cell stands for a byte of the buffer; an unfilled
@@ -24,6 +23,8 @@ inline const QString NoColorMarker = QStringLiteral("X");
 // selects an offset the cell does not show.
 struct PageCell {
     bool filled = false;
+    bool color = false;       // shows the colour of its byte, not "X"
+    std::uint8_t value = 0;   // the byte, for a filled cell
     QString caption = NoColorMarker;
     std::uint32_t back = Black;
     std::uint32_t fore = White;
@@ -48,6 +49,12 @@ bool inColorRun(const RomBuffer& buffer, std::int32_t offset);
 // What the page that begins at start shows. Changes nothing.
 PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start);
 
+// The two display options, as their menu items are checked.
+struct GridOptions {
+    bool hideUnlikelyValues = true;
+    bool disableXEditing = true;
+};
+
 // A move of the selection over the grid from the keyboard.
 enum class GridMove { Left, Right, Up, Down, RowStart, RowEnd, PageBack, PageOn, FileStart, FileEnd };
 
@@ -57,19 +64,3 @@ enum class GridMove { Left, Right, Up, Down, RowStart, RowEnd, PageBack, PageOn,
 // direction; the longer moves stop at the buffer's first or last byte.
 std::optional<std::int32_t> moveSelection(GridMove move, std::int64_t selected, std::int64_t viewStart,
                                           std::int32_t size);
-
-// What a page view is drawn on: 160 cells and the offset column.
-class PageTarget {
-public:
-    virtual ~PageTarget() = default;
-    virtual void setCellForeColor(int index, std::uint32_t color) = 0;
-    virtual void setCellBackColor(int index, std::uint32_t color) = 0;
-    virtual void setCellCaption(int index, const QString& caption) = 0;
-    virtual void setCellTag(int index, const QString& tag) = 0;
-    virtual void clearOffsets() = 0;
-    virtual void printOffset(int y, const QString& text) = 0;
-};
-
-// Draws a page view: every cell reset, the offset column cleared and printed,
-// then the filled cells written in order.
-void applyPageView(PageTarget& target, const PageView& view);

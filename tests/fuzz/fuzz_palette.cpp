@@ -38,9 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ColorTable colors;
     colors.fill(0xABCDEF);
-    PaletteBytes raw{};
     CountingPrompts prompts;
-    loadPaletteFile(path, colors, raw, prompts);
+    loadPaletteFile(path, colors, prompts);
 
     if (size == PaletteFileSize) {
         if (prompts.messages != 0)

@@ -52,9 +52,9 @@ std::uint32_t backColorOf(const QWidget& widget)
     return fromQColor(widget.palette().color(QPalette::Window));
 }
 
-ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent) {}
+ColorCell::ColorCell(QWidget* parent) : QLabel(parent) {}
 
-void ClickLabel::setForeColor(std::uint32_t color)
+void ColorCell::setForeColor(std::uint32_t color)
 {
     const QColor c = toQColor(color);
     if (palette().color(QPalette::WindowText) == c)
@@ -65,17 +65,17 @@ void ClickLabel::setForeColor(std::uint32_t color)
     setPalette(p);
 }
 
-void ClickLabel::setBackColor(std::uint32_t color)
+void ColorCell::setBackColor(std::uint32_t color)
 {
     ::setBackColor(*this, color);
 }
 
-std::uint32_t ClickLabel::foreColor() const
+std::uint32_t ColorCell::foreColor() const
 {
     return fromQColor(palette().color(QPalette::WindowText));
 }
 
-std::uint32_t ClickLabel::backColor() const
+std::uint32_t ColorCell::backColor() const
 {
     return backColorOf(*this);
 }
@@ -83,17 +83,17 @@ std::uint32_t ClickLabel::backColor() const
 namespace {
 
 // The label that took the last left press. Only compared, never used.
-const ClickLabel* lastPressed = nullptr;
+const ColorCell* lastPressed = nullptr;
 
 }  // namespace
 
-ClickLabel::~ClickLabel()
+ColorCell::~ColorCell()
 {
     if (lastPressed == this)
         lastPressed = nullptr;
 }
 
-void ClickLabel::mousePressEvent(QMouseEvent* event)
+void ColorCell::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         pressed_ = true;
@@ -102,7 +102,7 @@ void ClickLabel::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
+void ColorCell::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && pressed_) {
         pressed_ = false;
@@ -112,7 +112,7 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-void ClickLabel::mouseDoubleClickEvent(QMouseEvent* event)
+void ColorCell::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) {
         event->accept();
@@ -151,36 +151,27 @@ void SelectionFrame::showOver(const QWidget& target, std::uint32_t color)
 void SelectionFrame::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QColor c = toQColor(color_);
-    const int w = width();
-    const int h = height();
-    painter.fillRect(0, 0, w, Width, c);
-    painter.fillRect(0, h - Width, w, Width, c);
-    painter.fillRect(0, Width, Width, h - 2 * Width, c);
-    painter.fillRect(w - Width, Width, Width, h - 2 * Width, c);
+    paintSelectionFrame(painter, rect(), color_);
 }
 
-PrintBox::PrintBox(QWidget* parent) : QWidget(parent) {}
-
-void PrintBox::cls()
+void paintSelectionFrame(QPainter& painter, const QRect& rect, std::uint32_t color)
 {
-    lines_.clear();
-    update();
+    const QColor c = toQColor(color);
+    const int w = SelectionFrameWidth;
+    painter.fillRect(rect.x(), rect.y(), rect.width(), w, c);
+    painter.fillRect(rect.x(), rect.bottom() + 1 - w, rect.width(), w, c);
+    painter.fillRect(rect.x(), rect.y() + w, w, rect.height() - 2 * w, c);
+    painter.fillRect(rect.right() + 1 - w, rect.y() + w, w, rect.height() - 2 * w, c);
 }
 
-void PrintBox::print(int y, const QString& text)
-{
-    lines_.push_back({y, text});
-    update();
-}
+OffsetColumn::OffsetColumn() : font_(courierFont(9)) {}
 
-void PrintBox::paintEvent(QPaintEvent*)
+void OffsetColumn::paint(QPainter& painter, const QRect& rect) const
 {
-    QPainter painter(this);
-    painter.fillRect(rect(), palette().color(QPalette::Window));
-    painter.setPen(palette().color(QPalette::WindowText));
-    painter.setFont(font());
+    painter.fillRect(rect, Qt::black);
+    painter.setPen(Qt::white);
+    painter.setFont(font_);
     const int ascent = painter.fontMetrics().ascent();
     for (const Line& line : lines_)
-        painter.drawText(0, line.y + ascent, line.text);
+        painter.drawText(rect.x(), rect.y() + line.y + ascent, line.text);
 }

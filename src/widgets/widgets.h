@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QLabel>
-#include <QStringList>
+#include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <vector>
 
 class QMouseEvent;
+class QPainter;
 class QPaintEvent;
 
 // A fixed-size dialog with a title and a close box, nothing else in its frame.
@@ -28,16 +29,18 @@ QFont dialogFont();
 void setBackColor(QWidget& widget, std::uint32_t color);
 std::uint32_t backColorOf(const QWidget& widget);
 
-// A label that reports clicks and double-clicks and keeps a text it does not show.
-// A click is a left press and release on the label; a double-click counts only
-// when the click before it was on the same label.
-class ClickLabel : public QLabel {
+// The 2-pixel frame that marks a selected cell or swatch, just inside rect.
+inline constexpr int SelectionFrameWidth = 2;
+void paintSelectionFrame(QPainter& painter, const QRect& rect, std::uint32_t color);
+
+// A colour label that reports clicks and double-clicks. A click is a left press
+// and release on the label; a double-click counts only when the click before it
+// was on the same label.
+class ColorCell : public QLabel {
     Q_OBJECT
 public:
-    explicit ClickLabel(QWidget* parent = nullptr);
-    ~ClickLabel() override;
-
-    QString tag;
+    explicit ColorCell(QWidget* parent = nullptr);
+    ~ColorCell() override;
 
     void setForeColor(std::uint32_t color);
     void setBackColor(std::uint32_t color);
@@ -57,14 +60,11 @@ private:
     bool pressed_ = false;
 };
 
-// A 2-pixel frame laid over another widget, just inside its edge. Only the
-// frame is painted and it takes no mouse input, so what lies below stays
-// visible and clickable.
+// A selection frame laid over another widget. Only the frame is painted and it
+// takes no mouse input, so what lies below stays visible and clickable.
 class SelectionFrame : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int Width = 2;
-
     explicit SelectionFrame(QWidget* parent);
 
     // Lays the frame over target, a sibling, in color, and shows it.
@@ -78,24 +78,26 @@ private:
     std::uint32_t color_ = 0xFFFFFF;  // white
 };
 
-// A box that lines of text are printed on; they stay until it is cleared.
-class PrintBox : public QWidget {
-    Q_OBJECT
+// The offset column: lines of text printed at a height each, white on black,
+// that stay until it is cleared.
+class OffsetColumn {
 public:
-    explicit PrintBox(QWidget* parent = nullptr);
-
-    void cls();
-    void print(int y, const QString& text);
-
     struct Line {
         int y;
         QString text;
     };
-    const std::vector<Line>& lines() const { return lines_; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    OffsetColumn();
+
+    void clear() { lines_.clear(); }
+    void addLine(int y, const QString& text) { lines_.push_back({y, text}); }
+    const std::vector<Line>& lines() const { return lines_; }
+    const QFont& font() const { return font_; }
+
+    // Paints the column's black background over rect and its lines from rect's top left.
+    void paint(QPainter& painter, const QRect& rect) const;
 
 private:
+    QFont font_;
     std::vector<Line> lines_;
 };

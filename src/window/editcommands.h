@@ -1,0 +1,64 @@
+#pragma once
+
+#include "colortable.h"
+#include "pagemodel.h"
+#include "romdocument.h"
+#include "runsearch.h"
+
+#include <QObject>
+
+#include <functional>
+
+class ColorPickerDialog;
+class FindDialog;
+class PageGrid;
+class QDialog;
+class QWidget;
+class Selection;
+class UserPrompts;
+
+// The Edit menu's work and the picker: go to an offset, find four bytes,
+// recolour the selected byte, copy it or its offset; and showing the byte a
+// step of the history took back or again. The dialogs are made on first use
+// and kept, so they keep what was entered.
+class EditCommands : public QObject {
+    Q_OBJECT
+public:
+    // The dialogs are owned by and centred on dialogOwner.
+    EditCommands(RomDocument& document, Selection& selection, PageGrid& grid, const ColorTable& colors,
+                 UserPrompts& prompts, std::function<GridOptions()> options, QWidget* dialogOwner);
+
+    // Shows a dialog modally; tests replace it to drive the dialog themselves.
+    void setModalRunner(std::function<void(QDialog&)> runner) { runModal_ = std::move(runner); }
+
+    // Nothing until first used.
+    ColorPickerDialog* colorPicker() const { return colorPicker_; }
+    FindDialog* findDialog() const { return findDialog_; }
+
+public slots:
+    void gotoOffset();
+    void find();
+    // Searches for run from the start of the buffer, or from the byte after the selection.
+    void findRun(const ColorRun& run, bool fromSelection);
+    // A hit at or after start is shown as the page's first cell and selected; a miss is told.
+    void findFrom(const ColorRun& run, std::int64_t start);
+    // The picker on cell index of the page shown, whose byte is the selected one.
+    void pickColor(int index);
+    void copyValue();
+    void copyOffset();
+
+private:
+    void storeColor(std::uint8_t value);
+    void showHistoryStep(std::int32_t first, RomDocument::Cause cause);
+
+    RomDocument& document_;
+    Selection& selection_;
+    PageGrid& grid_;
+    const ColorTable& colors_;
+    UserPrompts& prompts_;
+    std::function<GridOptions()> options_;
+    QWidget* dialogOwner_;
+    std::function<void(QDialog&)> runModal_;
+    ColorPickerDialog* colorPicker_ = nullptr;
+    FindDialog* findDialog_ = nullptr;
+};

@@ -1,0 +1,132 @@
+#include "filecommands.h"
+
+#include "ips.h"
+#include "pagegrid.h"
+#include "prompts.h"
+#include "romdocument.h"
+#include "selection.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+// A patch for the largest ROM takes a few MiB; a file many times larger is no
+// patch for it, and is not read into memory.
+constexpr std::int64_t MaxPatchFileSize = 64LL * 1024 * 1024;
+
+const QString IpsFilter = QStringLiteral("IPS patches (*.ips)");
+
+}  // namespace
+
+FileCommands::FileCommands(RomDocument& document, Selection& selection, PageGrid& grid, UserPrompts& prompts,
+                           QObject* parent)
+    : QObject(parent), document_(document), selection_(selection), grid_(grid), prompts_(prompts)
+{
+}
+
+void FileCommands::error(const QString& text)
+{
+    prompts_.showMessage(text, QStringLiteral("Error"), UserPrompts::Icon::Error);
+}
+
+FileResult FileCommands::openPath(const QString& path, MissingFile missing)
+{
+    FileResult result = document_.open(path, missing);
+    if (result.status == FileResult::Status::TooLarge)
+        prompts_.showMessage(QStringLiteral("The file is too large, the program can\u00B4t read it due to scrollbar limits."),
+                             QStringLiteral("File too large"), UserPrompts::Icon::Error);
+    if (result.status == FileResult::Status::Failed)
+        return result;
+    // A refused file changes neither the page count, nor the controls, nor the save target.
+    if (result.ok())
+        grid_.resetPages();
+    selection_.setOffset(0);
+    grid_.showOffset(0, PageGrid::PageStart::AtOffset);
+    if (result.ok())
+        emit opened();
+    return result;
+}
+
+void FileCommands::openFromCommandLine(const QString& path)
+{
+    const FileResult result = openPath(path, MissingFile::Refuse);
+    // Opened, or refused as too large with its own message.
+    if (result.status == FileResult::Status::Failed)
+        error(QStringLiteral("The file could not be opened: ") + result.error);
+}
+
+void FileCommands::open()
+{
+    // A file that cannot be read ends the command without a word.
+    if (const std::optional<QString> path = prompts_.chooseFileToOpen())
+        (void)openPath(*path);
+}
+
+void FileCommands::save()
+{
+    const FileResult result = document_.save();
+    if (!result.ok())
+        error(QStringLiteral("The file could not be saved: ") + result.error);
+}
+
+void FileCommands::applyPatch()
+{
+    const std::optional<QString> path =
+        prompts_.chooseFileToRead(QStringLiteral("Apply IPS Patch"), {IpsFilter, QStringLiteral("All files (*)")});
+    if (!path)
+        return;
+    const auto refuse = [this](const QString& reason) { error(QStringLiteral("The patch could not be applied: ") + reason); };
+    ByteVector patch;
+    const FileResult read = readWholeFile(*path, MaxPatchFileSize, patch);
+    if (read.status == FileResult::Status::TooLarge)
+        return refuse(QStringLiteral("The file is larger than 64 MiB"));
+    if (!read.ok())
+        return refuse(read.error);
+
+    const PatchResult result = document_.applyPatch(patch);
+    if (result.status == PatchResult::Status::Refused)
+        return refuse(result.reason);
+    if (result.status == PatchResult::Status::Unchanged) {
+        prompts_.showMessage(QStringLiteral("The patch changes nothing in this ROM."),
+                             QStringLiteral("Apply IPS Patch"), UserPrompts::Icon::Information);
+        return;
+    }
+    grid_.showOffset(result.first, PageGrid::PageStart::PageOfOffset);
+    grid_.selectOffset(result.first);
+}
+
+void FileCommands::exportPatch()
+{
+    const std::optional<QString> originalPath = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
+    if (!originalPath)
+        return;
+    const auto tell = [this](const QString& text) {
+        prompts_.showMessage(text, QStringLiteral("Export IPS Patch"), UserPrompts::Icon::Information);
+    };
+    ByteVector original;
+    const FileResult read = readWholeFile(*originalPath, static_cast<std::int64_t>(IpsAddressLimit), original);
+    if (read.status == FileResult::Status::TooLarge)
+        return error(QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."));
+    if (!read.ok())
+        return error(QStringLiteral("The original ROM could not be read: ") + read.error);
+
+    // The buffer as it is now, unsaved edits included.
+    const MadeIpsPatch made = makeIpsPatch(original, document_.bytes().span());
+    if (made.status == MadeIpsPatch::Status::Same)
+        return tell(QStringLiteral("The ROM is the same as the original; no patch was written."));
+
+    const QFileInfo rom(document_.path());
+    const std::optional<QString> target = prompts_.chooseFileToWrite(
+        QStringLiteral("Export IPS Patch"), {IpsFilter}, rom.dir().filePath(rom.completeBaseName() + QStringLiteral(".ips")));
+    if (!target)
+        return;
+    // All or nothing: a failed write leaves whatever file was there before.
+    QSaveFile file(*target);
+    const auto size = static_cast<qint64>(made.bytes.size());
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(made.bytes.data()), size) != size || !file.commit())
+        return error(QStringLiteral("The patch could not be written: ") + file.errorString());
+    tell(QStringLiteral("The patch holds %1 changed bytes in %2 records.").arg(made.changedBytes).arg(made.records));
+}

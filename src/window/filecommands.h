@@ -1,0 +1,47 @@
+#pragma once
+
+#include "rombuffer.h"
+
+#include <QObject>
+#include <QString>
+
+class PageGrid;
+class RomDocument;
+class Selection;
+class UserPrompts;
+
+// The File menu's work: opening a ROM (by dialog, from the command line, by a
+// drop), saving it, and applying and exporting IPS patches. Every message of
+// these commands is here.
+class FileCommands : public QObject {
+    Q_OBJECT
+public:
+    FileCommands(RomDocument& document, Selection& selection, PageGrid& grid, UserPrompts& prompts,
+                 QObject* parent = nullptr);
+
+    // Opens a file as the document: everything that follows choosing it in
+    // File > Open. A file too large is refused with a message; a failure
+    // leaves everything as it was and is returned, not shown.
+    FileResult openPath(const QString& path, MissingFile missing = MissingFile::Create);
+    // The FILE of the command line: as openPath, except that a file that does
+    // not exist is not created, and a failure is reported.
+    void openFromCommandLine(const QString& path);
+
+public slots:
+    void open();
+    void save();
+    void applyPatch();
+    void exportPatch();
+
+signals:
+    // A file was opened: from now on there is a document to work on.
+    void opened();
+
+private:
+    void error(const QString& text);
+
+    RomDocument& document_;
+    Selection& selection_;
+    PageGrid& grid_;
+    UserPrompts& prompts_;
+};

@@ -1,0 +1,290 @@
+#include "mainwindow.h"
+
+#include "appicon.h"
+#include "editcommands.h"
+#include "filecommands.h"
+#include "hextext.h"
+#include "pagegrid.h"
+#include "prompts.h"
+#include "romdocument.h"
+#include "selection.h"
+#include "widgets.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScreen>
+#include <QUndoStack>
+
+namespace {
+
+constexpr int ClientWidth = 609;
+constexpr int ClientHeight = 355;
+
+QLabel* statusLabel(QWidget* parent, const QString& caption, int left, int top)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setFont(courierFont(9));
+    label->setFixedHeight(16);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+void setCaption(QLabel& label, const QString& caption)
+{
+    label.setText(caption);
+    label.adjustSize();  // the status labels size themselves to their text
+}
+
+}  // namespace
+
+MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& colors, UserPrompts& prompts,
+                       const QString& programDir, QWidget* parent)
+    : QMainWindow(parent), document_(document), selection_(selection), prompts_(prompts)
+{
+    // The palette comes first, so that its message shows before the window.
+    loadPaletteFile(paletteFilePath(programDir), colors, prompts);
+
+    setWindowTitle(QStringLiteral("Chromawick"));
+    setWindowIcon(appIcon());
+    setAcceptDrops(true);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+
+    auto* client = new QWidget(this);
+    client->setFixedSize(ClientWidth, ClientHeight);
+    setCentralWidget(client);
+    grid_ = new PageGrid(document_, selection_, colors, [this] { return options(); }, client);
+    fileCommands_ = new FileCommands(document_, selection_, *grid_, prompts, this);
+    editCommands_ = new EditCommands(document_, selection_, *grid_, colors, prompts, [this] { return options(); }, this);
+
+    createControls();
+    createActions();
+    createMenus();
+    // The client area below the menu bar is fixed; the window fits around it.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(&selection_, &Selection::changed, this, &MainWindow::showSelectedOffset);
+    connect(grid_, &PageGrid::selectionChanged, this, &MainWindow::showSelectedValue);
+    connect(grid_, &PageGrid::cellActivated, editCommands_, &EditCommands::pickColor);
+    connect(fileCommands_, &FileCommands::opened, this, &MainWindow::enableDocumentControls);
+}
+
+// The document outlives the window: nothing it says may reach the window once
+// its controls are being torn down.
+MainWindow::~MainWindow()
+{
+    disconnect(&document_, nullptr, grid_, nullptr);
+    disconnect(&document_, nullptr, editCommands_, nullptr);
+    disconnect(&document_.history(), nullptr, undoAction_, nullptr);
+    disconnect(&document_.history(), nullptr, redoAction_, nullptr);
+    disconnect(&selection_, nullptr, this, nullptr);
+    disconnect(&selection_, nullptr, grid_, nullptr);
+}
+
+void MainWindow::createControls()
+{
+    QWidget* client = centralWidget();
+    grid_->move(8, 8);
+    grid_->setEnabled(false);  // no clicks on the cells before a file is open
+
+    statusLabel(client, QStringLiteral("Offset:"), 8, 336);
+    offsetLabel_ = statusLabel(client, QStringLiteral("0x00000000"), 64, 336);
+    statusLabel(client, QStringLiteral("Color:"), 152, 336);
+    valueSwatch_ = new QFrame(client);
+    valueSwatch_->setGeometry(200, 336, 16, 16);
+    valueSwatch_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    valueLabel_ = statusLabel(client, QStringLiteral("0x00"), 224, 336);
+
+    saveButton_ = new QPushButton(QStringLiteral("&Save"), client);
+    saveButton_->setGeometry(272, 336, 41, 17);
+    saveButton_->setEnabled(false);
+    connect(saveButton_, &QPushButton::clicked, fileCommands_, &FileCommands::save);
+
+    statusLabel(client, QStringLiteral("Double-click a color to edit"), 408, 336);
+}
+
+void MainWindow::createActions()
+{
+    const auto action = [this](const QString& text, const QList<QKeySequence>& keys, auto* receiver, auto slot) {
+        auto* a = new QAction(text, this);
+        a->setShortcuts(keys);
+        connect(a, &QAction::triggered, receiver, slot);
+        return a;
+    };
+    FileCommands* file = fileCommands_;
+    EditCommands* edit = editCommands_;
+    openAction_ = action(QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, file, &FileCommands::open);
+    saveAction_ = action(QStringLiteral("&Save..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, file, &FileCommands::save);
+    applyPatchAction_ = action(QStringLiteral("&Apply IPS Patch..."), {}, file, &FileCommands::applyPatch);
+    exportPatchAction_ = action(QStringLiteral("&Export IPS Patch..."), {}, file, &FileCommands::exportPatch);
+    // No key for Quit: it asks nothing, so it must not be one stray key away.
+    quitAction_ = action(QStringLiteral("&Quit"), {}, this, &QWidget::close);
+
+    // Enabled by the history itself, only while there is a step to take back or again.
+    QUndoStack& history = document_.history();
+    undoAction_ = history.createUndoAction(this, QStringLiteral("&Undo"));
+    undoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    redoAction_ = history.createRedoAction(this, QStringLiteral("&Redo"));
+    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // The menu shows the first key; the second acts too.
+    gotoAction_ = action(QStringLiteral("&Goto"), {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_G)},
+                         edit, &EditCommands::gotoOffset);
+    findAction_ = action(QStringLiteral("&Find"), {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}, edit,
+                         &EditCommands::find);
+    copyValueAction_ =
+        action(QStringLiteral("&Copy Value"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, edit, &EditCommands::copyValue);
+    copyOffsetAction_ = action(QStringLiteral("Copy &Offset"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, edit,
+                               &EditCommands::copyOffset);
+
+    disableXEditingAction_ = new QAction(QStringLiteral("&Disable editing \"X\" bytes"), this);
+    disableXEditingAction_->setShortcut(Qt::Key_F7);
+    disableXEditingAction_->setCheckable(true);
+    disableXEditingAction_->setChecked(true);
+    hideUnlikelyValuesAction_ = new QAction(QStringLiteral("&Hide unlikely values"), this);
+    hideUnlikelyValuesAction_->setShortcut(Qt::Key_F8);
+    hideUnlikelyValuesAction_->setCheckable(true);
+    hideUnlikelyValuesAction_->setChecked(true);
+    connect(hideUnlikelyValuesAction_, &QAction::triggered, grid_, &PageGrid::showScrollPage);
+
+    aboutAction_ = action(QStringLiteral("&About"), {}, this, &MainWindow::showAbout);
+
+    // A disabled menu does not disable its actions' shortcuts: each action waits itself.
+    documentActions_ = {saveAction_, applyPatchAction_, exportPatchAction_, gotoAction_,
+                        findAction_, copyValueAction_,  copyOffsetAction_};
+    for (QAction* a : documentActions_)
+        a->setEnabled(false);
+}
+
+void MainWindow::createMenus()
+{
+    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    fileMenu->addActions({openAction_, saveAction_});
+    fileMenu->addSeparator();
+    fileMenu->addActions({applyPatchAction_, exportPatchAction_});
+    fileMenu->addSeparator();
+    fileMenu->addAction(quitAction_);
+
+    editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
+    editMenu_->addActions({undoAction_, redoAction_});
+    editMenu_->addSeparator();
+    editMenu_->addActions({gotoAction_, findAction_});
+    editMenu_->addSeparator();
+    editMenu_->addActions({copyValueAction_, copyOffsetAction_});
+    editMenu_->menuAction()->setEnabled(false);
+
+    QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("O&ptions"));
+    optionsMenu->addActions({disableXEditingAction_, hideUnlikelyValuesAction_});
+
+    menuBar()->addAction(aboutAction_);
+}
+
+void MainWindow::enableDocumentControls()
+{
+    for (QAction* a : documentActions_)
+        a->setEnabled(true);
+    editMenu_->menuAction()->setEnabled(true);
+    grid_->setEnabled(true);
+    saveButton_->setEnabled(true);
+}
+
+GridOptions MainWindow::options() const
+{
+    return {hideUnlikelyValuesAction_->isChecked(), disableXEditingAction_->isChecked()};
+}
+
+QString MainWindow::saveTarget() const
+{
+    return document_.path();
+}
+
+void MainWindow::showSelectedOffset()
+{
+    setCaption(*offsetLabel_, offsetCaption(selection_.offset()));
+}
+
+void MainWindow::showSelectedValue()
+{
+    const std::int64_t k = std::int64_t{selection_.offset()} - grid_->viewStart();
+    if (k < 0 || k >= PageGrid::CellCount)
+        return;
+    const PageCell& cell = grid_->pageView().cells[static_cast<std::size_t>(k)];
+    if (cell.color) {
+        setBackColor(*valueSwatch_, cell.back);
+        setCaption(*valueLabel_, QStringLiteral("0x") + cell.caption);
+    } else {
+        setBackColor(*valueSwatch_, Black);
+        setCaption(*valueLabel_, QStringLiteral("N/A"));
+    }
+}
+
+QString MainWindow::aboutText()
+{
+    return QStringLiteral("Chromawick v" CHROMAWICK_VERSION "\r\n"
+                          "Colour data editor for NES ROM images\r\n"
+                          "Written by the Chromawick developers");
+}
+
+void MainWindow::showAbout()
+{
+    prompts_.showMessage(aboutText(), QStringLiteral("About..."), UserPrompts::Icon::Information);
+}
+
+namespace {
+
+// The one local file a drag carries; nothing for several, a folder or a remote URL.
+std::optional<QString> draggedFile(const QMimeData* data)
+{
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1)
+        return std::nullopt;
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile() || url.toLocalFile().isEmpty() || QFileInfo(url.toLocalFile()).isDir())
+        return std::nullopt;
+    return url.toLocalFile();
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    dragMoveEvent(event);
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (draggedFile(event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void MainWindow::dropEvent(QDropEvent* event)
+{
+    const std::optional<QString> path = draggedFile(event->mimeData());
+    if (!path) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    (void)fileCommands_->openPath(*path);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (centred_)
+        return;
+    centred_ = true;
+    if (const QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}

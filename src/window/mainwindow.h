@@ -1,0 +1,113 @@
+#pragma once
+
+#include "colortable.h"
+#include "pagemodel.h"
+
+#include <QMainWindow>
+
+#include <vector>
+
+class EditCommands;
+class FileCommands;
+class PageGrid;
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class RomDocument;
+class Selection;
+class UserPrompts;
+
+// The main window: the page grid, the status row with the selection, the
+// menus and their actions. The commands do the work; the window lays out,
+// enables what a document enables, and keeps the two options.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Reads the palette from programDir into colors before anything else, so a
+    // message about it shows before the window does.
+    MainWindow(RomDocument& document, Selection& selection, ColorTable& colors, UserPrompts& prompts,
+               const QString& programDir, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The options as their menu items are checked: the only record of them.
+    GridOptions options() const;
+
+    FileCommands& fileCommands() const { return *fileCommands_; }
+    EditCommands& editCommands() const { return *editCommands_; }
+
+    PageGrid* grid() const { return grid_; }
+    QLabel* offsetLabel() const { return offsetLabel_; }
+    QLabel* valueLabel() const { return valueLabel_; }
+    QFrame* valueSwatch() const { return valueSwatch_; }
+    QPushButton* saveButton() const { return saveButton_; }
+    QMenu* editMenu() const { return editMenu_; }
+    QAction* openAction() const { return openAction_; }
+    QAction* saveAction() const { return saveAction_; }
+    QAction* applyPatchAction() const { return applyPatchAction_; }
+    QAction* exportPatchAction() const { return exportPatchAction_; }
+    QAction* quitAction() const { return quitAction_; }
+    QAction* undoAction() const { return undoAction_; }
+    QAction* redoAction() const { return redoAction_; }
+    QAction* gotoAction() const { return gotoAction_; }
+    QAction* findAction() const { return findAction_; }
+    QAction* copyValueAction() const { return copyValueAction_; }
+    QAction* copyOffsetAction() const { return copyOffsetAction_; }
+    QAction* disableXEditingAction() const { return disableXEditingAction_; }
+    QAction* hideUnlikelyValuesAction() const { return hideUnlikelyValuesAction_; }
+    QAction* aboutAction() const { return aboutAction_; }
+    // The file File > Save writes: the file of the last successful open.
+    QString saveTarget() const;
+
+    static QString aboutText();
+
+private:
+    void createControls();
+    void createActions();
+    void createMenus();
+    // Everything that waits for the first successful open, enabled from then on.
+    void enableDocumentControls();
+    void showSelectedOffset();
+    // Shows the value and colour of the selected byte's cell on the page shown.
+    void showSelectedValue();
+    void showAbout();
+
+    void showEvent(QShowEvent* event) override;
+    // One local file dropped on the window opens as File > Open would open it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+    RomDocument& document_;
+    Selection& selection_;
+    UserPrompts& prompts_;
+    bool centred_ = false;
+
+    PageGrid* grid_ = nullptr;
+    QLabel* offsetLabel_ = nullptr;
+    QFrame* valueSwatch_ = nullptr;
+    QLabel* valueLabel_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
+
+    FileCommands* fileCommands_ = nullptr;
+    EditCommands* editCommands_ = nullptr;
+
+    QMenu* editMenu_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* saveAction_ = nullptr;
+    QAction* applyPatchAction_ = nullptr;
+    QAction* exportPatchAction_ = nullptr;
+    QAction* quitAction_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QAction* gotoAction_ = nullptr;
+    QAction* findAction_ = nullptr;
+    QAction* copyValueAction_ = nullptr;
+    QAction* copyOffsetAction_ = nullptr;
+    QAction* disableXEditingAction_ = nullptr;
+    QAction* hideUnlikelyValuesAction_ = nullptr;
+    QAction* aboutAction_ = nullptr;
+    // The actions a document enables, shortcuts and all: disabled until the first open.
+    std::vector<QAction*> documentActions_;
+};

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "model.h"
+
+struct Picker {};

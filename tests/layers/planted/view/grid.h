@@ -1,0 +1,6 @@
+#pragma once
+
+#include "model.h"
+#include "picker.h"
+
+struct Grid {};
