@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Measures the built program on a private Xvfb display: the time from process
-# start to its main window being mapped, and its resident memory with no file
-# open and with a 5,242,720-byte file opened through File > Open...
+# start to its main window being mapped, the time from process start to the
+# first frame against an empty Qt window of the same client size (alternating
+# runs), and its resident memory with no file open and with a 5,242,720-byte
+# file opened through File > Open...
 # Usage: tools/measure.sh [BUILD_DIR]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -37,6 +39,23 @@ for i in $(seq $runs); do
     if [ "$i" -lt "$runs" ]; then kill "$app_pid"; wait "$app_pid" 2>/dev/null || true; fi
 done
 echo "start to window shown: $((total / runs / 1000)) ms (mean of $runs)"
+
+# Start-up to the first frame, the main window and an empty one taking turns:
+# from process start, and from show() (the frame alone, once the window is made).
+frames=21
+main_start=() main_frame=() empty_start=() empty_frame=()
+for i in $(seq $frames); do
+    read -r s f < <("$build/bin/chromawick_firstframe" main "$(date +%s%N)" 2>/dev/null)
+    main_start+=("$s"); main_frame+=("$f")
+    read -r s f < <("$build/bin/chromawick_firstframe" empty "$(date +%s%N)" 2>/dev/null)
+    empty_start+=("$s"); empty_frame+=("$f")
+done
+median() { printf '%s\n' "$@" | sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+ratio() { awk -v m="$1" -v e="$2" 'BEGIN {printf "%.2f", m / e}'; }
+ms=$(median "${main_start[@]}"); es=$(median "${empty_start[@]}")
+mf=$(median "${main_frame[@]}"); ef=$(median "${empty_frame[@]}")
+echo "process start to first frame: main window $ms ms, empty window of the same client size $es ms ($(ratio "$ms" "$es") x)"
+echo "show() to first frame: main window $mf ms, empty window $ef ms ($(ratio "$mf" "$ef") x); medians of $frames alternating runs"
 
 sleep 0.5
 before=$(rss "$app_pid")

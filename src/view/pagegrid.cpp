@@ -38,6 +38,8 @@ PageGrid::PageGrid(const RomDocument& document, Selection& selection, const Colo
       cellFont_(courierFont(8.25))
 {
     setFixedSize(ScrollBarLeft + ScrollBarWidth, ScrollBarHeight);
+    // Every pixel is painted here, so a redraw of the page repaints nothing below it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // A click on a cell or Tab gives the grid the keys; a click on the offset column does not.
     setFocusPolicy(Qt::TabFocus);
 
@@ -182,6 +184,10 @@ void PageGrid::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     const QRect dirty = event->rect();
+    // The line below the grid, beside the taller scroll bar, is the window's own face.
+    const QRect belowGrid(0, GridHeight, ScrollBarLeft, ScrollBarHeight - GridHeight);
+    if (dirty.intersects(belowGrid))
+        painter.fillRect(belowGrid, palette().color(QPalette::Window));
     if (dirty.intersects(offsetColumnRect()))
         offsetColumn_.paint(painter, offsetColumnRect());
     if (!hasPage_) {
