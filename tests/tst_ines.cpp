@@ -1,3 +1,4 @@
+#include "gototext.h"
 #include "ines.h"
 #include "rombuffer.h"
 
@@ -260,6 +261,106 @@ private slots:
         QCOMPARE(cpu.has_value(), line.contains(QLatin1String(", CPU ")));
         if (cpu)
             QVERIFY2(line.endsWith(QStringLiteral(", CPU ") + *cpu), qPrintable(*cpu));
+    }
+
+    // Bank numbers take more than two digits once there are more than 256 banks.
+    void wideBankNumber()
+    {
+        const qint64 size = 16 + 257 * 16384;
+        const InesHeader h = parseInesHeader(romImage("4E 45 53 1A 01 00 00 08 00 01", size));
+        QCOMPARE(cpuAddressText(h, 0x10 + 256 * 16384 + 5), std::optional<QString>(QStringLiteral("$8005 (bank 100)")));
+        QCOMPARE(resolveGotoText(QStringLiteral("100:$8005"), h, static_cast<std::int32_t>(size)).offset,
+                 0x10 + 256 * 16384 + 5);
+    }
+
+    // Each go-to text against the offset it leads to, or the message that refuses it.
+    void gotoTexts_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<qint64>("offset");   // -1: refused
+        QTest::addColumn<QString>("message");  // empty when accepted
+        const auto go = [](const char* name, const Rom& rom, const char* typed, qint64 offset) {
+            QTest::newRow(name) << QString::fromLatin1(rom.header) << rom.size << QString::fromLatin1(typed) << offset
+                                << QString();
+        };
+        const auto refuse = [](const char* name, const Rom& rom, const char* typed, const char* message) {
+            QTest::newRow(name) << QString::fromLatin1(rom.header) << rom.size << QString::fromLatin1(typed)
+                                << qint64(-1) << QString::fromLatin1(message);
+        };
+        const Rom noHeader{"", 1000};
+        const Rom damaged{"4E 45 53 1A 02 01 01 00", 0x8010};
+        const Rom prgZero{"4E 45 53 1A 00 01 00 00", 0x2010};
+        const Rom prgExponent{"4E 45 53 1A 01 01 00 08 00 0F", 0x6010};
+        const char* invalid = "Invalid address!";
+        const char* noAddresses = "The file has no iNES header, so it has no CPU addresses.";
+        const char* noSize = "The header does not give the program ROM's size, so it has no CPU addresses.";
+        const char* window = "CPU addresses of the program ROM run from $8000 to $FFFF.";
+        const char* needsBank = "This ROM has more than 32 KiB of program ROM: name the 16 KiB bank, as in 03:$8000.";
+
+        go("CPU address", Nrom256, "$8BB3", 0xBC3);
+        go("lower-case CPU address", Nrom256, "$8bb3", 0xBC3);
+        go("first CPU address", Nrom256, "$8000", 0x10);
+        go("last CPU address", Nrom256, "$FFFF", 0x800F);
+        go("16 KiB PRG at $8000", Nrom128, "$8123", 0x133);
+        go("16 KiB PRG mirrored at $C000", Nrom128, "$C000", 0x10);
+        go("mirror of $8123", Nrom128, "$C123", 0x133);
+        go("last byte through the mirror", Nrom128, "$FFFF", 0x400F);
+        go("bank form", Unrom, "03:$8CCB", 0x10 + 3 * 16384 + 0xCCB);
+        go("bank form, one digit, lower case", Unrom, "3:$8ccb", 0x10 + 3 * 16384 + 0xCCB);
+        go("bank form, leading zeros", Unrom, "0003:$8CCB", 0x10 + 3 * 16384 + 0xCCB);
+        go("bank form, address at $C000", Unrom, "03:$C000", 0x10 + 3 * 16384);
+        go("bank form, last byte", Unrom, "07:$BFFF", 0x2000F);
+        go("bank form on 32 KiB", Nrom256, "01:$8000", 0x4010);
+        go("bank form on 16 KiB", Nrom128, "00:$FFFF", 0x400F);
+        go("plain hex", Nrom256, "BC3", 0xBC3);
+        go("0x prefix", Nrom256, "0xBC3", 0xBC3);
+        go("&H prefix", Nrom256, "&HBC3", 0xBC3);
+        go("last byte of the file", Nrom256, "A00F", 0xA00F);
+        go("plain hex without a header", noHeader, "3E7", 999);
+
+        refuse("offset at the end", Nrom256, "A010", invalid);
+        refuse("offset past the end without a header", noHeader, "3E8", invalid);
+        refuse("$ alone", Nrom256, "$", invalid);
+        refuse("five digits", Nrom256, "$08000", invalid);
+        refuse("blank in the address", Nrom256, "$80 00", invalid);
+        refuse("leading blank", Nrom256, " $8000", invalid);
+        refuse("trailing blank", Nrom256, "$8000 ", invalid);
+        refuse("no bank digits", Unrom, ":$8000", invalid);
+        refuse("no address after the bank", Unrom, "03:", invalid);
+        refuse("bank address without $", Unrom, "03:8000", invalid);
+        refuse("0x in front of the bank", Unrom, "0x03:$8000", invalid);
+        refuse("two colons", Unrom, "0:3:$8000", invalid);
+        refuse("prefix before $", Nrom256, "&H$8000", invalid);
+        refuse("address before the bank", Unrom, "$8000:03", invalid);
+        refuse("no header", noHeader, "$8000", noAddresses);
+        refuse("no header, bank form", noHeader, "03:$8000", noAddresses);
+        refuse("damaged header", damaged, "$8000", noAddresses);
+        refuse("PRG size 0", prgZero, "$8000", noSize);
+        refuse("PRG size in exponent form", prgExponent, "00:$8000", noSize);
+        refuse("below $8000", Nrom256, "$7FFF", window);
+        refuse("one digit", Nrom256, "$0", window);
+        refuse("bank form below $8000", Unrom, "03:$7000", window);
+        refuse("more than 32 KiB without a bank", Unrom, "$8000", needsBank);
+        refuse("bank past the PRG", Unrom, "08:$8000", "The ROM has no program bank 08.");
+        refuse("bank as typed, upper case", Unrom, "0a:$8000", "The ROM has no program bank 0A.");
+        refuse("bank of 16 KiB PRG", Nrom128, "1:$8000", "The ROM has no program bank 1.");
+        refuse("bank past 32 bits", Unrom, "123456789:$8000", "The ROM has no program bank 123456789.");
+    }
+    void gotoTexts()
+    {
+        QFETCH(QString, header);
+        QFETCH(qint64, size);
+        QFETCH(QString, typed);
+        QFETCH(qint64, offset);
+        QFETCH(QString, message);
+        const InesHeader h = parseInesHeader(romImage(header, size));
+        const GotoTarget target = resolveGotoText(typed, h, static_cast<std::int32_t>(size));
+        QCOMPARE(gotoRefusalText(target), message);
+        QCOMPARE(target.ok(), offset >= 0);
+        if (target.ok())
+            QCOMPARE(qint64(target.offset), offset);
     }
 };
 
