@@ -78,7 +78,7 @@ QString mirroringText(Mirroring mirroring)
 
 QString selectionText(const InesHeader& header, std::int32_t fileSize, std::int32_t offset)
 {
-    const QString line = QStringLiteral("Selection: ") + offsetText(offset);
+    QString line = QStringLiteral("Selection: ") + offsetText(offset);
     if (offset < 0 || offset >= fileSize)
         return line + QStringLiteral(", past the end of the file");
     if (header.header.contains(offset))
