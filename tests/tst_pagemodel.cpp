@@ -113,6 +113,44 @@ private slots:
         QCOMPARE(captionsOf(view, int(captions.count(QLatin1Char(' '))) + 1), captions);
     }
 
+    // A ROM header's 16 bytes, of which all but the magic's first three are colour numbers.
+    void headerCells_data()
+    {
+        QTest::addColumn<QString>("buffer");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("hide");
+        QTest::addColumn<int>("headerLength");
+        QTest::addColumn<QString>("captions");
+        const QString header = QStringLiteral("4E 45 53 1A 02 01 01 00 00*8 ");
+        QTest::newRow("header drawn as X")
+            << header + "0F 0F 0F 0F" << 0 << true << 16 << "X X X X X X X X X X X X X X X X 0F 0F 0F 0F";
+        QTest::newRow("header bytes make no run with the bytes after it")
+            << header + "01 02 03 FF" << 12 << true << 16 << "X X X X X X X X";
+        QTest::newRow("nor across a page that starts after the header")
+            << header + "01 02 03 FF" << 16 << true << 16 << "X X X X";
+        QTest::newRow("a run of four right after the header")
+            << header + "01 02 03 04 FF" << 16 << true << 16 << "01 02 03 04 X";
+        QTest::newRow("option off: the header by the plain rule")
+            << header + "01 02 03 FF" << 0 << false << 16
+            << "X X X 1A 02 01 01 00 00 00 00 00 00 00 00 00 01 02 03 X";
+        QTest::newRow("no header: its bytes are plain bytes")
+            << header + "01 02 03 FF" << 12 << true << 0 << "00 00 00 00 01 02 03 X";
+    }
+    void headerCells()
+    {
+        QFETCH(QString, buffer);
+        QFETCH(int, start);
+        QFETCH(bool, hide);
+        QFETCH(int, headerLength);
+        QFETCH(QString, captions);
+        const RomBuffer bytes = bufferOf(buffer);
+        const PageView view = buildPageView(bytes, testColors(), hide, start, headerLength);
+        QCOMPARE(captionsOf(view, int(captions.count(QLatin1Char(' '))) + 1), captions);
+        // Drawn as "X", the header stays selectable like any byte.
+        QCOMPARE(view.cells[0].tag, hexText(std::uint32_t(start)));
+        QVERIFY(view.cells[0].filled);
+    }
+
     void fullPageOfOneColour()
     {
         const PageView view = buildPageView(bufferOf("0F*200"), testColors(), true, 0);

@@ -2,10 +2,114 @@
 
 #include "hextext.h"
 
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint32_t CpuWindowStart = 0x8000;
+constexpr qsizetype MaxCpuDigits = 4;
+
+GotoTarget refusal(GotoTarget::Status status)
+{
+    GotoTarget target;
+    target.status = status;
+    return target;
+}
+
+GotoTarget found(std::int64_t offset)
+{
+    GotoTarget target;
+    target.status = GotoTarget::Status::Ok;
+    target.offset = static_cast<std::int32_t>(offset);
+    return target;
+}
+
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
+}
+
+// "$" and 1 to 4 hex digits.
+std::optional<std::uint32_t> parseCpuAddress(QStringView text)
+{
+    if (!text.startsWith(u'$') || text.size() - 1 > MaxCpuDigits)
+        return std::nullopt;
+    return parseHexDigits(text.mid(1));
+}
+
+}  // namespace
+
 std::optional<std::uint32_t> parseGotoText(const QString& typed)
 {
     QStringView digits(typed);
     if (digits.startsWith(u"0x") || digits.startsWith(u"&H"))
         digits = digits.mid(2);
     return parseHexDigits(digits);
+}
+
+GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::int32_t bufferSize)
+{
+    const QStringView text(typed);
+    const qsizetype colon = text.indexOf(u':');
+    const QStringView bankDigits = colon < 0 ? QStringView() : text.left(colon);
+    const std::optional<std::uint32_t> address = parseCpuAddress(colon < 0 ? text : text.mid(colon + 1));
+    // A bank too large for 32 bits is well formed, just not in any ROM.
+    const bool bankWellFormed =
+        colon < 0 || (!bankDigits.isEmpty() && std::all_of(bankDigits.begin(), bankDigits.end(), isHexDigit));
+    if (!address || !bankWellFormed) {
+        const std::optional<std::uint32_t> offset = parseGotoText(typed);
+        if (!offset || *offset >= static_cast<std::uint32_t>(std::max(bufferSize, 0)))
+            return refusal(GotoTarget::Status::InvalidAddress);
+        return found(*offset);
+    }
+
+    if (!header.valid())
+        return refusal(GotoTarget::Status::NoHeader);
+    if (!header.prg.known())
+        return refusal(GotoTarget::Status::PrgSizeUnknown);
+    // Four digits reach no higher than $FFFF.
+    if (*address < CpuWindowStart)
+        return refusal(GotoTarget::Status::OutsideCpuWindow);
+    const std::int64_t prgSize = header.prg.size();
+    std::int64_t r = 0;
+    if (colon < 0) {
+        if (prgSize > 2 * PrgUnit)
+            return refusal(GotoTarget::Status::BankNeeded);
+        r = (*address - CpuWindowStart) % prgSize;
+    } else {
+        const std::optional<std::uint32_t> bank = parseHexDigits(bankDigits);
+        if (!bank || std::int64_t{*bank} >= prgSize / PrgUnit) {
+            GotoTarget target = refusal(GotoTarget::Status::NoSuchBank);
+            target.bank = bankDigits.toString().toUpper();
+            return target;
+        }
+        r = std::int64_t{*bank} * PrgUnit + *address % PrgUnit;
+    }
+    const std::int64_t offset = header.prg.start + r;
+    // The header was read from these bytes, so its PRG lies inside them.
+    if (offset >= bufferSize)
+        return refusal(GotoTarget::Status::InvalidAddress);
+    return found(offset);
+}
+
+QString gotoRefusalText(const GotoTarget& target)
+{
+    switch (target.status) {
+    case GotoTarget::Status::Ok:
+        return {};
+    case GotoTarget::Status::InvalidAddress:
+        return QStringLiteral("Invalid address!");
+    case GotoTarget::Status::NoHeader:
+        return QStringLiteral("The file has no iNES header, so it has no CPU addresses.");
+    case GotoTarget::Status::PrgSizeUnknown:
+        return QStringLiteral("The header does not give the program ROM's size, so it has no CPU addresses.");
+    case GotoTarget::Status::OutsideCpuWindow:
+        return QStringLiteral("CPU addresses of the program ROM run from $8000 to $FFFF.");
+    case GotoTarget::Status::BankNeeded:
+        return QStringLiteral("This ROM has more than 32 KiB of program ROM: name the 16 KiB bank, as in 03:$8000.");
+    case GotoTarget::Status::NoSuchBank:
+        return QStringLiteral("The ROM has no program bank %1.").arg(target.bank);
+    }
+    return {};
 }

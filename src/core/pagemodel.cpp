@@ -14,11 +14,15 @@ bool isColorNumber(std::uint8_t v) { return v <= LastColorNumber; }
 
 }  // namespace
 
-bool inColorRun(const RomBuffer& buffer, std::int32_t offset)
+bool inColorRun(const RomBuffer& buffer, std::int32_t offset, std::int32_t headerLength)
 {
     const std::int64_t o = offset;
+    // The look back stops at the header as it stops at the buffer's start.
+    const std::int64_t first = std::max(headerLength, 0);
+    if (o < first)
+        return false;
     int before = 0;
-    for (int j = 1; j <= RunLook && o - j >= 0 && isColorNumber(buffer[static_cast<std::int32_t>(o - j)]); ++j)
+    for (int j = 1; j <= RunLook && o - j >= first && isColorNumber(buffer[static_cast<std::int32_t>(o - j)]); ++j)
         ++before;
     int after = 0;
     for (int j = 1; j <= RunLook && o + j < buffer.size() && isColorNumber(buffer[static_cast<std::int32_t>(o + j)]); ++j)
@@ -26,7 +30,8 @@ bool inColorRun(const RomBuffer& buffer, std::int32_t offset)
     return before + 1 + after >= ShortestRun;
 }
 
-PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start)
+PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start,
+                       std::int32_t headerLength)
 {
     PageView view;
     for (int r = 0; r < PageRows; ++r) {
@@ -47,7 +52,7 @@ PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool h
         cell.filled = true;
         const std::uint8_t v = buffer[static_cast<std::int32_t>(o)];
         cell.value = v;
-        if (!isColorNumber(v) || (hideUnlikelyValues && !inColorRun(buffer, static_cast<std::int32_t>(o))))
+        if (!isColorNumber(v) || (hideUnlikelyValues && !inColorRun(buffer, static_cast<std::int32_t>(o), headerLength)))
             continue;  // an "X" cell: the reset look, with its tag
         cell.color = true;
         cell.caption = padHex(hexText(std::uint32_t{v}), 2);

@@ -43,11 +43,15 @@ struct PageView {
 
 // True when a colour number at offset lies in a stretch of at least four
 // consecutive colour numbers (palettes are stored as groups of four). Looks at
-// most three bytes each way, across page edges, stopping only at the buffer's ends.
-bool inColorRun(const RomBuffer& buffer, std::int32_t offset);
+// most three bytes each way, across page edges, stopping only at the buffer's
+// ends. The first headerLength bytes (a ROM header) are never part of a run.
+bool inColorRun(const RomBuffer& buffer, std::int32_t offset, std::int32_t headerLength = 0);
 
-// What the page that begins at start shows. Changes nothing.
-PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start);
+// What the page that begins at start shows. Changes nothing. While
+// hideUnlikelyValues is on, the first headerLength bytes show "X" and count
+// toward no run: a ROM header is never palette data.
+PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start,
+                       std::int32_t headerLength = 0);
 
 // The two display options, as their menu items are checked.
 struct GridOptions {

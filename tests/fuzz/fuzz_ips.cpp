@@ -102,7 +102,7 @@ void smallRoundTrip(std::span<const std::uint8_t> input)
     const std::span<const std::uint8_t> modified = input.subspan(split);
     std::vector<std::uint8_t> patchBytes;
     const IpsPatch patch = madePatch(original, modified, patchBytes);
-    const Bytes after = applyInOrder(patch, bytesOf(original.begin(), original.end()));
+    const Bytes after = applyInOrder(patch, Bytes(original.begin(), original.end()));
     check(std::equal(after.begin(), after.end(), modified.begin(), modified.end()));
 }
 

@@ -1,0 +1,202 @@
+#include "ines.h"
+
+#include "hextext.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr std::uint8_t Magic[] = {'N', 'E', 'S', 0x1A};
+// NES 2.0 writes 0xF in a size's high nibble for its exponent-multiplier form.
+constexpr int ExponentForm = 0xF;
+constexpr std::int64_t CpuWindowStart = 0x8000;
+constexpr std::int64_t FixedWindowSize = 2 * PrgUnit;
+
+RomRegion known(std::int64_t start, std::int64_t end)
+{
+    return {RomRegion::Extent::Known, static_cast<std::int32_t>(start), static_cast<std::int32_t>(end)};
+}
+
+RomRegion unknown() { return {RomRegion::Extent::Unknown, 0, 0}; }
+
+// A size byte with NES 2.0's high nibble; nothing for the exponent form.
+std::optional<std::int64_t> sizeInUnits(std::uint8_t low, int highNibble, std::int64_t unit)
+{
+    if (highNibble == ExponentForm)
+        return std::nullopt;
+    return (std::int64_t{highNibble} << 8 | low) * unit;
+}
+
+QString offsetText(std::int64_t offset)
+{
+    return QStringLiteral("0x") + padHex(hexText(static_cast<std::uint32_t>(offset)), 8);
+}
+
+QString sizeText(std::int64_t size)
+{
+    if (size % 1024 == 0)
+        return QStringLiteral("%1 KiB").arg(size / 1024);
+    return QStringLiteral("%1 bytes").arg(size);
+}
+
+// "32 KiB at 0x00000010-0x0000800F": ranges are inclusive.
+QString placedText(const RomRegion& region)
+{
+    return sizeText(region.size()) + QStringLiteral(" at ") + offsetText(region.start) + QLatin1Char('-') +
+           offsetText(std::int64_t{region.end} - 1);
+}
+
+QString formatText(const InesHeader& header)
+{
+    switch (header.format) {
+    case InesFormat::None:
+        return QStringLiteral("none");
+    case InesFormat::Ines:
+        return QStringLiteral("iNES");
+    case InesFormat::Nes20:
+        return QStringLiteral("NES 2.0");
+    case InesFormat::Damaged:
+        return QStringLiteral("damaged header: PRG and CHR end at %1, past the end of the file")
+            .arg(offsetText(header.damagedEnd));
+    }
+    return {};
+}
+
+QString mirroringText(Mirroring mirroring)
+{
+    switch (mirroring) {
+    case Mirroring::Horizontal:
+        return QStringLiteral("horizontal");
+    case Mirroring::Vertical:
+        return QStringLiteral("vertical");
+    case Mirroring::FourScreen:
+        return QStringLiteral("four-screen");
+    }
+    return {};
+}
+
+QString selectionText(const InesHeader& header, std::int32_t fileSize, std::int32_t offset)
+{
+    QString line = QStringLiteral("Selection: ") + offsetText(offset);
+    if (offset < 0 || offset >= fileSize)
+        return line + QStringLiteral(", past the end of the file");
+    if (header.header.contains(offset))
+        return line + QStringLiteral(" in the header");
+    if (header.trainer.contains(offset))
+        return line + QStringLiteral(" in the trainer");
+    if (const std::optional<QString> cpu = cpuAddressText(header, offset))
+        return line + QStringLiteral(" in PRG ROM, CPU ") + *cpu;
+    if (header.chr.contains(offset)) {
+        // A tile is 16 bytes: 8 of its low bit plane, then 8 of its high one.
+        const std::int32_t r = offset - header.chr.start;
+        return line + QStringLiteral(" in CHR ROM, tile 0x%1 byte %2")
+                          .arg(padHex(hexText(static_cast<std::uint32_t>(r / 16)), 3))
+                          .arg(r % 16);
+    }
+    if (header.extra.contains(offset))
+        return line + QStringLiteral(" in the extra bytes");
+    return line;
+}
+
+}  // namespace
+
+InesHeader parseInesHeader(std::span<const std::uint8_t> bytes)
+{
+    InesHeader h;
+    if (bytes.size() < static_cast<std::size_t>(InesHeaderSize) ||
+        !std::equal(std::begin(Magic), std::end(Magic), bytes.begin()))
+        return h;
+    const auto fileSize = static_cast<std::int64_t>(bytes.size());
+    const std::uint8_t flags6 = bytes[6];
+    const std::uint8_t flags7 = bytes[7];
+    const bool nes20 = (flags7 & 0x0C) == 0x08;
+
+    const int prgHigh = nes20 ? bytes[9] & 0x0F : 0;
+    const int chrHigh = nes20 ? bytes[9] >> 4 : 0;
+    h.prgSize = sizeInUnits(bytes[4], prgHigh, PrgUnit);
+    h.chrSize = sizeInUnits(bytes[5], chrHigh, ChrUnit);
+    h.hasTrainer = (flags6 & 0x04) != 0;
+
+    // The least the header claims; a size it does not give counts as none.
+    const std::int64_t prgStart = InesHeaderSize + (h.hasTrainer ? InesTrainerSize : 0);
+    const std::int64_t prgEnd = prgStart + h.prgSize.value_or(0);
+    const std::int64_t chrEnd = prgEnd + h.chrSize.value_or(0);
+    if (chrEnd > fileSize) {
+        InesHeader damaged;
+        damaged.format = InesFormat::Damaged;
+        damaged.damagedEnd = chrEnd;
+        return damaged;
+    }
+
+    h.format = nes20 ? InesFormat::Nes20 : InesFormat::Ines;
+    h.mapper = (flags6 >> 4) | (flags7 & 0xF0) | (nes20 ? (bytes[8] & 0x0F) << 8 : 0);
+    h.mirroring = (flags6 & 0x08) != 0 ? Mirroring::FourScreen
+                  : (flags6 & 0x01) != 0 ? Mirroring::Vertical
+                                         : Mirroring::Horizontal;
+    h.battery = (flags6 & 0x02) != 0;
+
+    h.header = known(0, InesHeaderSize);
+    if (h.hasTrainer)
+        h.trainer = known(InesHeaderSize, prgStart);
+    if (!h.prgSize || *h.prgSize == 0) {
+        h.prg = unknown();
+        h.chr = h.chrSize == 0 ? RomRegion{} : unknown();
+        h.extra = unknown();
+        return h;
+    }
+    h.prg = known(prgStart, prgEnd);
+    if (!h.chrSize) {
+        h.chr = unknown();
+        h.extra = unknown();
+        return h;
+    }
+    if (*h.chrSize > 0)
+        h.chr = known(prgEnd, chrEnd);
+    if (chrEnd < fileSize)
+        h.extra = known(chrEnd, fileSize);
+    return h;
+}
+
+QStringList romInformationLines(const InesHeader& header, std::int32_t fileSize, std::int32_t selectedOffset)
+{
+    QStringList lines{QStringLiteral("Format: ") + formatText(header)};
+    if (header.valid()) {
+        const auto regionText = [](const RomRegion& region, const QString& absent) {
+            switch (region.extent) {
+            case RomRegion::Extent::Absent:
+                return absent;
+            case RomRegion::Extent::Unknown:
+                return QStringLiteral("unknown");
+            case RomRegion::Extent::Known:
+                return placedText(region);
+            }
+            return QString();
+        };
+        const QString none = QStringLiteral("none");
+        lines << QStringLiteral("PRG ROM: ") + regionText(header.prg, none)
+              << QStringLiteral("CHR ROM: ") + regionText(header.chr, QStringLiteral("none (CHR RAM)"))
+              << QStringLiteral("Trainer: ") +
+                     (header.trainer.known()
+                          ? offsetText(header.trainer.start) + QLatin1Char('-') + offsetText(header.trainer.end - 1)
+                          : none)
+              << QStringLiteral("Mapper: %1").arg(header.mapper)
+              << QStringLiteral("Mirroring: ") + mirroringText(header.mirroring)
+              << QStringLiteral("Battery: ") + (header.battery ? QStringLiteral("yes") : QStringLiteral("no"))
+              << QStringLiteral("Extra bytes: ") + regionText(header.extra, none);
+    }
+    lines << selectionText(header, fileSize, selectedOffset);
+    return lines;
+}
+
+std::optional<QString> cpuAddressText(const InesHeader& header, std::int32_t offset)
+{
+    if (!header.prg.contains(offset))
+        return std::nullopt;
+    const std::int64_t r = offset - header.prg.start;
+    if (header.prg.size() <= FixedWindowSize)
+        return QLatin1Char('$') + padHex(hexText(static_cast<std::uint32_t>(CpuWindowStart + r)), 4);
+    return QStringLiteral("$%1 (bank %2)")
+        .arg(padHex(hexText(static_cast<std::uint32_t>(CpuWindowStart + r % PrgUnit)), 4),
+             padHex(hexText(static_cast<std::uint32_t>(r / PrgUnit)), 2));
+}
