@@ -71,6 +71,7 @@ FileResult RomDocument::open(const QString& path, MissingFile missing)
         path_ = path;
         fileLength_ = bytes_.size();
         history_.clear();
+        changes_.reset();
     }
     return result;
 }
@@ -99,7 +100,9 @@ bool RomDocument::setByte(std::int64_t offset, std::uint8_t value)
 
 void RomDocument::writeByte(std::int32_t offset, std::uint8_t value, Cause cause)
 {
+    changes_.aboutToWrite(offset, offset + 1);
     bytes_.setByte(offset, value);
+    changes_.written(offset, offset + 1);
     emit bytesChanged(offset, cause);
 }
 
@@ -115,16 +118,25 @@ PatchResult RomDocument::applyPatch(std::span<const std::uint8_t> patch)
     return {PatchResult::Status::Applied, {}, first};
 }
 
+void RomDocument::compareWith(ByteVector original)
+{
+    changes_.compareWith(std::move(original));
+    emit baselineChanged();
+}
+
 void RomDocument::writePatch(const IpsChange& change, bool forward, Cause cause)
 {
+    const auto first = static_cast<std::int32_t>(change.firstChangedOffset());
+    const auto end = static_cast<std::int32_t>(std::max(change.oldLength(), change.newLength()));
+    changes_.aboutToWrite(first, end);
     bytes_.resize(static_cast<std::int32_t>(forward ? change.newLength() : change.oldLength()));
     if (forward)
         change.writeNew(bytes_.mutableSpan());
     else
         change.writeOld(bytes_.mutableSpan());
+    changes_.written(first, end);
     if (change.newLength() != change.oldLength())
         emit lengthChanged(bytes_.size());
     // Taken back, a patch that grew the ROM leaves its first new byte past the end.
-    const auto first = static_cast<std::int32_t>(change.firstChangedOffset());
     emit bytesChanged(std::max(0, std::min(first, bytes_.size() - 1)), cause);
 }

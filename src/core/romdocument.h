@@ -1,5 +1,6 @@
 #pragma once
 
+#include "changeset.h"
 #include "rombuffer.h"
 
 #include <QObject>
@@ -38,10 +39,13 @@ public:
     QString path() const { return path_; }
     QUndoStack& history() { return history_; }
     const QUndoStack& history() const { return history_; }
+    // Which bytes differ from the baseline: the file as opened, or the compared original.
+    const ChangeSet& changes() const { return changes_; }
 
-    // Replaces the bytes by the file's and forgets the history. A refused (too
-    // large) or failed load changes nothing. Emits no change signal: the
-    // caller draws the new document as a whole.
+    // Replaces the bytes by the file's and forgets the history; the file as
+    // opened becomes the baseline again. A refused (too large) or failed load
+    // changes nothing. Emits no change signal: the caller draws the new
+    // document as a whole.
     [[nodiscard]] FileResult open(const QString& path, MissingFile missing = MissingFile::Create);
 
     // Writes the bytes over the file they came from; on success the history is
@@ -61,11 +65,20 @@ public:
     // no byte and no length records nothing.
     [[nodiscard]] PatchResult applyPatch(std::span<const std::uint8_t> patch);
 
+    // Makes original (a whole file, held as it is, not copied) the baseline
+    // until the next open: changes are then every difference from it. The
+    // bytes and the history stay; emits baselineChanged.
+    void compareWith(ByteVector original);
+    bool hasComparedOriginal() const { return changes_.isCompared(); }
+    std::span<const std::uint8_t> comparedOriginal() const { return changes_.comparedOriginal(); }
+
 signals:
     // Bytes changed from first on (the offset of the first changed byte).
     void bytesChanged(std::int32_t first, RomDocument::Cause cause);
     // The buffer's length changed.
     void lengthChanged(std::int32_t length);
+    // The baseline was replaced: which bytes count as changed may differ anywhere.
+    void baselineChanged();
 
 private:
     friend class ByteChange;
@@ -79,4 +92,5 @@ private:
     // The length the program last gave the file: as opened, then as saved.
     std::int32_t fileLength_ = 0;
     QUndoStack history_;
+    ChangeSet changes_{bytes_};
 };
