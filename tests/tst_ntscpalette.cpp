@@ -73,7 +73,9 @@ private slots:
     void huesRunAroundTheWheel();
     void hueLandmarks_data();
     void hueLandmarks();
-    void burstHueSitsOnMinusU();
+    void burstHueTurnedFromMinusU();
+    void coloursFittedToCaptures_data();
+    void coloursFittedToCaptures();
     void rowsBrighten_data();
     void rowsBrighten();
 
@@ -209,17 +211,45 @@ void TestNtscPalette::hueLandmarks()
                             .arg(angle).arg(expectedAngle)));
 }
 
-void TestNtscPalette::burstHueSitsOnMinusU()
+void TestNtscPalette::burstHueTurnedFromMinusU()
 {
     // $38 is the one hue-8 colour that no channel clips, so its RGB still
-    // gives back the decoded U and V exactly (up to rounding).
+    // gives back the decoded U and V exactly (up to rounding). The burst's
+    // hue sits on -U turned by the -9.5 deg fitted to captures of the console.
     const Rgb c = colourAt(palette_, 0x38);
     const double y = luma(c);
     const double u = (c.b - y) / 2.032;
     const double v = (c.r - y) / 1.140;
     const double angle = std::atan2(v, u) * 180.0 / std::numbers::pi;
-    QVERIFY2(std::abs(angleDifference(angle, 180.0)) <= 3.0,
+    QVERIFY2(std::abs(angleDifference(angle, 180.0 - 9.5)) <= 3.0,
              qPrintable(QStringLiteral("U %1, V %2: %3 deg").arg(u).arg(v).arg(angle)));
+}
+
+void TestNtscPalette::coloursFittedToCaptures_data()
+{
+    QTest::addColumn<int>("colour");
+    QTest::addColumn<int>("r");
+    QTest::addColumn<int>("g");
+    QTest::addColumn<int>("b");
+
+    // The decoder turned by -9.5 deg with a chroma gain of 0.70 gives these.
+    QTest::addRow("$12 blue") << 0x12 << 71 << 63 << 240;
+    QTest::addRow("$16 red") << 0x16 << 168 << 54 << 31;
+    QTest::addRow("$2A green") << 0x2A << 96 << 222 << 63;
+    QTest::addRow("$21 sky blue") << 0x21 << 108 << 172 << 255;
+}
+
+void TestNtscPalette::coloursFittedToCaptures()
+{
+    QFETCH(int, colour);
+    QFETCH(int, r);
+    QFETCH(int, g);
+    QFETCH(int, b);
+
+    const Rgb c = colourAt(palette_, colour);
+    QCOMPARE(c.r, r);
+    QCOMPARE(c.g, g);
+    QCOMPARE(c.b, b);
 }
 
 void TestNtscPalette::rowsBrighten_data()

@@ -31,12 +31,21 @@ double signalLevel(int row, int hue, int step)
     }
 }
 
-// Step p is sampled at 180 deg - 30 deg * (p - 6.5): hue 8, which is high over
-// steps 4..9, then sits on -U, where the colour burst defines it to be.
+// The plain decoder (hue 8 exactly on -U, full chroma) lies about twice as far
+// from published captures of the console's composite output as the captures
+// lie from each other: its hues turned about +10 deg, its colours too strong.
+// These two are the decoder fitted to those captures; Y, and so every grey,
+// is left as the levels give it.
+constexpr double kHueRotationDegrees = -9.5;
+constexpr double kChromaGain = 0.70;
+
+// Step p is sampled at 180 deg - 30 deg * (p - 6.5), turned by the fitted
+// rotation: unturned, hue 8, which is high over steps 4..9, would sit on -U,
+// where the colour burst defines it to be.
 double phaseAngle(int step)
 {
     constexpr double kDegree = std::numbers::pi / 180.0;
-    return (180.0 - 30.0 * (step - 6.5)) * kDegree;
+    return (180.0 - 30.0 * (step - 6.5) + kHueRotationDegrees) * kDegree;
 }
 
 std::uint8_t toByte(double channel)
@@ -64,8 +73,8 @@ std::array<std::uint8_t, kPaletteBytes> generateNtscPalette()
             v += s * std::sin(phaseAngle(step));
         }
         y /= kPhaseSteps;
-        u *= 2.0 / kPhaseSteps;
-        v *= 2.0 / kPhaseSteps;
+        u *= kChromaGain * 2.0 / kPhaseSteps;
+        v *= kChromaGain * 2.0 / kPhaseSteps;
 
         // Linear YUV to RGB with no display gamma applied: the voltage-derived
         // grey levels are already the intended sRGB values ($00 = 98, $10 = 171).
