@@ -36,17 +36,6 @@ std::uint32_t colour(int n)
     return red | green << 8 | blue << 16;
 }
 
-// "01 02 FF" -> those bytes; "0F*200" -> 200 bytes of 0F.
-QByteArray bytesOf(const QString& items)
-{
-    QByteArray bytes;
-    for (const QString& item : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(QLatin1Char('*'));
-        const int count = parts.size() > 1 ? parts[1].toInt() : 1;
-        bytes.append(count, static_cast<char>(parts[0].toUInt(nullptr, 16)));
-    }
-    return bytes;
-}
 
 std::uint32_t textColour(const QWidget& widget)
 {

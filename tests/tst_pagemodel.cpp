@@ -1,6 +1,7 @@
 #include "gototext.h"
 #include "hextext.h"
 #include "pagemodel.h"
+#include "testfiles.h"
 
 #include <QTest>
 
@@ -9,14 +10,9 @@ namespace {
 // "01 02 FF" -> a buffer of those bytes; "0F*200" -> 200 bytes of 0F.
 RomBuffer bufferOf(const QString& bytesText)
 {
-    ByteVector bytes;
-    for (const QString& item : bytesText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(QLatin1Char('*'));
-        const int count = parts.size() > 1 ? parts[1].toInt() : 1;
-        bytes.insert(bytes.end(), count, static_cast<std::uint8_t>(parts[0].toUInt(nullptr, 16)));
-    }
+    const QByteArray bytes = testsupport::bytesOf(bytesText);
     RomBuffer buffer;
-    buffer.replace(std::move(bytes));
+    buffer.replace(ByteVector(bytes.begin(), bytes.end()));
     return buffer;
 }
 
