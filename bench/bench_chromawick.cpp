@@ -413,6 +413,27 @@ bool openInWindow(MainWindow& window, const RomDocument& document, BenchPrompts&
            document.size() == MaxRomFileSize && prompts.messages == 0;
 }
 
+// Google Benchmark's CSV report takes its counter columns from the first
+// figures it is given and aborts on any counter that comes later. Handed every
+// run at once, it writes one column per counter any figure has, empty where a
+// figure has none.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+class WholeCsvReporter : public benchmark::CSVReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override { runs_.insert(runs_.end(), reports.begin(), reports.end()); }
+    void Finalize() override
+    {
+        if (!runs_.empty())
+            benchmark::CSVReporter::ReportRuns(runs_);
+        benchmark::CSVReporter::Finalize();
+    }
+
+private:
+    std::vector<Run> runs_;
+};
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -420,6 +441,9 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool csv = std::any_of(argv + 1, argv + argc, [](const char* a) {
+        return std::strcmp(a, "--benchmark_format=csv") == 0;
+    });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -496,7 +520,12 @@ int main(int argc, char* argv[])
     benchmark::RegisterBenchmark("renderPage/grab", renderPageBench, shown, Paint::Grab, true)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("GridKey/Right_processEvents", gridKeyBench, shown)->Unit(kMicrosecond);
 
-    benchmark::RunSpecifiedBenchmarks();
+    if (csv) {
+        WholeCsvReporter report;
+        benchmark::RunSpecifiedBenchmarks(&report);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
     benchmark::Shutdown();
     return 0;
 }
