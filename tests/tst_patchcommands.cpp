@@ -1,6 +1,7 @@
 // File > Apply IPS Patch and File > Export IPS Patch, driven through the
 // prompts fake, and Save after a patch.
 #include "fakeprompts.h"
+#include "faults.h"
 #include "ipsbytes.h"
 #include "testsupport.h"
 
@@ -269,7 +270,7 @@ private slots:
     void exportWritesNothing_data()
     {
         QTest::addColumn<QString>("original");  // "rom", "missing", "folder", "huge" or "-" (cancelled)
-        QTest::addColumn<QString>("target");    // "ok", "-" (cancelled) or "no folder"
+        QTest::addColumn<QString>("target");    // "ok", "-" (cancelled), "no folder", "the rom", "the original", "a link to the rom"
         QTest::addColumn<int>("dialogs");
         QTest::addColumn<QString>("text");      // "" for no message
         QTest::addColumn<bool>("error");
@@ -285,6 +286,10 @@ private slots:
             << "huge" << "ok" << 1 << "The original ROM is larger than 16 MiB, the most an IPS patch can address." << true;
         QTest::newRow("the patch cannot be written") << "rom+" << "no folder" << 2
                                                      << "The patch could not be written: " << true;
+        const QString over = QStringLiteral("The patch cannot be written over the ROM or its original.");
+        QTest::newRow("over the open ROM") << "copy+" << "the rom" << 2 << over << true;
+        QTest::newRow("over the original") << "copy+" << "the original" << 2 << over << true;
+        QTest::newRow("over a link to the open ROM") << "copy+" << "a link to the rom" << 2 << over << true;
     }
     void exportWritesNothing()
     {
@@ -295,11 +300,13 @@ private slots:
         QFETCH(bool, error);
         Fixture f;
         const QString rom = f.openBytes(ramp(2000));
-        if (original == QLatin1String("rom+"))
+        if (original.endsWith(QLatin1Char('+')))
             QVERIFY(f.document.setByte(5, 0x21));
         std::optional<QString> from;
         if (original.startsWith(QLatin1String("rom")))
             from = rom;
+        else if (original == QLatin1String("copy+"))
+            from = f.writeFile(QStringLiteral("original.nes"), ramp(2000));
         else if (original == QLatin1String("missing"))
             from = f.pathOf(QStringLiteral("missing.nes"));
         else if (original == QLatin1String("folder"))
@@ -311,6 +318,16 @@ private slots:
             to = f.pathOf(QStringLiteral("out.ips"));
         else if (target == QLatin1String("no folder"))
             to = f.pathOf(QStringLiteral("no/such/folder/out.ips"));
+        else if (target == QLatin1String("the rom"))
+            to = rom;
+        else if (target == QLatin1String("the original"))
+            to = from;
+        else if (target == QLatin1String("a link to the rom")) {
+            to = f.pathOf(QStringLiteral("link.ips"));
+            QVERIFY(QFile::link(rom, *to));
+        }
+        const QByteArray romBefore = readFile(rom);
+        const QByteArray originalBefore = from ? readFile(*from) : QByteArray();
 
         f.exportPatch(from, to);
 
@@ -329,6 +346,10 @@ private slots:
         }
         QVERIFY(!QFile::exists(f.pathOf(QStringLiteral("out.ips"))));
         QVERIFY(!QFile::exists(f.pathOf(QStringLiteral("rom.ips"))));
+        // Neither the ROM nor the original is ever written.
+        QCOMPARE(readFile(rom), romBefore);
+        if (from)
+            QCOMPARE(readFile(*from), originalBefore);
     }
 
     // An original of 16 MiB can still be patched to: its patch only cuts.
@@ -355,6 +376,47 @@ private slots:
         const QString target = f.writeFile(QStringLiteral("out.ips"), QByteArray(500, 'x'));
         f.exportPatch(rom, target);
         QCOMPARE(readFile(target), ipsPatch(rec(5, "\x21")));
+    }
+
+    // A write that fails, at a write or at the commit, says why and leaves the
+    // old patch as it was (the full disk: a 64 KiB tmpfs).
+    void exportThatFailsKeepsTheOldPatch_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file-size limit") << "limit" << "File too large";
+        QTest::newRow("a full file system") << "full" << "No space left on device";
+    }
+    void exportThatFailsKeepsTheOldPatch()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        Fixture f;
+        const QString rom = f.openBytes(ramp(2000));
+        for (int at = 0; at < 2000; at += 7)
+            QVERIFY(f.document.setByte(at, 0x3F));
+        std::unique_ptr<faults::SmallFileSystem> disk;
+        QString target = f.pathOf(QStringLiteral("old.ips"));
+        if (fault == QLatin1String("full")) {
+            disk = std::make_unique<faults::SmallFileSystem>(64);
+            if (!disk->ok())
+                QSKIP("no private tmpfs here (needs root)");
+            target = QDir(disk->path()).filePath(QStringLiteral("old.ips"));
+        }
+        const QByteArray old(14, 'o');
+        QVERIFY(writeFile(target, old));
+        if (disk)
+            QVERIFY(disk->fill(0));
+        {
+            std::optional<faults::FileSizeLimit> limit;
+            if (fault == QLatin1String("limit") && !limit.emplace(100).ok())
+                QSKIP("no file-size limit here");
+            f.exportPatch(rom, target);
+        }
+        const Message failed{QStringLiteral("The patch could not be written: ") + reason, QStringLiteral("Error"),
+                             UserPrompts::Icon::Error};
+        QCOMPARE(f.prompts.messages, QList<Message>{failed});
+        QCOMPARE(readFile(target), old);
     }
 
     // A patch exported from an edited ROM of 4,600,000 bytes gives the edited

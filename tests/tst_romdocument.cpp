@@ -3,6 +3,7 @@
 #include "testfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,6 +40,34 @@ PatchResult apply(RomDocument& document, const QByteArray& patch)
 }
 
 // Bytes 0x00..0x3F over and over.
+QByteArray flipped(QByteArray bytes, char mask)
+{
+    for (char& c : bytes)
+        c = static_cast<char>(c ^ mask);
+    return bytes;
+}
+
+// A patch that writes the bytes of rom, each with the bits of mask flipped, over it.
+QByteArray rewrite(const QByteArray& rom, char mask)
+{
+    QByteArray records;
+    for (qsizetype at = 0; at < rom.size(); at += 0xFFFF)
+        records += rec(static_cast<std::size_t>(at), flipped(rom.mid(at, 0xFFFF), mask));
+    return ipsPatch(records);
+}
+
+// The process's resident memory, in KiB, from its /proc status.
+qint64 residentKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 using Change = QPair<int, RomDocument::Cause>;
 
 QList<Change> changes(const QSignalSpy& spy)
@@ -255,6 +284,121 @@ private slots:
         QCOMPARE(o.document.history().undoText(), QStringLiteral("Colour Change"));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(length.count(), 0);
+    }
+
+    // The history keeps at most its budget of step data: a step that would
+    // pass it makes the oldest steps go, and undo stops where they were. Steps:
+    // "patch N" (a patch that changes N bytes: 2N held), "byte" (one byte: 2
+    // held), "undo", "redo", "save". forgotten: how many of the states the
+    // steps passed through undo can no longer reach; cleanAt: the state the
+    // history calls clean, -1 for none.
+    void historyBudget_data()
+    {
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("forgotten");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("cleanAt");
+        QTest::newRow("within the budget") << 100 << "patch 10; patch 10; patch 10" << 0 << 60 << 0;
+        QTest::newRow("up to the budget") << 100 << "patch 25; patch 25" << 0 << 100 << 0;
+        QTest::newRow("past it, the oldest goes") << 100 << "patch 25; patch 25; byte" << 1 << 52 << -1;
+        QTest::newRow("as many go as make room") << 100 << "patch 10; patch 10; patch 10; patch 45" << 3 << 90 << -1;
+        QTest::newRow("a step larger than the budget is kept alone") << 100 << "patch 10; patch 60" << 1 << 120 << -1;
+        QTest::newRow("and goes with the next step") << 100 << "patch 60; byte" << 1 << 2 << -1;
+        QTest::newRow("a byte holds two") << 5 << "byte; byte; byte" << 1 << 4 << -1;
+        QTest::newRow("steps to redo do not count") << 100 << "patch 25; patch 25; undo; patch 25" << 0 << 100 << 0;
+        QTest::newRow("saved at a kept step") << 100 << "patch 25; patch 25; save; patch 25" << 1 << 100 << 2;
+        QTest::newRow("saved where undo now stops") << 100 << "patch 25; save; patch 25; patch 25" << 1 << 100 << 1;
+        QTest::newRow("saved at a forgotten step") << 100 << "save; patch 25; patch 25; patch 25" << 1 << 100 << -1;
+        QTest::newRow("saved at the newest step") << 100 << "patch 25; patch 25; patch 25; save" << 1 << 100 << 3;
+        QTest::newRow("saved at a step to redo") << 100 << "patch 25; patch 25; save; undo; patch 60" << 1 << 120 << -1;
+    }
+    void historyBudget()
+    {
+        QFETCH(int, budget);
+        QFETCH(QString, steps);
+        QFETCH(int, forgotten);
+        QFETCH(int, held);
+        QFETCH(int, cleanAt);
+        Opened o(ramp(256));
+        o.document.setHistoryBudget(static_cast<std::size_t>(budget));
+        QUndoStack& history = o.document.history();
+        QSignalSpy indexes(&history, &QUndoStack::indexChanged);
+        QSignalSpy undoable(&history, &QUndoStack::canUndoChanged);
+        // The states the steps went through, as the history orders them.
+        QList<QByteArray> states{bytesOf(o.document)};
+        int at = 0;
+        for (const QString& raw : steps.split(QLatin1Char(';'))) {
+            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
+            if (step[0] == QLatin1String("patch")) {
+                const QByteArray changed = flipped(bytesOf(o.document).left(step[1].toInt()), '\x7F');
+                QCOMPARE(apply(o.document, ipsPatch(rec(0, changed))).status, PatchResult::Status::Applied);
+            } else if (step[0] == QLatin1String("byte")) {
+                QVERIFY(o.document.setByte(0, static_cast<std::uint8_t>(~o.document.bytes()[0])));
+            } else if (step[0] == QLatin1String("undo")) {
+                history.undo();
+                --at;
+                continue;
+            } else if (step[0] == QLatin1String("redo")) {
+                history.redo();
+                ++at;
+                continue;
+            } else if (step[0] == QLatin1String("save")) {
+                QVERIFY(o.document.save().ok());
+                continue;
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
+            }
+            states.resize(++at);
+            states << bytesOf(o.document);
+        }
+        QCOMPARE(o.document.historyBytes(), std::size_t(held));
+        // Whoever follows the history's signals knows where it stands.
+        QCOMPARE(indexes.last().at(0).toInt(), history.index());
+        QCOMPARE(undoable.isEmpty() || undoable.last().at(0).toBool(), history.canUndo());
+
+        // Undo goes back as far as the kept steps reach, and redo all the way again.
+        int clean = history.isClean() ? at : -1;
+        for (int state = at; state > forgotten; --state) {
+            QVERIFY2(history.canUndo(), qPrintable(QStringLiteral("stopped at state %1").arg(state)));
+            history.undo();
+            QCOMPARE(bytesOf(o.document), states[state - 1]);
+            if (history.isClean())
+                clean = state - 1;
+        }
+        QVERIFY(!history.canUndo());
+        QCOMPARE(clean, cleanAt);
+        while (history.canRedo())
+            history.redo();
+        QCOMPARE(bytesOf(o.document), states[at]);
+    }
+
+    // Thirty patches that each rewrite a ROM of the largest size: the history
+    // keeps what fits its budget, and the memory stays bounded.
+    void rewritingPatchesStayWithinTheBudget()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer holds freed memory back");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("AddressSanitizer holds freed memory back");
+#endif
+#endif
+        const QByteArray rom = ramp(static_cast<int>(MaxRomFileSize));
+        Opened o(rom);
+        const QByteArray patches[] = {rewrite(rom, '\x01'), rewrite(rom, '\x02')};
+        const qint64 before = residentKiB("VmRSS:");
+        for (int k = 0; k < 30; ++k)
+            QCOMPARE(apply(o.document, patches[k % 2]).status, PatchResult::Status::Applied);
+
+        const std::size_t step = 2 * static_cast<std::size_t>(MaxRomFileSize);
+        QCOMPARE(o.document.history().count(), static_cast<int>(HistoryBudget / step));
+        QCOMPARE(o.document.historyBytes(), HistoryBudget / step * step);
+        const qint64 after = residentKiB("VmRSS:");
+        const qint64 peak = residentKiB("VmHWM:");
+        qInfo("resident memory: %lld MiB before the patches, %lld MiB after thirty, %lld MiB at the peak",
+              before / 1024, after / 1024, peak / 1024);
+        QVERIFY2(after > 0 && after < 250 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(after)));
     }
 
     // Save never shortens the file, except to the bytes when they are shorter

@@ -7,10 +7,17 @@
 #include <QString>
 #include <QUndoStack>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 class IpsChange;
+class HistoryStep;
+
+// The step data (old and new bytes) the history keeps at most: a patch that
+// rewrites a whole ROM holds twice its size, so a dozen of those fit.
+inline constexpr std::size_t HistoryBudget = std::size_t{128} * 1024 * 1024;
 
 // What applying a patch came to.
 struct PatchResult {
@@ -52,8 +59,15 @@ public:
     // marked clean. Undo and redo go on working after it. The file is never
     // shortened, except when the bytes are shorter than the length the program
     // last gave it, which only a patch or its undo can cause: then it is cut
-    // to them, so that it holds exactly the patched ROM.
+    // to them, so that it holds exactly the patched ROM. The file is replaced
+    // whole (see saveRomFile): a failed save leaves it, the bytes and the
+    // history as they were.
     [[nodiscard]] FileResult save();
+
+    // Writes the bytes as the whole of the file at path, new or replaced; on
+    // success that file is the one a save writes, and the history is marked
+    // clean. A failure changes nothing, on disk or here.
+    [[nodiscard]] FileResult saveAs(const QString& path);
 
     // Sets one byte as one step of the history. False outside the buffer; a
     // value equal to the byte's own is no change and records nothing.
@@ -72,6 +86,15 @@ public:
     bool hasComparedOriginal() const { return changes_.isCompared(); }
     std::span<const std::uint8_t> comparedOriginal() const { return changes_.comparedOriginal(); }
 
+    // The most step data the history keeps. When a new step would take it past
+    // that, the oldest steps are forgotten until it fits, and undo stops
+    // there; a step larger than the budget is kept alone. A new budget applies
+    // from the next step on.
+    void setHistoryBudget(std::size_t bytes) { historyBudget_ = bytes; }
+    std::size_t historyBudget() const { return historyBudget_; }
+    // The step data the history holds now, steps to redo included.
+    std::size_t historyBytes() const;
+
 signals:
     // Bytes changed from first on (the offset of the first changed byte).
     void bytesChanged(std::int32_t first, RomDocument::Cause cause);
@@ -87,10 +110,16 @@ private:
     void writeByte(std::int32_t offset, std::uint8_t value, Cause cause);
     void writePatch(const IpsChange& change, bool forward, Cause cause);
 
+    // Pushes a new step (which does it) once the history has room for it.
+    void record(std::unique_ptr<HistoryStep> step);
+    // Rebuilds the history without its count oldest steps, keeping the clean state.
+    void forgetOldestSteps(int count);
+
     RomBuffer bytes_;
     QString path_;
     // The length the program last gave the file: as opened, then as saved.
     std::int32_t fileLength_ = 0;
     QUndoStack history_;
     ChangeSet changes_{bytes_};
+    std::size_t historyBudget_ = HistoryBudget;
 };

@@ -1,5 +1,6 @@
 #include "filecommands.h"
 
+#include "filewrite.h"
 #include "ips.h"
 #include "pagegrid.h"
 #include "prompts.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -54,7 +54,12 @@ void FileCommands::openFromCommandLine(const QString& path)
     const FileResult result = openPath(path, MissingFile::Refuse);
     // Opened, or refused as too large with its own message.
     if (result.status == FileResult::Status::Failed)
-        error(QStringLiteral("The file could not be opened: ") + result.error);
+        refuseOpen(result.error);
+}
+
+void FileCommands::refuseOpen(const QString& reason)
+{
+    error(QStringLiteral("The file could not be opened: ") + reason);
 }
 
 void FileCommands::open()
@@ -122,11 +127,12 @@ void FileCommands::exportPatch()
         QStringLiteral("Export IPS Patch"), {IpsFilter}, rom.dir().filePath(rom.completeBaseName() + QStringLiteral(".ips")));
     if (!target)
         return;
+    // Nothing else holds the ROM's or the original's bytes on disk.
+    if (sameFile(*target, document_.path()) || sameFile(*target, *originalPath))
+        return error(PatchOverRomMessage);
     // All or nothing: a failed write leaves whatever file was there before.
-    QSaveFile file(*target);
-    const auto size = static_cast<qint64>(made.bytes.size());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(made.bytes.data()), size) != size || !file.commit())
-        return error(QStringLiteral("The patch could not be written: ") + file.errorString());
+    const FileResult written = writeWholeFile(*target, made.bytes);
+    if (!written.ok())
+        return error(QStringLiteral("The patch could not be written: ") + written.error);
     tell(QStringLiteral("The patch holds %1 changed bytes in %2 records.").arg(made.changedBytes).arg(made.records));
 }

@@ -26,6 +26,8 @@ public:
     // The FILE of the command line: as openPath, except that a file that does
     // not exist is not created, and a failure is reported.
     void openFromCommandLine(const QString& path);
+    // Tells that a file could not be opened, and why.
+    void refuseOpen(const QString& reason);
 
 public slots:
     void open();
