@@ -130,6 +130,7 @@ inline QString enabled(const MainWindow& w)
     add("grid", w.grid()->isEnabled());
     add("saveButton", w.saveButton()->isEnabled());
     add("saveAction", w.saveAction()->isEnabled());
+    add("saveAsAction", w.saveAsAction()->isEnabled());
     add("applyPatchAction", w.applyPatchAction()->isEnabled());
     add("exportPatchAction", w.exportPatchAction()->isEnabled());
     add("editMenu", w.editMenu()->menuAction()->isEnabled());
@@ -142,7 +143,7 @@ inline QString enabled(const MainWindow& w)
 }
 
 inline const QString AllFileControls =
-    QStringLiteral("grid saveButton saveAction applyPatchAction exportPatchAction editMenu gotoAction findAction "
+    QStringLiteral("grid saveButton saveAction saveAsAction applyPatchAction exportPatchAction editMenu gotoAction findAction "
                    "copyValueAction copyOffsetAction pageScrollBar");
 
 // Everything a command could change, for the checks that a command changed nothing.

@@ -319,6 +319,7 @@ private slots:
             QStringLiteral("&File"),
             QStringLiteral("  &Open... [Ctrl+O]"),
             QStringLiteral("  &Save... [Ctrl+S]"),
+            QStringLiteral("  Sa&ve As... [Ctrl+Shift+S]"),
             QStringLiteral("  -"),
             QStringLiteral("  &Apply IPS Patch..."),
             QStringLiteral("  &Export IPS Patch..."),
@@ -1109,6 +1110,61 @@ private slots:
         QTest::mouseClick(w.saveButton(), Qt::LeftButton);
         QCOMPARE(f.prompts.messages.size(), 1);
         QCOMPARE(fileBytes(path), romBytes(f.document));
+    }
+
+    // Save As writes the whole buffer to the file named, as typed, which is
+    // the save target from then on; a failed one changes nothing.
+    void saveAs_data()
+    {
+        QTest::addColumn<QString>("name");  // "" cancels; "no/folder/..." cannot be written
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a new file") << "copy.nes" << true;
+        QTest::newRow("a name without extension, kept as typed") << "copy" << true;
+        QTest::newRow("an existing file, replaced whole") << "old.nes" << true;
+        QTest::newRow("cancelled") << "" << false;
+        QTest::newRow("a folder that does not exist") << "no/folder/copy.nes" << false;
+    }
+    void saveAs()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        Fixture f;
+        MainWindow& w = f.w();
+        const QString path = f.openBusyFile();
+        const QByteArray opened = fileBytes(path);
+        QVERIFY(f.document.setByte(0, 0x21));
+        f.writeFile(QStringLiteral("old.nes"), QByteArray(20000, 'o'));
+        const QStringList before = f.snap();
+        const QString target = f.pathOf(name);
+        if (name.isEmpty())
+            f.prompts.files.append(std::nullopt);
+        else
+            f.prompts.files.append(target);
+
+        w.saveAsAction()->trigger();
+
+        QCOMPARE(f.prompts.fileDialogs,
+                 QStringList{QStringLiteral("Save As|Nes roms (*.nes);;All files (*.*)|") + path});
+        QCOMPARE(fileBytes(path), opened);
+        if (!written) {
+            if (!name.isEmpty()) {
+                QCOMPARE(f.prompts.messages.size(), 1);
+                QVERIFY2(f.prompts.messages[0].text.startsWith(QLatin1String("The file could not be saved: ")) &&
+                             f.prompts.messages[0].text.size() > 29,
+                         qPrintable(f.prompts.messages[0].text));
+                QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
+            }
+            QCOMPARE(f.snap(), before);
+            return;
+        }
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(fileBytes(target), romBytes(f.document));
+        QCOMPARE(w.saveTarget(), target);
+        // Save now writes there, and the first file stays as it was opened.
+        QVERIFY(f.document.setByte(1, 0x22));
+        w.saveAction()->trigger();
+        QCOMPARE(fileBytes(target), romBytes(f.document));
+        QCOMPARE(fileBytes(path), opened);
     }
 
     // ---- About ----

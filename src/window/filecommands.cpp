@@ -76,6 +76,18 @@ void FileCommands::save()
         error(QStringLiteral("The file could not be saved: ") + result.error);
 }
 
+// The whole buffer to a new or replaced file, which is then the save target.
+void FileCommands::saveAs()
+{
+    const std::optional<QString> path =
+        prompts_.chooseFileToWrite(QStringLiteral("Save As"), RomFileFilters, document_.path());
+    if (!path)
+        return;
+    const FileResult result = document_.saveAs(*path);
+    if (!result.ok())
+        error(QStringLiteral("The file could not be saved: ") + result.error);
+}
+
 void FileCommands::applyPatch()
 {
     const std::optional<QString> path =

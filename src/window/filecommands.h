@@ -32,6 +32,7 @@ public:
 public slots:
     void open();
     void save();
+    void saveAs();
     void applyPatch();
     void exportPatch();
 

@@ -123,6 +123,8 @@ void MainWindow::createActions()
     EditCommands* edit = editCommands_;
     openAction_ = action(QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, file, &FileCommands::open);
     saveAction_ = action(QStringLiteral("&Save..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, file, &FileCommands::save);
+    saveAsAction_ = action(QStringLiteral("Sa&ve As..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, file,
+                           &FileCommands::saveAs);
     applyPatchAction_ = action(QStringLiteral("&Apply IPS Patch..."), {}, file, &FileCommands::applyPatch);
     exportPatchAction_ = action(QStringLiteral("&Export IPS Patch..."), {}, file, &FileCommands::exportPatch);
     // No key for Quit: it asks nothing, so it must not be one stray key away.
@@ -157,8 +159,8 @@ void MainWindow::createActions()
     aboutAction_ = action(QStringLiteral("&About"), {}, this, &MainWindow::showAbout);
 
     // A disabled menu does not disable its actions' shortcuts: each action waits itself.
-    documentActions_ = {saveAction_, applyPatchAction_, exportPatchAction_, gotoAction_,
-                        findAction_, copyValueAction_,  copyOffsetAction_};
+    documentActions_ = {saveAction_, saveAsAction_,     applyPatchAction_, exportPatchAction_, gotoAction_,
+                        findAction_, copyValueAction_, copyOffsetAction_};
     for (QAction* a : documentActions_)
         a->setEnabled(false);
 }
@@ -166,7 +168,7 @@ void MainWindow::createActions()
 void MainWindow::createMenus()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    fileMenu->addActions({openAction_, saveAction_});
+    fileMenu->addActions({openAction_, saveAction_, saveAsAction_});
     fileMenu->addSeparator();
     fileMenu->addActions({applyPatchAction_, exportPatchAction_});
     fileMenu->addSeparator();

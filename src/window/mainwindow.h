@@ -45,6 +45,7 @@ public:
     QMenu* editMenu() const { return editMenu_; }
     QAction* openAction() const { return openAction_; }
     QAction* saveAction() const { return saveAction_; }
+    QAction* saveAsAction() const { return saveAsAction_; }
     QAction* applyPatchAction() const { return applyPatchAction_; }
     QAction* exportPatchAction() const { return exportPatchAction_; }
     QAction* quitAction() const { return quitAction_; }
@@ -96,6 +97,7 @@ private:
     QMenu* editMenu_ = nullptr;
     QAction* openAction_ = nullptr;
     QAction* saveAction_ = nullptr;
+    QAction* saveAsAction_ = nullptr;
     QAction* applyPatchAction_ = nullptr;
     QAction* exportPatchAction_ = nullptr;
     QAction* quitAction_ = nullptr;
