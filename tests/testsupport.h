@@ -132,6 +132,7 @@ inline QString enabled(const MainWindow& w)
     add("saveAction", w.saveAction()->isEnabled());
     add("applyPatchAction", w.applyPatchAction()->isEnabled());
     add("exportPatchAction", w.exportPatchAction()->isEnabled());
+    add("runInEmulatorAction", w.runInEmulatorAction()->isEnabled());
     add("editMenu", w.editMenu()->menuAction()->isEnabled());
     add("gotoAction", w.gotoAction()->isEnabled());
     add("findAction", w.findAction()->isEnabled());
@@ -142,8 +143,8 @@ inline QString enabled(const MainWindow& w)
 }
 
 inline const QString AllFileControls =
-    QStringLiteral("grid saveButton saveAction applyPatchAction exportPatchAction editMenu gotoAction findAction "
-                   "copyValueAction copyOffsetAction pageScrollBar");
+    QStringLiteral("grid saveButton saveAction applyPatchAction exportPatchAction runInEmulatorAction editMenu "
+                   "gotoAction findAction copyValueAction copyOffsetAction pageScrollBar");
 
 // Everything a command could change, for the checks that a command changed nothing.
 inline QStringList snapshot(const MainWindow& w, const RomDocument& document)

@@ -125,6 +125,8 @@ void MainWindow::createActions()
     saveAction_ = action(QStringLiteral("&Save..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, file, &FileCommands::save);
     applyPatchAction_ = action(QStringLiteral("&Apply IPS Patch..."), {}, file, &FileCommands::applyPatch);
     exportPatchAction_ = action(QStringLiteral("&Export IPS Patch..."), {}, file, &FileCommands::exportPatch);
+    runInEmulatorAction_ = action(QStringLiteral("&Run in Emulator"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, file,
+                                  &FileCommands::runInEmulator);
     // No key for Quit: it asks nothing, so it must not be one stray key away.
     quitAction_ = action(QStringLiteral("&Quit"), {}, this, &QWidget::close);
 
@@ -157,8 +159,8 @@ void MainWindow::createActions()
     aboutAction_ = action(QStringLiteral("&About"), {}, this, &MainWindow::showAbout);
 
     // A disabled menu does not disable its actions' shortcuts: each action waits itself.
-    documentActions_ = {saveAction_, applyPatchAction_, exportPatchAction_, gotoAction_,
-                        findAction_, copyValueAction_,  copyOffsetAction_};
+    documentActions_ = {saveAction_, applyPatchAction_, exportPatchAction_, runInEmulatorAction_,
+                        gotoAction_, findAction_,       copyValueAction_,   copyOffsetAction_};
     for (QAction* a : documentActions_)
         a->setEnabled(false);
 }
@@ -169,6 +171,8 @@ void MainWindow::createMenus()
     fileMenu->addActions({openAction_, saveAction_});
     fileMenu->addSeparator();
     fileMenu->addActions({applyPatchAction_, exportPatchAction_});
+    fileMenu->addSeparator();
+    fileMenu->addAction(runInEmulatorAction_);
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction_);
 
