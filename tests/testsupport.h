@@ -133,6 +133,7 @@ inline QString enabled(const MainWindow& w)
     add("saveAsAction", w.saveAsAction()->isEnabled());
     add("applyPatchAction", w.applyPatchAction()->isEnabled());
     add("exportPatchAction", w.exportPatchAction()->isEnabled());
+    add("runInEmulatorAction", w.runInEmulatorAction()->isEnabled());
     add("editMenu", w.editMenu()->menuAction()->isEnabled());
     add("gotoAction", w.gotoAction()->isEnabled());
     add("findAction", w.findAction()->isEnabled());
@@ -143,7 +144,9 @@ inline QString enabled(const MainWindow& w)
 }
 
 inline const QString AllFileControls =
-    QStringLiteral("grid saveButton saveAction saveAsAction applyPatchAction exportPatchAction editMenu gotoAction findAction "
+    QStringLiteral("grid saveButton saveAction saveAsAction applyPatchAction exportPatchAction "
+                   "runInEmulatorAction "
+                   "editMenu gotoAction findAction "
                    "copyValueAction copyOffsetAction pageScrollBar");
 
 // Everything a command could change, for the checks that a command changed nothing.

@@ -324,6 +324,8 @@ private slots:
             QStringLiteral("  &Apply IPS Patch..."),
             QStringLiteral("  &Export IPS Patch..."),
             QStringLiteral("  -"),
+            QStringLiteral("  &Run in Emulator [Ctrl+R]"),
+            QStringLiteral("  -"),
             QStringLiteral("  &Quit"),
             QStringLiteral("&Edit"),
             QStringLiteral("  &Undo [Ctrl+Z]"),

@@ -22,7 +22,8 @@ const QString IpsFilter = QStringLiteral("IPS patches (*.ips)");
 
 FileCommands::FileCommands(RomDocument& document, Selection& selection, PageGrid& grid, UserPrompts& prompts,
                            QObject* parent)
-    : QObject(parent), document_(document), selection_(selection), grid_(grid), prompts_(prompts)
+    : QObject(parent), document_(document), selection_(selection), grid_(grid), prompts_(prompts),
+      emulatorRuns_(QStringLiteral(CHROMAWICK_APP_ID ".desktop"))
 {
 }
 
@@ -147,4 +148,11 @@ void FileCommands::exportPatch()
     if (!written.ok())
         return error(QStringLiteral("The patch could not be written: ") + written.error);
     tell(QStringLiteral("The patch holds %1 changed bytes in %2 records.").arg(made.changedBytes).arg(made.records));
+}
+
+void FileCommands::runInEmulator()
+{
+    // The copy is written from the buffer now, unsaved edits included; the ROM file is not saved.
+    if (const std::optional<EmulatorMessage> message = emulatorLaunchMessage(emulatorRuns_.run(document_)))
+        prompts_.showMessage(message->text, message->title, message->icon);
 }

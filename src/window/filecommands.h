@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emulator.h"
 #include "rombuffer.h"
 
 #include <QObject>
@@ -11,8 +12,8 @@ class Selection;
 class UserPrompts;
 
 // The File menu's work: opening a ROM (by dialog, from the command line, by a
-// drop), saving it, and applying and exporting IPS patches. Every message of
-// these commands is here.
+// drop), saving it, applying and exporting IPS patches, and running it in the
+// desktop's emulator. Every message of these commands is here.
 class FileCommands : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ public slots:
     void saveAs();
     void applyPatch();
     void exportPatch();
+    void runInEmulator();
 
 signals:
     // A file was opened: from now on there is a document to work on.
@@ -47,4 +49,6 @@ private:
     Selection& selection_;
     PageGrid& grid_;
     UserPrompts& prompts_;
+    // One private folder for the whole session; its copies go with this object, at exit.
+    EmulatorRuns emulatorRuns_;
 };

@@ -127,6 +127,8 @@ void MainWindow::createActions()
                            &FileCommands::saveAs);
     applyPatchAction_ = action(QStringLiteral("&Apply IPS Patch..."), {}, file, &FileCommands::applyPatch);
     exportPatchAction_ = action(QStringLiteral("&Export IPS Patch..."), {}, file, &FileCommands::exportPatch);
+    runInEmulatorAction_ = action(QStringLiteral("&Run in Emulator"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, file,
+                                  &FileCommands::runInEmulator);
     // No key for Quit: it asks nothing, so it must not be one stray key away.
     quitAction_ = action(QStringLiteral("&Quit"), {}, this, &QWidget::close);
 
@@ -159,8 +161,17 @@ void MainWindow::createActions()
     aboutAction_ = action(QStringLiteral("&About"), {}, this, &MainWindow::showAbout);
 
     // A disabled menu does not disable its actions' shortcuts: each action waits itself.
-    documentActions_ = {saveAction_, saveAsAction_,     applyPatchAction_, exportPatchAction_, gotoAction_,
-                        findAction_, copyValueAction_, copyOffsetAction_};
+    documentActions_ = {
+        saveAction_,
+        saveAsAction_,
+        applyPatchAction_,
+        exportPatchAction_,
+        runInEmulatorAction_,
+        gotoAction_,
+        findAction_,
+        copyValueAction_,
+        copyOffsetAction_,
+    };
     for (QAction* a : documentActions_)
         a->setEnabled(false);
 }
@@ -171,6 +182,8 @@ void MainWindow::createMenus()
     fileMenu->addActions({openAction_, saveAction_, saveAsAction_});
     fileMenu->addSeparator();
     fileMenu->addActions({applyPatchAction_, exportPatchAction_});
+    fileMenu->addSeparator();
+    fileMenu->addAction(runInEmulatorAction_);
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction_);
 

@@ -48,6 +48,7 @@ public:
     QAction* saveAsAction() const { return saveAsAction_; }
     QAction* applyPatchAction() const { return applyPatchAction_; }
     QAction* exportPatchAction() const { return exportPatchAction_; }
+    QAction* runInEmulatorAction() const { return runInEmulatorAction_; }
     QAction* quitAction() const { return quitAction_; }
     QAction* undoAction() const { return undoAction_; }
     QAction* redoAction() const { return redoAction_; }
@@ -100,6 +101,7 @@ private:
     QAction* saveAsAction_ = nullptr;
     QAction* applyPatchAction_ = nullptr;
     QAction* exportPatchAction_ = nullptr;
+    QAction* runInEmulatorAction_ = nullptr;
     QAction* quitAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
