@@ -222,7 +222,7 @@ void TestEmulatorRun::copyThatCannotBeWritten_data()
     QTest::addColumn<QString>("reason");
 
     QTest::addRow("no temp folder") << at(QStringLiteral("no-such-folder")) << false << qt_error_string(ENOENT);
-    QTest::addRow("a folder in the copy's place") << QString() << true << QStringLiteral("Filename refers to a directory");
+    QTest::addRow("a folder in the copy's place") << QString() << true << QStringLiteral("Is a directory");
 }
 
 void TestEmulatorRun::copyThatCannotBeWritten()
