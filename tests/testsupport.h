@@ -108,7 +108,8 @@ inline QStringList pageShown(const MainWindow& w)
 inline QStringList pageExpected(const MainWindow& w, const RomDocument& document, const ColorTable& colors,
                                 std::int32_t start)
 {
-    const PageView view = buildPageView(document.bytes(), colors, w.options().hideUnlikelyValues, start);
+    const PageView view =
+        buildPageView(document.bytes(), colors, w.options().hideUnlikelyValues, start, document.header().headerLength());
     QStringList out;
     for (const OffsetLine& line : view.lines)
         out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
