@@ -138,13 +138,15 @@ inline QString enabled(const MainWindow& w)
     add("findAction", w.findAction()->isEnabled());
     add("copyValueAction", w.copyValueAction()->isEnabled());
     add("copyOffsetAction", w.copyOffsetAction()->isEnabled());
+    add("viewMenu", w.viewMenu()->menuAction()->isEnabled());
+    add("romInformationAction", w.romInformationAction()->isEnabled());
     add("pageScrollBar", w.grid()->pageScrollBar()->isEnabled());
     return on.join(QLatin1Char(' '));
 }
 
 inline const QString AllFileControls =
     QStringLiteral("grid saveButton saveAction applyPatchAction exportPatchAction editMenu gotoAction findAction "
-                   "copyValueAction copyOffsetAction pageScrollBar");
+                   "copyValueAction copyOffsetAction viewMenu romInformationAction pageScrollBar");
 
 // Everything a command could change, for the checks that a command changed nothing.
 inline QStringList snapshot(const MainWindow& w, const RomDocument& document)

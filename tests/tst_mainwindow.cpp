@@ -333,6 +333,8 @@ private slots:
             QStringLiteral("  -"),
             QStringLiteral("  &Copy Value [Ctrl+C]"),
             QStringLiteral("  Copy &Offset [Ctrl+Shift+C]"),
+            QStringLiteral("&View"),
+            QStringLiteral("  ROM &Information [Ctrl+I]"),
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
@@ -342,6 +344,8 @@ private slots:
 
         QCOMPARE(w.menuBar()->actions().last(), w.aboutAction());
         QCOMPARE(w.editMenu()->menuAction(), w.menuBar()->actions().at(1));
+        QCOMPARE(w.viewMenu()->menuAction(), w.menuBar()->actions().at(2));
+        QCOMPARE(w.viewMenu()->actions().last(), w.romInformationAction());
         const QList<QAction*> edit = w.editMenu()->actions();
         QCOMPARE(edit.size(), 8);
         QCOMPARE(edit[0], w.undoAction());

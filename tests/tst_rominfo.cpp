@@ -1,13 +1,20 @@
-// Knowing the NES ROM from the main window: go-to by CPU address selecting the
-// byte it reaches, and the header drawn as "X" while Hide unlikely values is on.
+// Knowing the NES ROM from the main window: View > ROM Information following
+// the document and the selection, go-to by CPU address selecting the byte it
+// reaches, and the header drawn as "X" while Hide unlikely values is on.
 #include "colorpickerdialog.h"
 #include "fakeprompts.h"
 #include "ines.h"
 #include "ipsbytes.h"
+#include "rominfowindow.h"
 #include "testsupport.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 
@@ -47,8 +54,34 @@ QByteArray helloRom()
     return bytes;
 }
 
+const QStringList HelloLines = {
+    QStringLiteral("Format: iNES"),
+    QStringLiteral("PRG ROM: 32 KiB at 0x00000010-0x0000800F"),
+    QStringLiteral("CHR ROM: 8 KiB at 0x00008010-0x0000A00F"),
+    QStringLiteral("Trainer: none"),
+    QStringLiteral("Mapper: 0"),
+    QStringLiteral("Mirroring: vertical"),
+    QStringLiteral("Battery: yes"),
+    QStringLiteral("Extra bytes: none"),
+    QStringLiteral("Selection: 0x00000000 in the header"),
+};
+
 struct Fixture : WindowFixture {
     Fixture() : WindowFixture(paletteFileBytes([](int k) { return 0x030201u * static_cast<std::uint32_t>(k + 1); })) {}
+
+    // Shortcuts reach a window only while it is the active one.
+    static bool activate(QWidget& window)
+    {
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
+
+    RomInfoWindow* showRomInformation()
+    {
+        window->romInformationAction()->trigger();
+        return window->romInfoWindow();
+    }
 
     // The picker, whenever it opens, takes swatch and OK.
     void pickOnOpen(int swatch, int* runs = nullptr)
@@ -68,6 +101,12 @@ struct Fixture : WindowFixture {
     {
         prompts.files.append(writeFile(QStringLiteral("patch.ips"), patch));
         window->applyPatchAction()->trigger();
+    }
+
+    // The lines the document and the selection make now, from the bytes themselves.
+    QStringList linesNow() const
+    {
+        return romInformationLines(parseInesHeader(document.bytes().span()), document.size(), selection.offset());
     }
 
     // Steps separated by ";": "set O=V" (hex, as the picker stores), "undo",
@@ -113,6 +152,177 @@ class TestRomInfo : public QObject {
     Q_OBJECT
 
 private slots:
+    // ---- the View menu ----
+
+    // View stands between Edit and Options and waits, shortcut and all, for the first file.
+    void viewMenu()
+    {
+        Fixture f;
+        MainWindow& w = f.w();
+        QStringList bar;
+        for (const QAction* top : w.menuBar()->actions())
+            bar << top->text();
+        QCOMPARE(bar, (QStringList{"&File", "&Edit", "&View", "O&ptions", "&About"}));
+        QAction* item = w.romInformationAction();
+        QCOMPARE(w.viewMenu()->actions().last(), item);
+        QCOMPARE(item->text(), QStringLiteral("ROM &Information"));
+        QCOMPARE(item->shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+I"))});
+
+        QVERIFY(Fixture::activate(w));
+        const auto shownByKey = [&] {
+            QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
+            return w.romInfoWindow() != nullptr && w.romInfoWindow()->isVisible();
+        };
+        QVERIFY(!w.viewMenu()->menuAction()->isEnabled());
+        QVERIFY(!item->isEnabled());
+        QVERIFY(!shownByKey());
+        f.run(QStringLiteral("open huge"));
+        QVERIFY(!w.viewMenu()->menuAction()->isEnabled());
+        QVERIFY(!shownByKey());
+        QCOMPARE(w.romInfoWindow(), nullptr);
+
+        f.openBytes(helloRom());
+        QVERIFY(w.viewMenu()->menuAction()->isEnabled());
+        QVERIFY(item->isEnabled());
+        QVERIFY(shownByKey());
+    }
+
+    // ---- the ROM Information window ----
+
+    // A tool window of the main window, kept once made, showing the lines and nothing else.
+    void romInformationWindow()
+    {
+        Fixture f;
+        MainWindow& w = f.w();
+        f.openBytes(helloRom());
+        RomInfoWindow* info = f.showRomInformation();
+        QVERIFY(info != nullptr);
+        QVERIFY(info->isVisible());
+        QVERIFY(info->isWindow());
+        QCOMPARE(info->parentWidget(), static_cast<QWidget*>(&w));
+        QCOMPARE(info->windowType(), Qt::Tool);
+        QVERIFY(!info->isModal());
+        QCOMPARE(info->windowTitle(), QStringLiteral("ROM Information"));
+        QCOMPARE(info->lines(), HelloLines);
+        QCOMPARE(info->linesLabel()->textFormat(), Qt::PlainText);
+        QCOMPARE(info->linesLabel()->text(), HelloLines.join(QLatin1Char('\n')));
+        QCOMPARE(info->copyButton()->text(), QStringLiteral("&Copy"));
+
+        // Closed and asked for again: the same window.
+        info->close();
+        QCOMPARE(f.showRomInformation(), info);
+        QVERIFY(info->isVisible());
+        QCOMPARE(w.findChildren<RomInfoWindow*>().size(), 1);
+    }
+
+    // Whatever changes the header, the length or the selection, the window shows
+    // the lines of the bytes as they are now, and stays open.
+    void romInformationFollows_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QStringList>("expected");  // lines the window must show among the others
+
+        const QString prg16 = QStringLiteral("PRG ROM: 16 KiB at 0x00000010-0x0000400F");
+        QTest::newRow("as opened") << "" << HelloLines;
+        QTest::newRow("an edit of byte 4")
+            << "set 4=01"
+            << QStringList{prg16, "CHR ROM: 8 KiB at 0x00004010-0x0000600F",
+                           "Extra bytes: 16 KiB at 0x00006010-0x0000A00F"};
+        QTest::newRow("the edit undone: the byte selected") << "set 4=01; undo"
+                                                            << HelloLines.mid(0, 8) + QStringList{"Selection: 0x00000004 in the header"};
+        QTest::newRow("the edit redone") << "set 4=01; undo; redo" << QStringList{prg16, "Selection: 0x00000004 in the header"};
+        QTest::newRow("a patch of byte 5")
+            << "patch 5=00"
+            << QStringList{"CHR ROM: none (CHR RAM)", "Extra bytes: 8 KiB at 0x00008010-0x0000A00F",
+                           "Selection: 0x00000005 in the header"};
+        QTest::newRow("the patch undone") << "patch 5=00; undo"
+                                          << HelloLines.mid(0, 8) + QStringList{"Selection: 0x00000005 in the header"};
+        QTest::newRow("a patch that cuts into CHR")
+            << "cut 9000"
+            << QStringList{"Format: damaged header: PRG and CHR end at 0x0000A010, past the end of the file",
+                           "Selection: 0x00008FFF"};
+        QTest::newRow("the magic patched away") << "patch 3=00" << QStringList{"Format: none", "Selection: 0x00000003"};
+        QTest::newRow("a click") << "click 20" << QStringList{"Selection: 0x00000014 in PRG ROM, CPU $8004"};
+        QTest::newRow("a go-to") << "goto $8BB3" << QStringList{"Selection: 0x00000BC3 in PRG ROM, CPU $8BB3"};
+        QTest::newRow("a go-to into CHR")
+            << "goto 8025" << QStringList{"Selection: 0x00008025 in CHR ROM, tile 0x001 byte 5"};
+        QTest::newRow("another file opened") << "open ramp" << QStringList{"Format: none", "Selection: 0x00000000"};
+        // Same header, same selection: only the open itself tells of the new length.
+        QTest::newRow("an empty file after it")
+            << "open ramp; open empty" << QStringList{"Format: none", "Selection: 0x00000000, past the end of the file"};
+        QTest::newRow("a refused file") << "click 20; open huge" << HelloLines;
+    }
+    void romInformationFollows()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QStringList, expected);
+        Fixture f;
+        f.openBytes(helloRom());
+        RomInfoWindow* info = f.showRomInformation();
+
+        f.run(steps);
+
+        QCOMPARE(info->lines(), f.linesNow());
+        QCOMPARE(info->linesLabel()->text(), f.linesNow().join(QLatin1Char('\n')));
+        for (const QString& line : expected)
+            QVERIFY2(info->lines().contains(line), qPrintable(line + QStringLiteral(" not in: ") + info->lines().join(QStringLiteral(" | "))));
+        if (expected.first().startsWith(QLatin1String("Format: none")) ||
+            expected.first().startsWith(QLatin1String("Format: damaged")))
+            QCOMPARE(info->lines().size(), 2);
+        QVERIFY(info->isVisible());
+        QCOMPARE(f.w().romInfoWindow(), info);
+    }
+
+    // The Copy button and the window's Ctrl+C put the lines on the clipboard,
+    // one a line, not the selected value the main window's Ctrl+C copies.
+    void romInformationCopy_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Copy button") << "button";
+        QTest::newRow("Ctrl+C on the window") << "key";
+        QTest::newRow("Ctrl+C with the button focused") << "key on button";
+    }
+    void romInformationCopy()
+    {
+        QFETCH(QString, how);
+        Fixture f;
+        f.openBytes(helloRom());
+        f.gotoOffset(QStringLiteral("$8BB3"));
+        // The main window shown too, so that its own Ctrl+C is in reach.
+        QVERIFY(Fixture::activate(f.w()));
+        RomInfoWindow* info = f.showRomInformation();
+        QVERIFY(Fixture::activate(*info));
+        QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
+        if (how == QLatin1String("button")) {
+            QTest::mouseClick(info->copyButton(), Qt::LeftButton);
+        } else {
+            QWidget* target = info;
+            if (how == QLatin1String("key on button")) {
+                info->copyButton()->setFocus();
+                target = info->copyButton();
+            }
+            QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
+        }
+        const QStringList expected = HelloLines.mid(0, 8) + QStringList{"Selection: 0x00000BC3 in PRG ROM, CPU $8BB3"};
+        QCOMPARE(QGuiApplication::clipboard()->text(), expected.join(QLatin1Char('\n')));
+        QVERIFY(f.prompts.messages.isEmpty());
+    }
+
+    // The main window's keys other than Ctrl+C go on working from the tool window.
+    void mainWindowKeysFromTheToolWindow()
+    {
+        Fixture f;
+        f.openBytes(helloRom());
+        QVERIFY(Fixture::activate(f.w()));
+        RomInfoWindow* info = f.showRomInformation();
+        QVERIFY(Fixture::activate(*info));
+        f.prompts.inputAnswers.append(QStringLiteral("$8BB3"));
+        QTest::keyClick(info, Qt::Key_F5);
+        QCOMPARE(f.prompts.inputPrompts, QStringList{QStringLiteral("Enter an offset in hex:|Goto")});
+        QCOMPARE(f.selection.offset(), PaletteTable);
+        QCOMPARE(info->lines().last(), QStringLiteral("Selection: 0x00000BC3 in PRG ROM, CPU $8BB3"));
+    }
+
     // ---- go-to by CPU address ----
 
     // Each go-to text against the byte it selects (shown in cell 0, the scroll
