@@ -108,7 +108,8 @@ inline QStringList pageShown(const MainWindow& w)
 inline QStringList pageExpected(const MainWindow& w, const RomDocument& document, const ColorTable& colors,
                                 std::int32_t start)
 {
-    const PageView view = buildPageView(document.bytes(), colors, w.options().hideUnlikelyValues, start);
+    const PageView view =
+        buildPageView(document.bytes(), colors, w.options().hideUnlikelyValues, start, document.header().headerLength());
     QStringList out;
     for (const OffsetLine& line : view.lines)
         out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
@@ -139,6 +140,8 @@ inline QString enabled(const MainWindow& w)
     add("findAction", w.findAction()->isEnabled());
     add("copyValueAction", w.copyValueAction()->isEnabled());
     add("copyOffsetAction", w.copyOffsetAction()->isEnabled());
+    add("viewMenu", w.viewMenu()->menuAction()->isEnabled());
+    add("romInformationAction", w.romInformationAction()->isEnabled());
     add("pageScrollBar", w.grid()->pageScrollBar()->isEnabled());
     return on.join(QLatin1Char(' '));
 }
@@ -147,7 +150,9 @@ inline const QString AllFileControls =
     QStringLiteral("grid saveButton saveAction saveAsAction applyPatchAction exportPatchAction "
                    "runInEmulatorAction "
                    "editMenu gotoAction findAction "
-                   "copyValueAction copyOffsetAction pageScrollBar");
+                   "copyValueAction copyOffsetAction "
+                   "viewMenu romInformationAction "
+                   "pageScrollBar");
 
 // Everything a command could change, for the checks that a command changed nothing.
 inline QStringList snapshot(const MainWindow& w, const RomDocument& document)

@@ -237,7 +237,7 @@ private slots:
         QTest::addColumn<QString>("rom");
         QTest::addColumn<bool>("allowX");
         QTest::addColumn<int>("cell");         // clicked first
-        QTest::addColumn<QString>("gotoText"); // then a go-to, if any
+        QTest::addColumn<QString>("gotoText"); // then a go-to, if any, or "scroll N"
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("stored");       // offset OK stores 21 at; -1: the picker stays shut
@@ -249,8 +249,10 @@ private slots:
         QTest::newRow("F2") << PickerRom << false << 4 << "" << int(Qt::Key_F2) << none << 4 << "0F";
         QTest::newRow("Enter on X, X editing disabled") << PickerRom << false << 8 << "" << int(Qt::Key_Return) << none << -1 << "";
         QTest::newRow("F2 on X, X editing allowed") << PickerRom << true << 8 << "" << int(Qt::Key_F2) << none << 8 << "X";
-        QTest::newRow("after a go-to off the selection") << PickerRom << false << 4 << "C8" << int(Qt::Key_Return) << none << -1 << "";
-        QTest::newRow("after a go-to that keeps it in view") << ramp << false << 6 << "3" << int(Qt::Key_Return) << none << 6 << "07";
+        QTest::newRow("after a go-to: the byte gone to") << PickerRom << false << 4 << "C8" << int(Qt::Key_Return) << none << 200 << "0F";
+        QTest::newRow("after a go-to within the view") << ramp << false << 6 << "3" << int(Qt::Key_Return) << none << 3 << "04";
+        QTest::newRow("after a go-to onto X, X editing disabled") << PickerRom << false << 4 << "8" << int(Qt::Key_Return) << none << -1 << "";
+        QTest::newRow("paged away from the selection") << PickerRom << false << 4 << "scroll 1" << int(Qt::Key_Return) << none << -1 << "";
     }
     void pickerFromGridKeys()
     {
@@ -268,7 +270,9 @@ private slots:
         if (allowX)
             f.allowXEditing();
         f.click(cell);
-        if (!gotoText.isEmpty())
+        if (gotoText.startsWith(QLatin1String("scroll ")))
+            f.w().grid()->pageScrollBar()->setValue(gotoText.mid(7).toInt());
+        else if (!gotoText.isEmpty())
             f.gotoOffset(gotoText);
         QString shown;
         f.act = [&](QDialog&) {

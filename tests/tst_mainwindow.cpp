@@ -336,6 +336,8 @@ private slots:
             QStringLiteral("  -"),
             QStringLiteral("  &Copy Value [Ctrl+C]"),
             QStringLiteral("  Copy &Offset [Ctrl+Shift+C]"),
+            QStringLiteral("&View"),
+            QStringLiteral("  ROM &Information [Ctrl+I]"),
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
@@ -345,6 +347,8 @@ private slots:
 
         QCOMPARE(w.menuBar()->actions().last(), w.aboutAction());
         QCOMPARE(w.editMenu()->menuAction(), w.menuBar()->actions().at(1));
+        QCOMPARE(w.viewMenu()->menuAction(), w.menuBar()->actions().at(2));
+        QCOMPARE(w.viewMenu()->actions().last(), w.romInformationAction());
         const QList<QAction*> edit = w.editMenu()->actions();
         QCOMPARE(edit.size(), 8);
         QCOMPARE(edit[0], w.undoAction());
@@ -677,8 +681,8 @@ private slots:
         QTest::newRow("paged away") << "open a.nes; click 5; scroll 1" << "";
         QTest::newRow("paged back") << "open a.nes; click 5; scroll 1; scroll 0" << "5 white";
         QTest::newRow("a find: its hit in cell 0") << "open a.nes; click 5; find 1F4" << "0 black";
-        QTest::newRow("a go-to away from the selection") << "open a.nes; click 5; goto 1F4" << "";
-        QTest::newRow("a go-to that keeps the selection in view") << "open a.nes; click 40; goto 1E" << "10 black";
+        QTest::newRow("a go-to: the byte gone to in cell 0") << "open a.nes; click 5; goto 1F4" << "0 black";
+        QTest::newRow("a go-to onto a dark byte") << "open a.nes; click 40; goto 1D" << "0 white";
         QTest::newRow("an undo: the byte it takes back") << "open a.nes; click 5; set 28=05; undo" << "40 black";
         QTest::newRow("a redo: the byte's new colour") << "open a.nes; click 5; set 28=05; undo; redo" << "40 white";
         QTest::newRow("an undo on another page") << "open a.nes; scroll 3; set 1F4=05; scroll 0; undo" << "20 black";
@@ -742,9 +746,9 @@ private slots:
         QTest::newRow("Ctrl+End") << 1000 << "" << "Ctrl+End" << 999 << 960 << 6;
         QTest::newRow("Ctrl+End, Ctrl+Home") << 1000 << "" << "Ctrl+End Ctrl+Home" << 0 << 0 << 0;
 
-        // A go-to leaves the selection where it was, maybe off the page shown.
-        QTest::newRow("go-to, Right: back to the selection's page") << 1000 << "click 7; goto 1F4" << "Right" << 8 << 0 << 0;
-        QTest::newRow("go-to, Home: rows counted from the view") << 1000 << "click 7; goto 1F4" << "Home" << 4 << 0 << 0;
+        // A go-to selects the byte it goes to, as a find does: the keys go on from there.
+        QTest::newRow("go-to, Right: on from the byte gone to") << 1000 << "click 7; goto 1F4" << "Right" << 501 << 500 << 3;
+        QTest::newRow("go-to, Up: to the page of 484") << 1000 << "click 7; goto 1F4" << "Up" << 484 << 480 << 3;
 
         // Cells past the end stand for offsets there; keys lead back into the buffer only.
         QTest::newRow("past the end, Left does nothing") << 1000 << "scroll 6; click 50" << "Left" << 1010 << 960 << 6;
@@ -823,7 +827,7 @@ private slots:
         QTest::newRow("a hidden colour number's byte") << "scroll 1; click 40" << "value" << false << "05";
         QTest::newRow("the value by its key") << "click 42" << "value" << true << "2A";
         QTest::newRow("past the end: no value") << "scroll 6; click 50" << "value" << false << "";
-        QTest::newRow("after a go-to the selection still counts") << "click 42; goto 1F4" << "value" << false << "2A";
+        QTest::newRow("after a go-to, the byte gone to") << "click 42; goto 1F4" << "value" << false << "34";
         QTest::newRow("an offset") << "scroll 5; click 0" << "offset" << false << "0x00000320";
         QTest::newRow("the offset by its key") << "scroll 5; click 0" << "offset" << true << "0x00000320";
         QTest::newRow("an offset past the end") << "scroll 6; click 50" << "offset" << false << "0x000003F2";
@@ -1232,7 +1236,6 @@ private slots:
         w.grid()->pageScrollBar()->setValue(2);
         f.click(7);
         const QStringList before = f.snap();
-        const QString selection = before.mid(0, 3).join(QLatin1Char(' '));
 
         f.gotoOffset(typed);
 
@@ -1260,8 +1263,11 @@ private slots:
             QCOMPARE(cellCaption(w, k), QStringLiteral("X"));
             QCOMPARE(cellBack(w, k), Black);
         }
-        // The selection stays where it was.
-        QCOMPARE(f.snap().mid(0, 3).join(QLatin1Char(' ')), selection);
+        // The byte gone to is selected as a click on cell 0 would select it.
+        QCOMPARE(f.selection.offset(), start);
+        QCOMPARE(w.offsetLabel()->text(), selectionText(std::uint32_t(start)));
+        QCOMPARE(w.valueLabel()->text(), QStringLiteral("0x") + cellCaption(w, 0));
+        QCOMPARE(backColorOf(*w.valueSwatch()), cellBack(w, 0));
 
         // The next drawing from the scroll bar goes back to the start of the 160-byte page.
         w.grid()->pageScrollBar()->setValue(scroll == 0 ? 1 : scroll - 1);

@@ -139,6 +139,9 @@ FileResult RomDocument::open(const QString& path, MissingFile missing)
         fileLength_ = bytes_.size();
         history_.clear();
         changes_.reset();
+        if (readHeader())
+            emit headerChanged();
+        emit opened();
     }
     return result;
 }
@@ -181,6 +184,9 @@ void RomDocument::writeByte(std::int32_t offset, std::uint8_t value, Cause cause
     changes_.aboutToWrite(offset, offset + 1);
     bytes_.setByte(offset, value);
     changes_.written(offset, offset + 1);
+    // Read before anyone hears of the change, so a view drawn from it sees the new header.
+    if (offset < InesHeaderSize && readHeader())
+        emit headerChanged();
     emit bytesChanged(offset, cause);
 }
 
@@ -213,8 +219,12 @@ void RomDocument::writePatch(const IpsChange& change, bool forward, Cause cause)
     else
         change.writeOld(bytes_.mutableSpan());
     changes_.written(first, end);
-    if (change.newLength() != change.oldLength())
+    const bool resized = change.newLength() != change.oldLength();
+    const bool newHeader = (resized || first < InesHeaderSize) && readHeader();
+    if (resized)
         emit lengthChanged(bytes_.size());
+    if (newHeader)
+        emit headerChanged();
     // Taken back, a patch that grew the ROM leaves its first new byte past the end.
     emit bytesChanged(std::max(0, std::min(first, bytes_.size() - 1)), cause);
 }
@@ -269,4 +279,13 @@ std::size_t RomDocument::historyBytes() const
         if (const HistoryStep* step = stepAt(history_, i))
             total += step->heldBytes();
     return total;
+}
+
+bool RomDocument::readHeader()
+{
+    const InesHeader header = parseInesHeader(bytes_.span());
+    if (header == header_)
+        return false;
+    header_ = header;
+    return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "changeset.h"
+#include "ines.h"
 #include "rombuffer.h"
 
 #include <QObject>
@@ -48,11 +49,15 @@ public:
     const QUndoStack& history() const { return history_; }
     // Which bytes differ from the baseline: the file as opened, or the compared original.
     const ChangeSet& changes() const { return changes_; }
+    // The file's NES header as the bytes hold it now: read again on open and
+    // whenever a write touches its 16 bytes or the length.
+    const InesHeader& header() const { return header_; }
 
     // Replaces the bytes by the file's and forgets the history; the file as
     // opened becomes the baseline again. A refused (too large) or failed load
-    // changes nothing. Emits no change signal: the caller draws the new
-    // document as a whole.
+    // changes nothing. Emits no change of bytes: the caller draws the new
+    // document as a whole; a successful open emits headerChanged when the
+    // header differs, then opened.
     [[nodiscard]] FileResult open(const QString& path, MissingFile missing = MissingFile::Create);
 
     // Writes the bytes over the file they came from; on success the history is
@@ -102,6 +107,10 @@ signals:
     void lengthChanged(std::int32_t length);
     // The baseline was replaced: which bytes count as changed may differ anywhere.
     void baselineChanged();
+    // header() is a different one: an edit, undo, redo or patch of its bytes or of the length.
+    void headerChanged();
+    // A file was opened: the bytes, the length and the header may all be new.
+    void opened();
 
 private:
     friend class ByteChange;
@@ -109,6 +118,8 @@ private:
     // The raw writes the history calls when it does, undoes or redoes a step.
     void writeByte(std::int32_t offset, std::uint8_t value, Cause cause);
     void writePatch(const IpsChange& change, bool forward, Cause cause);
+    // Reads the header again; true when it is a different one.
+    bool readHeader();
 
     // Pushes a new step (which does it) once the history has room for it.
     void record(std::unique_ptr<HistoryStep> step);
@@ -122,4 +133,5 @@ private:
     QUndoStack history_;
     ChangeSet changes_{bytes_};
     std::size_t historyBudget_ = HistoryBudget;
+    InesHeader header_;
 };

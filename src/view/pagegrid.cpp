@@ -90,7 +90,8 @@ QRect PageGrid::offsetColumnRect()
 void PageGrid::showPage(std::int32_t start)
 {
     viewStart_ = start;
-    view_ = buildPageView(document_.bytes(), colors_, options_().hideUnlikelyValues, start);
+    view_ = buildPageView(document_.bytes(), colors_, options_().hideUnlikelyValues, start,
+                          document_.header().headerLength());
     hasPage_ = true;
     offsetColumn_.clear();
     for (const OffsetLine& line : view_.lines)

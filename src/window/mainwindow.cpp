@@ -7,6 +7,7 @@
 #include "pagegrid.h"
 #include "prompts.h"
 #include "romdocument.h"
+#include "rominfowindow.h"
 #include "selection.h"
 #include "widgets.h"
 
@@ -147,6 +148,8 @@ void MainWindow::createActions()
         action(QStringLiteral("&Copy Value"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, edit, &EditCommands::copyValue);
     copyOffsetAction_ = action(QStringLiteral("Copy &Offset"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, edit,
                                &EditCommands::copyOffset);
+    romInformationAction_ = action(QStringLiteral("ROM &Information"), {QKeySequence(Qt::CTRL | Qt::Key_I)}, this,
+                                   &MainWindow::showRomInformation);
 
     disableXEditingAction_ = new QAction(QStringLiteral("&Disable editing \"X\" bytes"), this);
     disableXEditingAction_->setShortcut(Qt::Key_F7);
@@ -171,6 +174,7 @@ void MainWindow::createActions()
         findAction_,
         copyValueAction_,
         copyOffsetAction_,
+        romInformationAction_,
     };
     for (QAction* a : documentActions_)
         a->setEnabled(false);
@@ -195,6 +199,10 @@ void MainWindow::createMenus()
     editMenu_->addActions({copyValueAction_, copyOffsetAction_});
     editMenu_->menuAction()->setEnabled(false);
 
+    viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
+    viewMenu_->addAction(romInformationAction_);
+    viewMenu_->menuAction()->setEnabled(false);
+
     QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("O&ptions"));
     optionsMenu->addActions({disableXEditingAction_, hideUnlikelyValuesAction_});
 
@@ -206,6 +214,7 @@ void MainWindow::enableDocumentControls()
     for (QAction* a : documentActions_)
         a->setEnabled(true);
     editMenu_->menuAction()->setEnabled(true);
+    viewMenu_->menuAction()->setEnabled(true);
     grid_->setEnabled(true);
     saveButton_->setEnabled(true);
 }
@@ -250,6 +259,15 @@ QString MainWindow::aboutText()
 void MainWindow::showAbout()
 {
     prompts_.showMessage(aboutText(), QStringLiteral("About..."), UserPrompts::Icon::Information);
+}
+
+void MainWindow::showRomInformation()
+{
+    if (romInfoWindow_ == nullptr)
+        romInfoWindow_ = new RomInfoWindow(document_, selection_, this);
+    romInfoWindow_->show();
+    romInfoWindow_->raise();
+    romInfoWindow_->activateWindow();
 }
 
 namespace {

@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class RomDocument;
+class RomInfoWindow;
 class Selection;
 class UserPrompts;
 
@@ -43,6 +44,7 @@ public:
     QFrame* valueSwatch() const { return valueSwatch_; }
     QPushButton* saveButton() const { return saveButton_; }
     QMenu* editMenu() const { return editMenu_; }
+    QMenu* viewMenu() const { return viewMenu_; }
     QAction* openAction() const { return openAction_; }
     QAction* saveAction() const { return saveAction_; }
     QAction* saveAsAction() const { return saveAsAction_; }
@@ -56,9 +58,12 @@ public:
     QAction* findAction() const { return findAction_; }
     QAction* copyValueAction() const { return copyValueAction_; }
     QAction* copyOffsetAction() const { return copyOffsetAction_; }
+    QAction* romInformationAction() const { return romInformationAction_; }
     QAction* disableXEditingAction() const { return disableXEditingAction_; }
     QAction* hideUnlikelyValuesAction() const { return hideUnlikelyValuesAction_; }
     QAction* aboutAction() const { return aboutAction_; }
+    // Nothing until View > ROM Information first shows it; then kept.
+    RomInfoWindow* romInfoWindow() const { return romInfoWindow_; }
     // The file File > Save writes: the file of the last successful open.
     QString saveTarget() const;
 
@@ -74,6 +79,7 @@ private:
     // Shows the value and colour of the selected byte's cell on the page shown.
     void showSelectedValue();
     void showAbout();
+    void showRomInformation();
 
     void showEvent(QShowEvent* event) override;
     // One local file dropped on the window opens as File > Open would open it.
@@ -96,6 +102,7 @@ private:
     EditCommands* editCommands_ = nullptr;
 
     QMenu* editMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
     QAction* openAction_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* saveAsAction_ = nullptr;
@@ -109,9 +116,11 @@ private:
     QAction* findAction_ = nullptr;
     QAction* copyValueAction_ = nullptr;
     QAction* copyOffsetAction_ = nullptr;
+    QAction* romInformationAction_ = nullptr;
     QAction* disableXEditingAction_ = nullptr;
     QAction* hideUnlikelyValuesAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    RomInfoWindow* romInfoWindow_ = nullptr;
     // The actions a document enables, shortcuts and all: disabled until the first open.
     std::vector<QAction*> documentActions_;
 };
