@@ -479,9 +479,10 @@ private slots:
         QCOMPARE(w.saveTarget(), path);
         QCOMPARE(f.topLine(), QStringLiteral("00000000"));
         QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, 0));
-        // The value display keeps the value selected in the previous file.
-        QCOMPARE(w.valueLabel()->text(), QStringLiteral("0x3F"));
-        QCOMPARE(backColorOf(*w.valueSwatch()), paletteColor(0x3F));
+        // The value display shows the new file's byte at 0: 00, or "X" when no run of four fits.
+        const bool coloured = size >= 4;
+        QCOMPARE(w.valueLabel()->text(), coloured ? QStringLiteral("0x00") : QStringLiteral("N/A"));
+        QCOMPARE(backColorOf(*w.valueSwatch()), coloured ? paletteColor(0) : Black);
 
         // The last page is reachable and shows the last byte.
         w.grid()->pageScrollBar()->setValue(w.grid()->pageScrollBar()->maximum());
@@ -635,6 +636,7 @@ private slots:
         QFETCH(uint, swatch);
         Fixture f;
         MainWindow& w = f.w();
+        const int fourCharacters = w.valueLabel()->width();  // "0x" and two digits, before any file
         f.openBytes(bytes);
         w.grid()->pageScrollBar()->setValue(page);
         // A different selection first, so every part of the display has to change.
@@ -642,7 +644,6 @@ private slots:
             f.click(5);
             QVERIFY(w.offsetLabel()->text() != offset);
         }
-        const int fourCharacters = w.valueLabel()->width();  // "0x" and two digits
         f.click(cell);
         QCOMPARE(w.offsetLabel()->text(), offset);
         QCOMPARE(w.valueLabel()->text(), value);
@@ -948,7 +949,11 @@ private slots:
             QCOMPARE(flag(), expected);
             QCOMPARE(item->isChecked(), expected);
             QVERIFY(other());
-            QCOMPARE(w.offsetLabel()->text() + w.valueLabel()->text(), selection);
+            // The value follows the rule: the lone 3C selected shows only while nothing is hidden.
+            const QString value = !hide || !fileOpen ? selection.mid(10)
+                                  : expected         ? QStringLiteral("N/A")
+                                                     : QStringLiteral("0x3C");
+            QCOMPARE(w.offsetLabel()->text() + w.valueLabel()->text(), selection.left(10) + value);
             if (!hide) {
                 QCOMPARE(pageShown(w), before);
                 continue;

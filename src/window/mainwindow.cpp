@@ -47,7 +47,7 @@ void setCaption(QLabel& label, const QString& caption)
 
 MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& colors, UserPrompts& prompts,
                        const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), document_(document), selection_(selection), prompts_(prompts)
+    : QMainWindow(parent), document_(document), selection_(selection), colors_(colors), prompts_(prompts)
 {
     // The palette comes first, so that its message shows before the window.
     loadPaletteFile(paletteFilePath(programDir), colors, prompts);
@@ -72,9 +72,15 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(&selection_, &Selection::changed, this, &MainWindow::showSelectedOffset);
-    connect(grid_, &PageGrid::selectionChanged, this, &MainWindow::showSelectedValue);
+    // The value shown is the byte as it is now, whatever changed it or the rule that draws it.
+    connect(&selection_, &Selection::changed, this, &MainWindow::showSelectedValue);
+    connect(&document_, &RomDocument::bytesChanged, this, &MainWindow::showSelectedValue);
+    connect(&document_, &RomDocument::lengthChanged, this, &MainWindow::showSelectedValue);
+    connect(hideUnlikelyValuesAction_, &QAction::toggled, this, &MainWindow::showSelectedValue);
     connect(grid_, &PageGrid::cellActivated, editCommands_, &EditCommands::pickColor);
     connect(fileCommands_, &FileCommands::opened, this, &MainWindow::enableDocumentControls);
+    // An open replaces the bytes without a change signal; a refused one keeps them.
+    connect(fileCommands_, &FileCommands::opened, this, &MainWindow::showSelectedValue);
 }
 
 // The document outlives the window: nothing it says may reach the window once
@@ -83,6 +89,7 @@ MainWindow::~MainWindow()
 {
     disconnect(&document_, nullptr, grid_, nullptr);
     disconnect(&document_, nullptr, editCommands_, nullptr);
+    disconnect(&document_, nullptr, this, nullptr);
     disconnect(&document_.history(), nullptr, undoAction_, nullptr);
     disconnect(&document_.history(), nullptr, redoAction_, nullptr);
     disconnect(&selection_, nullptr, this, nullptr);
@@ -210,15 +217,18 @@ void MainWindow::showSelectedOffset()
     setCaption(*offsetLabel_, offsetCaption(selection_.offset()));
 }
 
+// From the bytes, not from the page shown: the selected byte may lie off it.
 void MainWindow::showSelectedValue()
 {
-    const std::int64_t k = std::int64_t{selection_.offset()} - grid_->viewStart();
-    if (k < 0 || k >= PageGrid::CellCount)
+    // Until a file is open the row keeps its first look.
+    if (document_.path().isEmpty())
         return;
-    const PageCell& cell = grid_->pageView().cells[static_cast<std::size_t>(k)];
-    if (cell.color) {
-        setBackColor(*valueSwatch_, cell.back);
-        setCaption(*valueLabel_, QStringLiteral("0x") + cell.caption);
+    const RomBuffer& bytes = document_.bytes();
+    const std::int32_t selected = selection_.offset();
+    if (showsColor(bytes, selected, options().hideUnlikelyValues)) {
+        const std::uint8_t value = bytes[selected];
+        setBackColor(*valueSwatch_, colors_[value]);
+        setCaption(*valueLabel_, QStringLiteral("0x") + padHex(hexText(std::uint32_t{value}), 2));
     } else {
         setBackColor(*valueSwatch_, Black);
         setCaption(*valueLabel_, QStringLiteral("N/A"));

@@ -69,7 +69,7 @@ private:
     // Everything that waits for the first successful open, enabled from then on.
     void enableDocumentControls();
     void showSelectedOffset();
-    // Shows the value and colour of the selected byte's cell on the page shown.
+    // Shows the selected byte as it is now, as a page would draw it.
     void showSelectedValue();
     void showAbout();
 
@@ -81,6 +81,7 @@ private:
 
     RomDocument& document_;
     Selection& selection_;
+    const ColorTable& colors_;
     UserPrompts& prompts_;
     bool centred_ = false;
 
