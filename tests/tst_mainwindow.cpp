@@ -322,6 +322,7 @@ private slots:
             QStringLiteral("  -"),
             QStringLiteral("  &Apply IPS Patch..."),
             QStringLiteral("  &Export IPS Patch..."),
+            QStringLiteral("  &Compare With Original..."),
             QStringLiteral("  -"),
             QStringLiteral("  &Quit"),
             QStringLiteral("&Edit"),
@@ -331,11 +332,15 @@ private slots:
             QStringLiteral("  &Goto [F5]"),
             QStringLiteral("  &Find [F3]"),
             QStringLiteral("  -"),
+            QStringLiteral("  Next C&hange [F9]"),
+            QStringLiteral("  Pre&vious Change [Shift+F9]"),
+            QStringLiteral("  -"),
             QStringLiteral("  &Copy Value [Ctrl+C]"),
             QStringLiteral("  Copy &Offset [Ctrl+Shift+C]"),
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
+            QStringLiteral("  &Mark changed bytes (checked)"),
             QStringLiteral("&About"),
         };
         QCOMPARE(shown, expected);
@@ -343,11 +348,12 @@ private slots:
         QCOMPARE(w.menuBar()->actions().last(), w.aboutAction());
         QCOMPARE(w.editMenu()->menuAction(), w.menuBar()->actions().at(1));
         const QList<QAction*> edit = w.editMenu()->actions();
-        QCOMPARE(edit.size(), 8);
+        QCOMPARE(edit.size(), 11);
         QCOMPARE(edit[0], w.undoAction());
         QCOMPARE(edit[1], w.redoAction());
         QCOMPARE(edit.mid(3, 2), (QList<QAction*>{w.gotoAction(), w.findAction()}));
-        QCOMPARE(edit.mid(6), (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction()}));
+        QCOMPARE(edit.mid(6, 2), (QList<QAction*>{w.nextChangeAction(), w.previousChangeAction()}));
+        QCOMPARE(edit.mid(9), (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction()}));
         // Ctrl+Y is a second Redo key; the menu shows the first.
         QCOMPARE(w.redoAction()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 
@@ -48,6 +49,8 @@ public:
     // What the page last drawn shows; all cells black and captionless before the first.
     const PageView& pageView() const { return view_; }
     bool hasPage() const { return hasPage_; }
+    // Which cells of that page carry the mark of a changed byte.
+    const std::bitset<PageCellCount>& markedCells() const { return marked_; }
     const OffsetColumn& offsetColumn() const { return offsetColumn_; }
     QScrollBar* pageScrollBar() const { return pageScrollBar_; }
     // Cell k's place in the grid's own coordinates; the cell under pos, or -1.
@@ -89,6 +92,7 @@ private:
     QScrollBar* pageScrollBar_ = nullptr;
     OffsetColumn offsetColumn_;
     PageView view_;
+    std::bitset<PageCellCount> marked_;
     bool hasPage_ = false;
     std::int32_t viewStart_ = 0;
     int framed_ = -1;

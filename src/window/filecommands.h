@@ -32,6 +32,8 @@ public slots:
     void save();
     void applyPatch();
     void exportPatch();
+    // Makes a file the user chooses the original the changes are counted from.
+    void compareWithOriginal();
 
 signals:
     // A file was opened: from now on there is a document to work on.
@@ -39,9 +41,13 @@ signals:
 
 private:
     void error(const QString& text);
+    // An original ROM read whole for a patch; false once its failure is told.
+    bool readOriginal(const QString& path, ByteVector& original);
 
     RomDocument& document_;
     Selection& selection_;
     PageGrid& grid_;
     UserPrompts& prompts_;
+    // The file Compare made the baseline; it counts while the document has a compared original.
+    QString comparedPath_;
 };

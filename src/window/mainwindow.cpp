@@ -132,6 +132,8 @@ void MainWindow::createActions()
     saveAction_ = action(QStringLiteral("&Save..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, file, &FileCommands::save);
     applyPatchAction_ = action(QStringLiteral("&Apply IPS Patch..."), {}, file, &FileCommands::applyPatch);
     exportPatchAction_ = action(QStringLiteral("&Export IPS Patch..."), {}, file, &FileCommands::exportPatch);
+    compareAction_ =
+        action(QStringLiteral("&Compare With Original..."), {}, file, &FileCommands::compareWithOriginal);
     // No key for Quit: it asks nothing, so it must not be one stray key away.
     quitAction_ = action(QStringLiteral("&Quit"), {}, this, &QWidget::close);
 
@@ -146,6 +148,10 @@ void MainWindow::createActions()
                          edit, &EditCommands::gotoOffset);
     findAction_ = action(QStringLiteral("&Find"), {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}, edit,
                          &EditCommands::find);
+    nextChangeAction_ =
+        action(QStringLiteral("Next C&hange"), {QKeySequence(Qt::Key_F9)}, edit, &EditCommands::nextChange);
+    previousChangeAction_ = action(QStringLiteral("Pre&vious Change"), {QKeySequence(Qt::SHIFT | Qt::Key_F9)}, edit,
+                                   &EditCommands::previousChange);
     copyValueAction_ =
         action(QStringLiteral("&Copy Value"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, edit, &EditCommands::copyValue);
     copyOffsetAction_ = action(QStringLiteral("Copy &Offset"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, edit,
@@ -160,12 +166,16 @@ void MainWindow::createActions()
     hideUnlikelyValuesAction_->setCheckable(true);
     hideUnlikelyValuesAction_->setChecked(true);
     connect(hideUnlikelyValuesAction_, &QAction::triggered, grid_, &PageGrid::showScrollPage);
+    markChangedBytesAction_ = new QAction(QStringLiteral("&Mark changed bytes"), this);
+    markChangedBytesAction_->setCheckable(true);
+    markChangedBytesAction_->setChecked(true);
+    connect(markChangedBytesAction_, &QAction::triggered, grid_, &PageGrid::showScrollPage);
 
     aboutAction_ = action(QStringLiteral("&About"), {}, this, &MainWindow::showAbout);
 
     // A disabled menu does not disable its actions' shortcuts: each action waits itself.
-    documentActions_ = {saveAction_, applyPatchAction_, exportPatchAction_, gotoAction_,
-                        findAction_, copyValueAction_,  copyOffsetAction_};
+    documentActions_ = {saveAction_, applyPatchAction_, exportPatchAction_, compareAction_, gotoAction_, findAction_,
+                        nextChangeAction_, previousChangeAction_, copyValueAction_, copyOffsetAction_};
     for (QAction* a : documentActions_)
         a->setEnabled(false);
 }
@@ -175,7 +185,7 @@ void MainWindow::createMenus()
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu->addActions({openAction_, saveAction_});
     fileMenu->addSeparator();
-    fileMenu->addActions({applyPatchAction_, exportPatchAction_});
+    fileMenu->addActions({applyPatchAction_, exportPatchAction_, compareAction_});
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction_);
 
@@ -184,11 +194,13 @@ void MainWindow::createMenus()
     editMenu_->addSeparator();
     editMenu_->addActions({gotoAction_, findAction_});
     editMenu_->addSeparator();
+    editMenu_->addActions({nextChangeAction_, previousChangeAction_});
+    editMenu_->addSeparator();
     editMenu_->addActions({copyValueAction_, copyOffsetAction_});
     editMenu_->menuAction()->setEnabled(false);
 
     QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("O&ptions"));
-    optionsMenu->addActions({disableXEditingAction_, hideUnlikelyValuesAction_});
+    optionsMenu->addActions({disableXEditingAction_, hideUnlikelyValuesAction_, markChangedBytesAction_});
 
     menuBar()->addAction(aboutAction_);
 }
@@ -204,7 +216,8 @@ void MainWindow::enableDocumentControls()
 
 GridOptions MainWindow::options() const
 {
-    return {hideUnlikelyValuesAction_->isChecked(), disableXEditingAction_->isChecked()};
+    return {hideUnlikelyValuesAction_->isChecked(), disableXEditingAction_->isChecked(),
+            markChangedBytesAction_->isChecked()};
 }
 
 QString MainWindow::saveTarget() const

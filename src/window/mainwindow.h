@@ -47,15 +47,19 @@ public:
     QAction* saveAction() const { return saveAction_; }
     QAction* applyPatchAction() const { return applyPatchAction_; }
     QAction* exportPatchAction() const { return exportPatchAction_; }
+    QAction* compareAction() const { return compareAction_; }
     QAction* quitAction() const { return quitAction_; }
     QAction* undoAction() const { return undoAction_; }
     QAction* redoAction() const { return redoAction_; }
     QAction* gotoAction() const { return gotoAction_; }
     QAction* findAction() const { return findAction_; }
+    QAction* nextChangeAction() const { return nextChangeAction_; }
+    QAction* previousChangeAction() const { return previousChangeAction_; }
     QAction* copyValueAction() const { return copyValueAction_; }
     QAction* copyOffsetAction() const { return copyOffsetAction_; }
     QAction* disableXEditingAction() const { return disableXEditingAction_; }
     QAction* hideUnlikelyValuesAction() const { return hideUnlikelyValuesAction_; }
+    QAction* markChangedBytesAction() const { return markChangedBytesAction_; }
     QAction* aboutAction() const { return aboutAction_; }
     // The file File > Save writes: the file of the last successful open.
     QString saveTarget() const;
@@ -99,15 +103,19 @@ private:
     QAction* saveAction_ = nullptr;
     QAction* applyPatchAction_ = nullptr;
     QAction* exportPatchAction_ = nullptr;
+    QAction* compareAction_ = nullptr;
     QAction* quitAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QAction* gotoAction_ = nullptr;
     QAction* findAction_ = nullptr;
+    QAction* nextChangeAction_ = nullptr;
+    QAction* previousChangeAction_ = nullptr;
     QAction* copyValueAction_ = nullptr;
     QAction* copyOffsetAction_ = nullptr;
     QAction* disableXEditingAction_ = nullptr;
     QAction* hideUnlikelyValuesAction_ = nullptr;
+    QAction* markChangedBytesAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     // The actions a document enables, shortcuts and all: disabled until the first open.
     std::vector<QAction*> documentActions_;
