@@ -181,17 +181,24 @@ void PageGrid::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-const QPixmap& PageGrid::cellImage(const PageCell& cell)
+const QPixmap& PageGrid::cellImage(const PageCell& cell, bool marked)
 {
-    QPixmap& image = cellImages_[cell.color ? cell.value : XImage];
-    if (image.isNull()) {
-        image = QPixmap(CellSize, CellSize);
-        image.fill(toQColor(cell.back));
+    const auto look = static_cast<std::size_t>(cell.color ? cell.value : XImage);
+    QPixmap& image = cellImages_[marked ? LookCount + look : look];
+    if (!image.isNull())
+        return image;
+    if (marked) {
+        image = cellImage(cell, false).copy();
         QPainter painter(&image);
-        painter.setFont(cellFont_);
-        painter.setPen(toQColor(cell.fore));
-        painter.drawText(QRect(0, 0, CellSize, CellSize), Qt::AlignCenter, cell.caption);
+        paintChangeMark(painter, image.rect(), toQColor(frameColorFor(cell.back)));
+        return image;
     }
+    image = QPixmap(CellSize, CellSize);
+    image.fill(toQColor(cell.back));
+    QPainter painter(&image);
+    painter.setFont(cellFont_);
+    painter.setPen(toQColor(cell.fore));
+    painter.drawText(QRect(0, 0, CellSize, CellSize), Qt::AlignCenter, cell.caption);
     return image;
 }
 
@@ -214,10 +221,8 @@ void PageGrid::paintEvent(QPaintEvent* event)
         const QRect r = cellRect(k);
         if (!dirty.intersects(r))
             continue;
-        const PageCell& cell = view_.cells[static_cast<std::size_t>(k)];
-        painter.drawPixmap(r.topLeft(), cellImage(cell));
-        if (marked_[static_cast<std::size_t>(k)])
-            paintChangeMark(painter, r, toQColor(frameColorFor(cell.back)));
+        const auto cell = static_cast<std::size_t>(k);
+        painter.drawPixmap(r.topLeft(), cellImage(view_.cells[cell], marked_[cell]));
     }
     if (framed_ >= 0)
         paintSelectionFrame(painter, cellRect(framed_), frameColorFor(view_.cells[static_cast<std::size_t>(framed_)].back));

@@ -82,7 +82,7 @@ private:
     // The cell the selection frame stands on, or -1 when it is not on the page shown.
     int framedCell() const;
     void updateCell(int index);
-    const QPixmap& cellImage(const PageCell& cell);
+    const QPixmap& cellImage(const PageCell& cell, bool marked);
 
     const RomDocument& document_;
     Selection& selection_;
@@ -99,7 +99,9 @@ private:
     // The cell of the last left press, for clicks and double-clicks.
     int pressedCell_ = -1;
     int lastPressedCell_ = -1;
-    // Every cell of one look is the same picture: colour numbers 0..63, then "X".
-    std::array<QPixmap, 65> cellImages_;
+    // Every cell of one look is the same picture: colour numbers 0..63, then "X";
+    // then the same looks with the mark of a changed byte.
+    static constexpr std::size_t LookCount = 65;
+    std::array<QPixmap, 2 * LookCount> cellImages_;
     QFont cellFont_;
 };
