@@ -1,8 +1,9 @@
 // Speed of the work a user waits on, beside plain baselines where there is one:
 // loading a file of the largest size, building and drawing a page, moving the
 // selection by a key, the run rule and the four-byte search over a whole buffer,
-// making and applying IPS patches. All on one 5,242,720-byte image whose content
-// looks like a ROM: code-like bytes with palettes of four among them.
+// making and applying IPS patches, drawing a page with every cell marked as
+// changed. All on one 5,242,720-byte image whose content looks like a ROM:
+// code-like bytes with palettes of four among them.
 #include "runsearch.h"
 #include "colortable.h"
 #include "mainwindow.h"
@@ -371,6 +372,29 @@ void renderPageBench(benchmark::State& state, MainWindow* window, Paint paint, b
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same with a mark on every cell: the document is compared with an original
+// that differs in every byte. Run last, since the marks stay.
+void renderMarkedPageBench(benchmark::State& state, MainWindow* window, RomDocument* document,
+                           const std::vector<std::uint8_t>* image)
+{
+    if (window == nullptr) {
+        state.SkipWithError("the main window did not open the image");
+        return;
+    }
+    if (!document->hasComparedOriginal()) {
+        ByteVector flipped(image->begin(), image->end());
+        for (std::uint8_t& b : flipped)
+            b ^= 0x80;
+        document->compareWith(std::move(flipped));
+        QApplication::processEvents();
+    }
+    if (document->changes().changedCells(0).count() != PageSize) {
+        state.SkipWithError("not every cell is marked");
+        return;
+    }
+    renderPageBench(state, window, Paint::Events, true);
+}
+
 // A held-down Right arrow on the grid: each press moves the selection by one
 // and draws, a new page every 160th; the end of the image goes back to its start.
 void gridKeyBench(benchmark::State& state, MainWindow* window)
@@ -519,6 +543,8 @@ int main(int argc, char* argv[])
     benchmark::RegisterBenchmark("renderPage/repaint", renderPageBench, shown, Paint::Repaint, true)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("renderPage/grab", renderPageBench, shown, Paint::Grab, true)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("GridKey/Right_processEvents", gridKeyBench, shown)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("renderPage/processEvents_all_marked", renderMarkedPageBench, shown, &document, &f.image)
+        ->Unit(kMicrosecond);
 
     if (csv) {
         WholeCsvReporter report;

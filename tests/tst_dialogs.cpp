@@ -543,12 +543,9 @@ private slots:
             f.gotoOffset(gotoText);
         if (allowX)
             f.allowXEditing();
-        QString selected, valueLabel;
-        std::uint32_t valueSwatch = 0;
+        QString selected;
         f.pick(cell, [&](ColorPickerDialog& p) {
             selected = f.w().offsetLabel()->text();
-            valueLabel = f.w().valueLabel()->text();
-            valueSwatch = backColorOf(*f.w().valueSwatch());
             for (int n : swatches)
                 QTest::mouseClick(p.swatch(n), Qt::LeftButton);
             leave(p, p.okButton(), p.cancelButton(), how);
@@ -564,10 +561,10 @@ private slots:
         const int edited = offset - static_cast<int>(firstTag.toUInt(nullptr, 16));
         QCOMPARE(cellCaption(f.w(), edited), padHex(hexText(static_cast<std::uint32_t>(value)), 2));
         QCOMPARE(cellBack(f.w(), edited), colour(value));
-        // The status row goes on showing the selection from before the edit.
+        // The status row keeps the selection and shows the byte's new value.
         QCOMPARE(f.w().offsetLabel()->text(), selected);
-        QCOMPARE(f.w().valueLabel()->text(), valueLabel);
-        QCOMPARE(backColorOf(*f.w().valueSwatch()), valueSwatch);
+        QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x") + padHex(hexText(static_cast<std::uint32_t>(value)), 2));
+        QCOMPARE(backColorOf(*f.w().valueSwatch()), colour(value));
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -593,7 +590,8 @@ private slots:
         QCOMPARE(f.w().grid()->offsetColumn().lines().front().text, QStringLiteral("000001E0"));
         QCOMPARE(cellCaption(f.w(), 20), QStringLiteral("3B"));
         QCOMPARE(f.w().offsetLabel()->text(), QStringLiteral("0x000001F4"));
-        QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x3C"));
+        QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x3B"));
+        QCOMPARE(backColorOf(*f.w().valueSwatch()), colour(0x3B));
     }
 
     void pickerWritesNothing_data()

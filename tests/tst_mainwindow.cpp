@@ -323,6 +323,7 @@ private slots:
             QStringLiteral("  -"),
             QStringLiteral("  &Apply IPS Patch..."),
             QStringLiteral("  &Export IPS Patch..."),
+            QStringLiteral("  &Compare With Original..."),
             QStringLiteral("  -"),
             QStringLiteral("  &Run in Emulator [Ctrl+R]"),
             QStringLiteral("  -"),
@@ -334,6 +335,9 @@ private slots:
             QStringLiteral("  &Goto [F5]"),
             QStringLiteral("  &Find [F3]"),
             QStringLiteral("  -"),
+            QStringLiteral("  Next C&hange [F9]"),
+            QStringLiteral("  Pre&vious Change [Shift+F9]"),
+            QStringLiteral("  -"),
             QStringLiteral("  &Copy Value [Ctrl+C]"),
             QStringLiteral("  Copy &Offset [Ctrl+Shift+C]"),
             QStringLiteral("&View"),
@@ -341,6 +345,7 @@ private slots:
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
+            QStringLiteral("  &Mark changed bytes (checked)"),
             QStringLiteral("&About"),
         };
         QCOMPARE(shown, expected);
@@ -350,11 +355,12 @@ private slots:
         QCOMPARE(w.viewMenu()->menuAction(), w.menuBar()->actions().at(2));
         QCOMPARE(w.viewMenu()->actions().last(), w.romInformationAction());
         const QList<QAction*> edit = w.editMenu()->actions();
-        QCOMPARE(edit.size(), 8);
+        QCOMPARE(edit.size(), 11);
         QCOMPARE(edit[0], w.undoAction());
         QCOMPARE(edit[1], w.redoAction());
         QCOMPARE(edit.mid(3, 2), (QList<QAction*>{w.gotoAction(), w.findAction()}));
-        QCOMPARE(edit.mid(6), (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction()}));
+        QCOMPARE(edit.mid(6, 2), (QList<QAction*>{w.nextChangeAction(), w.previousChangeAction()}));
+        QCOMPARE(edit.mid(9), (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction()}));
         // Ctrl+Y is a second Redo key; the menu shows the first.
         QCOMPARE(w.redoAction()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
@@ -486,9 +492,10 @@ private slots:
         QCOMPARE(w.saveTarget(), path);
         QCOMPARE(f.topLine(), QStringLiteral("00000000"));
         QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, 0));
-        // The value display keeps the value selected in the previous file.
-        QCOMPARE(w.valueLabel()->text(), QStringLiteral("0x3F"));
-        QCOMPARE(backColorOf(*w.valueSwatch()), paletteColor(0x3F));
+        // The value display shows the new file's byte at 0: 00, or "X" when no run of four fits.
+        const bool coloured = size >= 4;
+        QCOMPARE(w.valueLabel()->text(), coloured ? QStringLiteral("0x00") : QStringLiteral("N/A"));
+        QCOMPARE(backColorOf(*w.valueSwatch()), coloured ? paletteColor(0) : Black);
 
         // The last page is reachable and shows the last byte.
         w.grid()->pageScrollBar()->setValue(w.grid()->pageScrollBar()->maximum());
@@ -642,6 +649,7 @@ private slots:
         QFETCH(uint, swatch);
         Fixture f;
         MainWindow& w = f.w();
+        const int fourCharacters = w.valueLabel()->width();  // "0x" and two digits, before any file
         f.openBytes(bytes);
         w.grid()->pageScrollBar()->setValue(page);
         // A different selection first, so every part of the display has to change.
@@ -649,7 +657,6 @@ private slots:
             f.click(5);
             QVERIFY(w.offsetLabel()->text() != offset);
         }
-        const int fourCharacters = w.valueLabel()->width();  // "0x" and two digits
         f.click(cell);
         QCOMPARE(w.offsetLabel()->text(), offset);
         QCOMPARE(w.valueLabel()->text(), value);
@@ -955,7 +962,11 @@ private slots:
             QCOMPARE(flag(), expected);
             QCOMPARE(item->isChecked(), expected);
             QVERIFY(other());
-            QCOMPARE(w.offsetLabel()->text() + w.valueLabel()->text(), selection);
+            // The value follows the rule: the lone 3C selected shows only while nothing is hidden.
+            const QString value = !hide || !fileOpen ? selection.mid(10)
+                                  : expected         ? QStringLiteral("N/A")
+                                                     : QStringLiteral("0x3C");
+            QCOMPARE(w.offsetLabel()->text() + w.valueLabel()->text(), selection.left(10) + value);
             if (!hide) {
                 QCOMPARE(pageShown(w), before);
                 continue;

@@ -1,11 +1,12 @@
-// File > Apply IPS Patch and File > Export IPS Patch, driven through the
-// prompts fake, and Save after a patch.
+// File > Apply IPS Patch and File > Export IPS Patch, also after Compare With
+// Original, driven through the prompts fake, and Save after a patch.
 #include "fakeprompts.h"
 #include "faults.h"
 #include "ipsbytes.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -350,6 +351,100 @@ private slots:
         QCOMPARE(readFile(rom), romBefore);
         if (from)
             QCOMPARE(readFile(*from), originalBefore);
+    }
+
+    // With a compared original the export makes its patch against it without
+    // asking for one: the same patch as an export choosing that original.
+    void exportAfterCompare_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("edits");  // "OFFSET=VALUE ..." (hex), made before both exports
+        const QByteArray rom = ramp(2000);
+        QTest::newRow("an original that differs") << QByteArray(rom).replace(5, 2, "\x21\x22") << "";
+        QTest::newRow("edits besides") << QByteArray(rom).replace(5, 2, "\x21\x22") << "6=30 3E8=31";
+        QTest::newRow("a longer original") << rom + QByteArray(300, '\x0F') << "10=20";
+        QTest::newRow("a shorter original") << rom.left(1500) << "";
+    }
+    void exportAfterCompare()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QString, edits);
+        Fixture f;
+        f.openBytes(ramp(2000), QStringLiteral("hack.nes"));
+        for (const QString& edit : edits.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            QVERIFY(f.document.setByte(edit.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
+                                       std::uint8_t(edit.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
+        const QString originalPath = f.writeFile(QStringLiteral("game.nes"), original);
+        const QString chosen = f.pathOf(QStringLiteral("chosen.ips"));
+        f.exportPatch(originalPath, chosen);
+        const QList<Message> told = f.prompts.messages;
+
+        f.prompts.files.append(originalPath);
+        f.w().compareAction()->trigger();
+        f.prompts.fileDialogs.clear();
+        f.prompts.messages.clear();
+        const QString compared = f.pathOf(QStringLiteral("compared.ips"));
+        f.prompts.files.append(compared);
+        f.w().exportPatchAction()->trigger();
+
+        QCOMPARE(f.prompts.fileDialogs,
+                 QStringList{QStringLiteral("Export IPS Patch|IPS patches (*.ips)|") + f.pathOf(QStringLiteral("game.ips"))});
+        QCOMPARE(f.prompts.messages, told);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(readFile(compared), readFile(chosen));
+        const Decoded decoded = applyLikeAPatcher(toVector(readFile(compared)), toVector(original));
+        QVERIFY(decoded.ok);
+        QCOMPARE(toArray(decoded.result), f.buffer());
+    }
+
+    // Nothing differs from the compared original; another open forgets it, and the export asks again.
+    void exportAfterCompareAndOpen()
+    {
+        Fixture f;
+        const QString rom = f.openBytes(ramp(2000));
+        f.prompts.files.append(rom);
+        f.w().compareAction()->trigger();
+        f.prompts.fileDialogs.clear();
+        f.w().exportPatchAction()->trigger();
+        QVERIFY(f.prompts.fileDialogs.isEmpty());
+        QCOMPARE(f.prompts.messages,
+                 QList<Message>{exportNote(QStringLiteral("The ROM is the same as the original; no patch was written."))});
+
+        f.openBytes(ramp(1000), QStringLiteral("other.nes"));
+        f.prompts.fileDialogs.clear();
+        f.w().exportPatchAction()->trigger();
+        QCOMPARE(f.prompts.fileDialogs, QStringList{OriginalDialog});
+    }
+
+    // The proposed patch is named after the original, in the open ROM's folder.
+    void exportProposedName_data()
+    {
+        QTest::addColumn<QString>("original");  // inside the test folder
+        QTest::addColumn<bool>("compared");     // made the baseline first, not chosen at the export
+        QTest::addColumn<QString>("proposed");  // in the open ROM's folder
+        QTest::newRow("chosen, in another folder") << "orig/Game (U).nes" << false << "Game (U).ips";
+        QTest::newRow("compared, in another folder") << "orig/Game (U).nes" << true << "Game (U).ips";
+        QTest::newRow("dots in the name") << "orig/game.v1.1.nes" << false << "game.v1.1.ips";
+        QTest::newRow("no extension") << "orig/game" << true << "game.ips";
+    }
+    void exportProposedName()
+    {
+        QFETCH(QString, original);
+        QFETCH(bool, compared);
+        QFETCH(QString, proposed);
+        Fixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("orig")) && QDir(f.dir.path()).mkpath(QStringLiteral("roms")));
+        const QString originalPath = f.writeFile(original, ramp(2000));
+        f.openBytes(ramp(2000), QStringLiteral("roms/hack.nes"));
+        QVERIFY(f.document.setByte(5, 0x21));
+        f.prompts.files.append(originalPath);  // to Compare, or else to the export's question
+        if (compared)
+            f.w().compareAction()->trigger();
+        f.prompts.fileDialogs.clear();
+        f.w().exportPatchAction()->trigger();  // the save dialog cancelled
+        QCOMPARE(f.prompts.fileDialogs.last(),
+                 QStringLiteral("Export IPS Patch|IPS patches (*.ips)|") + f.pathOf(QStringLiteral("roms/") + proposed));
+        QVERIFY(f.prompts.messages.isEmpty());
     }
 
     // An original of 16 MiB can still be patched to: its patch only cuts.

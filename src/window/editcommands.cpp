@@ -112,3 +112,24 @@ void EditCommands::copyOffset()
 {
     QGuiApplication::clipboard()->setText(offsetCaption(selection_.offset()));
 }
+
+void EditCommands::nextChange()
+{
+    showChange(document_.changes().nextChange(selection_.offset()), QStringLiteral("Next Change"));
+}
+
+void EditCommands::previousChange()
+{
+    showChange(document_.changes().previousChange(selection_.offset()), QStringLiteral("Previous Change"));
+}
+
+// Moves to the byte as an undo does.
+void EditCommands::showChange(std::optional<std::int32_t> offset, const QString& title)
+{
+    if (!offset) {
+        prompts_.showMessage(QStringLiteral("No more changes."), title, UserPrompts::Icon::Information);
+        return;
+    }
+    grid_.showOffset(*offset, PageGrid::PageStart::PageOfOffset);
+    grid_.selectOffset(*offset);
+}

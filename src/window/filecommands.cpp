@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <span>
+
 namespace {
 
 // A patch for the largest ROM takes a few MiB; a file many times larger is no
@@ -115,33 +117,58 @@ void FileCommands::applyPatch()
     grid_.selectOffset(result.first);
 }
 
+bool FileCommands::readOriginal(const QString& path, ByteVector& original)
+{
+    const FileResult read = readWholeFile(path, static_cast<std::int64_t>(IpsAddressLimit), original);
+    if (read.status == FileResult::Status::TooLarge)
+        error(QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."));
+    else if (!read.ok())
+        error(QStringLiteral("The original ROM could not be read: ") + read.error);
+    return read.ok();
+}
+
+void FileCommands::compareWithOriginal()
+{
+    const std::optional<QString> path = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
+    if (!path)
+        return;
+    ByteVector original;
+    if (!readOriginal(*path, original))
+        return;
+    comparedPath_ = *path;
+    document_.compareWith(std::move(original));
+}
+
 void FileCommands::exportPatch()
 {
-    const std::optional<QString> originalPath = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
-    if (!originalPath)
-        return;
+    // The original compared with is the one the patch is made against; otherwise the user names one.
+    ByteVector read;
+    std::span<const std::uint8_t> original = document_.comparedOriginal();
+    QString originalPath = comparedPath_;
+    if (!document_.hasComparedOriginal()) {
+        const std::optional<QString> chosen = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
+        if (!chosen || !readOriginal(*chosen, read))
+            return;
+        original = read;
+        originalPath = *chosen;
+    }
     const auto tell = [this](const QString& text) {
         prompts_.showMessage(text, QStringLiteral("Export IPS Patch"), UserPrompts::Icon::Information);
     };
-    ByteVector original;
-    const FileResult read = readWholeFile(*originalPath, static_cast<std::int64_t>(IpsAddressLimit), original);
-    if (read.status == FileResult::Status::TooLarge)
-        return error(QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."));
-    if (!read.ok())
-        return error(QStringLiteral("The original ROM could not be read: ") + read.error);
 
     // The buffer as it is now, unsaved edits included.
     const MadeIpsPatch made = makeIpsPatch(original, document_.bytes().span());
     if (made.status == MadeIpsPatch::Status::Same)
         return tell(QStringLiteral("The ROM is the same as the original; no patch was written."));
 
-    const QFileInfo rom(document_.path());
-    const std::optional<QString> target = prompts_.chooseFileToWrite(
-        QStringLiteral("Export IPS Patch"), {IpsFilter}, rom.dir().filePath(rom.completeBaseName() + QStringLiteral(".ips")));
+    // Named after the ROM it patches, as emulators look for it, beside the ROM open.
+    const QString proposed = QFileInfo(document_.path()).dir().filePath(QFileInfo(originalPath).completeBaseName() +
+                                                                       QStringLiteral(".ips"));
+    const std::optional<QString> target = prompts_.chooseFileToWrite(QStringLiteral("Export IPS Patch"), {IpsFilter}, proposed);
     if (!target)
         return;
     // Nothing else holds the ROM's or the original's bytes on disk.
-    if (sameFile(*target, document_.path()) || sameFile(*target, *originalPath))
+    if (sameFile(*target, document_.path()) || sameFile(*target, originalPath))
         return error(PatchOverRomMessage);
     // All or nothing: a failed write leaves whatever file was there before.
     const FileResult written = writeWholeFile(*target, made.bytes);

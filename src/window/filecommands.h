@@ -37,6 +37,8 @@ public slots:
     void applyPatch();
     void exportPatch();
     void runInEmulator();
+    // Makes a file the user chooses the original the changes are counted from.
+    void compareWithOriginal();
 
 signals:
     // A file was opened: from now on there is a document to work on.
@@ -44,6 +46,8 @@ signals:
 
 private:
     void error(const QString& text);
+    // An original ROM read whole for a patch; false once its failure is told.
+    bool readOriginal(const QString& path, ByteVector& original);
 
     RomDocument& document_;
     Selection& selection_;
@@ -51,4 +55,6 @@ private:
     UserPrompts& prompts_;
     // One private folder for the whole session; its copies go with this object, at exit.
     EmulatorRuns emulatorRuns_;
+    // The file Compare made the baseline; it counts while the document has a compared original.
+    QString comparedPath_;
 };

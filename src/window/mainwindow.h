@@ -51,16 +51,20 @@ public:
     QAction* applyPatchAction() const { return applyPatchAction_; }
     QAction* exportPatchAction() const { return exportPatchAction_; }
     QAction* runInEmulatorAction() const { return runInEmulatorAction_; }
+    QAction* compareAction() const { return compareAction_; }
     QAction* quitAction() const { return quitAction_; }
     QAction* undoAction() const { return undoAction_; }
     QAction* redoAction() const { return redoAction_; }
     QAction* gotoAction() const { return gotoAction_; }
     QAction* findAction() const { return findAction_; }
+    QAction* nextChangeAction() const { return nextChangeAction_; }
+    QAction* previousChangeAction() const { return previousChangeAction_; }
     QAction* copyValueAction() const { return copyValueAction_; }
     QAction* copyOffsetAction() const { return copyOffsetAction_; }
     QAction* romInformationAction() const { return romInformationAction_; }
     QAction* disableXEditingAction() const { return disableXEditingAction_; }
     QAction* hideUnlikelyValuesAction() const { return hideUnlikelyValuesAction_; }
+    QAction* markChangedBytesAction() const { return markChangedBytesAction_; }
     QAction* aboutAction() const { return aboutAction_; }
     // Nothing until View > ROM Information first shows it; then kept.
     RomInfoWindow* romInfoWindow() const { return romInfoWindow_; }
@@ -76,7 +80,7 @@ private:
     // Everything that waits for the first successful open, enabled from then on.
     void enableDocumentControls();
     void showSelectedOffset();
-    // Shows the value and colour of the selected byte's cell on the page shown.
+    // Shows the selected byte as it is now, as a page would draw it.
     void showSelectedValue();
     void showAbout();
     void showRomInformation();
@@ -89,6 +93,7 @@ private:
 
     RomDocument& document_;
     Selection& selection_;
+    const ColorTable& colors_;
     UserPrompts& prompts_;
     bool centred_ = false;
 
@@ -109,16 +114,20 @@ private:
     QAction* applyPatchAction_ = nullptr;
     QAction* exportPatchAction_ = nullptr;
     QAction* runInEmulatorAction_ = nullptr;
+    QAction* compareAction_ = nullptr;
     QAction* quitAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QAction* gotoAction_ = nullptr;
     QAction* findAction_ = nullptr;
+    QAction* nextChangeAction_ = nullptr;
+    QAction* previousChangeAction_ = nullptr;
     QAction* copyValueAction_ = nullptr;
     QAction* copyOffsetAction_ = nullptr;
     QAction* romInformationAction_ = nullptr;
     QAction* disableXEditingAction_ = nullptr;
     QAction* hideUnlikelyValuesAction_ = nullptr;
+    QAction* markChangedBytesAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     RomInfoWindow* romInfoWindow_ = nullptr;
     // The actions a document enables, shortcuts and all: disabled until the first open.
