@@ -75,6 +75,7 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     connect(grid_, &PageGrid::selectionChanged, this, &MainWindow::showSelectedValue);
     connect(grid_, &PageGrid::cellActivated, editCommands_, &EditCommands::pickColor);
     connect(fileCommands_, &FileCommands::opened, this, &MainWindow::enableDocumentControls);
+    connect(fileCommands_, &FileCommands::opened, editCommands_, &EditCommands::clearFoundHits);
 }
 
 // The document outlives the window: nothing it says may reach the window once
@@ -139,6 +140,11 @@ void MainWindow::createActions()
                          edit, &EditCommands::gotoOffset);
     findAction_ = action(QStringLiteral("&Find"), {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}, edit,
                          &EditCommands::find);
+    findNextAction_ = action(QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F4)}, edit, &EditCommands::findNext);
+    findPreviousAction_ = action(QStringLiteral("Find &Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F4)}, edit,
+                                 &EditCommands::findPrevious);
+    findAllAction_ = action(QStringLiteral("Find &All..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, edit,
+                            &EditCommands::findAll);
     copyValueAction_ =
         action(QStringLiteral("&Copy Value"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, edit, &EditCommands::copyValue);
     copyOffsetAction_ = action(QStringLiteral("Copy &Offset"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, edit,
@@ -159,6 +165,7 @@ void MainWindow::createActions()
     // A disabled menu does not disable its actions' shortcuts: each action waits itself.
     documentActions_ = {saveAction_, applyPatchAction_, exportPatchAction_, gotoAction_,
                         findAction_, copyValueAction_,  copyOffsetAction_};
+    documentActions_.insert(documentActions_.end(), {findNextAction_, findPreviousAction_, findAllAction_});
     for (QAction* a : documentActions_)
         a->setEnabled(false);
 }
@@ -175,7 +182,7 @@ void MainWindow::createMenus()
     editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
     editMenu_->addActions({undoAction_, redoAction_});
     editMenu_->addSeparator();
-    editMenu_->addActions({gotoAction_, findAction_});
+    editMenu_->addActions({gotoAction_, findAction_, findNextAction_, findPreviousAction_, findAllAction_});
     editMenu_->addSeparator();
     editMenu_->addActions({copyValueAction_, copyOffsetAction_});
     editMenu_->menuAction()->setEnabled(false);

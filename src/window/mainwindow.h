@@ -52,6 +52,9 @@ public:
     QAction* redoAction() const { return redoAction_; }
     QAction* gotoAction() const { return gotoAction_; }
     QAction* findAction() const { return findAction_; }
+    QAction* findNextAction() const { return findNextAction_; }
+    QAction* findPreviousAction() const { return findPreviousAction_; }
+    QAction* findAllAction() const { return findAllAction_; }
     QAction* copyValueAction() const { return copyValueAction_; }
     QAction* copyOffsetAction() const { return copyOffsetAction_; }
     QAction* disableXEditingAction() const { return disableXEditingAction_; }
@@ -103,6 +106,9 @@ private:
     QAction* redoAction_ = nullptr;
     QAction* gotoAction_ = nullptr;
     QAction* findAction_ = nullptr;
+    QAction* findNextAction_ = nullptr;
+    QAction* findPreviousAction_ = nullptr;
+    QAction* findAllAction_ = nullptr;
     QAction* copyValueAction_ = nullptr;
     QAction* copyOffsetAction_ = nullptr;
     QAction* disableXEditingAction_ = nullptr;
