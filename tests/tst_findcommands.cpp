@@ -79,7 +79,7 @@ public:
     {
         window->findAllAction()->trigger();
         FindAllWindow* all = window->editCommands().findAllWindow();
-        [&] { QVERIFY(all != nullptr); }();
+        QTEST_ASSERT(all != nullptr);
         return *all;
     }
 
@@ -268,10 +268,12 @@ private slots:
         QVERIFY(all.isWindow());
         QVERIFY(all.isVisible());
         QCOMPARE(all.focusWidget(), all.patternEdit());
-        const auto* label = qobject_cast<QLabel*>(all.patternEdit()->parentWidget()->findChildren<QLabel*>().value(0));
+        const QLabel* label = nullptr;
+        for (const QLabel* l : all.findChildren<QLabel*>())
+            if (l->buddy() == all.patternEdit())
+                label = l;
         QVERIFY(label != nullptr);
         QCOMPARE(label->text(), QStringLiteral("&Pattern:"));
-        QCOMPARE(label->buddy(), all.patternEdit());
         QCOMPARE(all.findButton()->text(), QStringLiteral("&Find"));
         QCOMPARE(all.paletteDumpButton()->text(), QStringLiteral("Palette &Dump..."));
         QCOMPARE(all.countLabel()->text(), QString());
