@@ -139,6 +139,9 @@ inline QString enabled(const MainWindow& w)
     add("editMenu", w.editMenu()->menuAction()->isEnabled());
     add("gotoAction", w.gotoAction()->isEnabled());
     add("findAction", w.findAction()->isEnabled());
+    add("findNextAction", w.findNextAction()->isEnabled());
+    add("findPreviousAction", w.findPreviousAction()->isEnabled());
+    add("findAllAction", w.findAllAction()->isEnabled());
     add("nextChangeAction", w.nextChangeAction()->isEnabled());
     add("previousChangeAction", w.previousChangeAction()->isEnabled());
     add("copyValueAction", w.copyValueAction()->isEnabled());
@@ -152,7 +155,7 @@ inline QString enabled(const MainWindow& w)
 inline const QString AllFileControls =
     QStringLiteral("grid saveButton saveAction saveAsAction applyPatchAction exportPatchAction "
                    "compareAction runInEmulatorAction "
-                   "editMenu gotoAction findAction "
+                   "editMenu gotoAction findAction findNextAction findPreviousAction findAllAction "
                    "nextChangeAction previousChangeAction "
                    "copyValueAction copyOffsetAction "
                    "viewMenu romInformationAction "

@@ -142,8 +142,9 @@ struct Fixture : WindowFixture {
                 gotoOffset(arg);
             else if (verb == QLatin1String("find")) {
                 const QByteArray b = buffer().mid(offset, 4);
-                window->editCommands().findFrom(
-                    {std::uint8_t(b[0]), std::uint8_t(b[1]), std::uint8_t(b[2]), std::uint8_t(b[3])}, offset);
+                const std::array<PatternItem, 4> items{std::uint8_t(b[0]), std::uint8_t(b[1]), std::uint8_t(b[2]),
+                                                       std::uint8_t(b[3])};
+                window->editCommands().findFrom(*BytePattern::fromItems(items), offset);
             } else if (verb == QLatin1String("grow"))
                 applyPatch(ipsPatch(ipsbytes::run(std::size_t(document.size()), arg.toUInt(), '\x30')));
             else if (verb == QLatin1String("cut"))

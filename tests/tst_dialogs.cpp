@@ -731,6 +731,56 @@ private slots:
     // Each box shows what is typed in upper case. Where a letter's upper case is
     // longer ("ß" is "SS"), the caret still ends after what was typed, so the
     // next key does not land inside it.
+    // However the dialog was left, and wherever the caret was, it opens again
+    // in "Color #1" with its text selected: typing replaces the first value.
+    void findFocusOnReopening_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("lastBox");  // where the caret was when the dialog was left
+        QTest::newRow("Find, from the last box") << "ok" << 3;
+        QTest::newRow("Enter, from the second box") << "enter" << 1;
+        QTest::newRow("Cancel") << "cancel" << 3;
+        QTest::newRow("Escape") << "escape" << 2;
+    }
+    void findFocusOnReopening()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, lastBox);
+        Fixture f;
+        f.open(bytesOf(QStringLiteral("00*200 3F 16 27 38 00*20")));
+        const QStringList typed{"0F", "16", "27", "38"};
+        QWidget* firstFocus = nullptr;
+        f.find([&](FindDialog& d) {
+            firstFocus = d.focusWidget();
+            type(d, typed);
+            QTest::mouseClick(d.startButton(1), Qt::LeftButton);
+            d.byteEdit(lastBox)->setFocus();
+            leave(d, d.findButton(), d.cancelButton(), how);
+        });
+        f.prompts.messages.clear();
+        QWidget* focus = nullptr;
+        QString selected;
+        QStringList entries;
+        bool fromSelection = false;
+        f.find([&](FindDialog& d) {
+            focus = d.focusWidget();
+            selected = d.byteEdit(0)->selectedText();
+            QTest::keyClicks(d.focusWidget(), QStringLiteral("3f"));
+            entries = entriesOf(d);
+            fromSelection = d.startButton(1)->isChecked();
+            QTest::mouseClick(d.startButton(0), Qt::LeftButton);
+            QTest::mouseClick(d.findButton(), Qt::LeftButton);
+        });
+        const FindDialog& d = *f.w().editCommands().findDialog();
+        QCOMPARE(firstFocus, d.byteEdit(0));
+        QCOMPARE(focus, d.byteEdit(0));
+        QCOMPARE(selected, QStringLiteral("0F"));
+        QCOMPARE(entries, (QStringList{"3F", "16", "27", "38"}));
+        QVERIFY(fromSelection);  // the start option keeps its state
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(f.selection.offset(), 200);
+    }
+
     void findUpperCase_data()
     {
         QTest::addColumn<QString>("before");  // "|" marks the caret
@@ -776,6 +826,9 @@ private slots:
         QTest::newRow("G1") << QStringList{"01", "02", "03", "G1"};
         QTest::newRow("100") << QStringList{"01", "02", "03", "100"};
         QTest::newRow("first box") << QStringList{"G1", "02", "03", "04"};
+        QTest::newRow("four wildcards") << QStringList{"??", "?", "??", "??"};
+        QTest::newRow("three question marks") << QStringList{"???", "02", "03", "04"};
+        QTest::newRow("a wildcard with a digit") << QStringList{"01", "?2", "03", "04"};
     }
     void findInvalid()
     {
@@ -832,6 +885,11 @@ private slots:
             << "00*10 0F*6 00*200" << QStringList{"0f", "00f", "f", "000F"} << false << qint64(-1) << QList<int>{10};
         QTest::newRow("selection past the end")
             << "01 02 03 04 00*20" << one << true << qint64(0x1000) << QList<int>{-1};
+        const QString palettes = QStringLiteral("00*10 0F 01 0F 02 0F 03 00*200");
+        QTest::newRow("wildcards in boxes 2 and 4")
+            << palettes << QStringList{"0F", "??", "0F", "?"} << true << qint64(-1) << QList<int>{10, 12, -1};
+        QTest::newRow("a wildcard first: the byte before counts")
+            << palettes << QStringList{"??", "0F", "??", "0F"} << false << qint64(-1) << QList<int>{9, 9};
     }
     void findRepeated()
     {

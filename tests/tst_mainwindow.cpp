@@ -25,6 +25,7 @@
 #include <QWheelEvent>
 #include <qtestspontaneevent.h>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -124,7 +125,9 @@ void runSteps(Fixture& f, const QString& script)
             const int at = int(arg.toUInt(nullptr, 16));
             const QByteArray bytes = f.buffer().mid(at, 4);
             QCOMPARE(bytes.size(), 4);
-            f.w().editCommands().findFrom({std::uint8_t(bytes[0]), std::uint8_t(bytes[1]), std::uint8_t(bytes[2]), std::uint8_t(bytes[3])}, at);
+            const std::array<PatternItem, 4> items{std::uint8_t(bytes[0]), std::uint8_t(bytes[1]),
+                                                   std::uint8_t(bytes[2]), std::uint8_t(bytes[3])};
+            f.w().editCommands().findFrom(*BytePattern::fromItems(items), at);
         }
         else if (verb == QLatin1String("set"))
             QVERIFY(f.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
@@ -334,6 +337,9 @@ private slots:
             QStringLiteral("  -"),
             QStringLiteral("  &Goto [F5]"),
             QStringLiteral("  &Find [F3]"),
+            QStringLiteral("  Find &Next [F4]"),
+            QStringLiteral("  Find &Previous [Shift+F4]"),
+            QStringLiteral("  Find &All... [Ctrl+Shift+F]"),
             QStringLiteral("  -"),
             QStringLiteral("  Next C&hange [F9]"),
             QStringLiteral("  Pre&vious Change [Shift+F9]"),
@@ -355,12 +361,13 @@ private slots:
         QCOMPARE(w.viewMenu()->menuAction(), w.menuBar()->actions().at(2));
         QCOMPARE(w.viewMenu()->actions().last(), w.romInformationAction());
         const QList<QAction*> edit = w.editMenu()->actions();
-        QCOMPARE(edit.size(), 11);
+        QCOMPARE(edit.size(), 14);
         QCOMPARE(edit[0], w.undoAction());
         QCOMPARE(edit[1], w.redoAction());
-        QCOMPARE(edit.mid(3, 2), (QList<QAction*>{w.gotoAction(), w.findAction()}));
-        QCOMPARE(edit.mid(6, 2), (QList<QAction*>{w.nextChangeAction(), w.previousChangeAction()}));
-        QCOMPARE(edit.mid(9), (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction()}));
+        QCOMPARE(edit.mid(3, 5), (QList<QAction*>{w.gotoAction(), w.findAction(), w.findNextAction(),
+                                                  w.findPreviousAction(), w.findAllAction()}));
+        QCOMPARE(edit.mid(9, 2), (QList<QAction*>{w.nextChangeAction(), w.previousChangeAction()}));
+        QCOMPARE(edit.mid(12), (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction()}));
         // Ctrl+Y is a second Redo key; the menu shows the first.
         QCOMPARE(w.redoAction()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));

@@ -418,7 +418,8 @@ private slots:
         Fixture f;
         f.openBytes(helloRom());
         f.gotoOffset(QStringLiteral("$8BB3"));
-        f.w().editCommands().findRun({0x0F, 0x00, 0x10, 0x30}, true);
+        const std::array<PatternItem, 4> items{0x0F, 0x00, 0x10, 0x30};
+        f.w().editCommands().findPattern(*BytePattern::fromItems(items), true);
         QCOMPARE(f.selection.offset(), PaletteTable + 4);
         QCOMPARE(f.w().grid()->viewStart(), PaletteTable + 4);
     }

@@ -65,17 +65,19 @@ void FindDialog::upperCaseEntry(int k)
     box.setCursorPosition(cursor);
 }
 
+void FindDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    byteEdits_[0]->setFocus(Qt::OtherFocusReason);
+    byteEdits_[0]->selectAll();
+}
+
 void FindDialog::find()
 {
-    ColorRun run{};
-    bool valid = true;
-    for (std::size_t k = 0; k < run.size() && valid; ++k) {
-        const auto value = parseFindByte(byteEdits_[k]->text());
-        valid = value.has_value();
-        run[k] = value.value_or(0);
-    }
-    if (valid)
-        emit findRequested(run, startButtons_[1]->isChecked());
+    const std::array<QString, 4> boxes{byteEdits_[0]->text(), byteEdits_[1]->text(), byteEdits_[2]->text(),
+                                       byteEdits_[3]->text()};
+    if (const std::optional<BytePattern> pattern = parseFindBoxes(boxes))
+        emit findRequested(*pattern, startButtons_[1]->isChecked());
     else
         prompts_.showMessage(QStringLiteral("Invalid search criteria."), QStringLiteral("Error"), UserPrompts::Icon::Error);
     accept();

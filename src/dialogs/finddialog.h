@@ -12,9 +12,9 @@ class QPushButton;
 class QRadioButton;
 class UserPrompts;
 
-// Asks for four bytes in a row to find, from the beginning of the file or from
-// just after the selection, and hands them on with findRequested(). Created
-// once, then only hidden, so it keeps its entries.
+// Asks for four bytes in a row to find ("??" for any byte), from the beginning
+// of the file or from just after the selection, and hands them on with
+// findRequested(). Created once, then only hidden, so it keeps its entries.
 class FindDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,7 +28,12 @@ public:
 
 signals:
     // fromSelection: "Actual Position", the search starts one byte after the selection.
-    void findRequested(const ColorRun& run, bool fromSelection);
+    void findRequested(const BytePattern& pattern, bool fromSelection);
+
+protected:
+    // Every opening starts in the first box with its text selected, so the
+    // next four values typed go where they belong.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void upperCaseEntry(int k);

@@ -1,8 +1,10 @@
 #include "editcommands.h"
 
 #include "colorpickerdialog.h"
+#include "findallwindow.h"
 #include "finddialog.h"
 #include "gototext.h"
+#include "palettedump.h"
 #include "hextext.h"
 #include "pagegrid.h"
 #include "prompts.h"
@@ -11,6 +13,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
+
+#include <algorithm>
 
 EditCommands::EditCommands(RomDocument& document, Selection& selection, PageGrid& grid, const ColorTable& colors,
                            UserPrompts& prompts, std::function<GridOptions()> options, QWidget* dialogOwner)
@@ -56,28 +60,93 @@ void EditCommands::find()
 {
     if (findDialog_ == nullptr) {
         findDialog_ = new FindDialog(prompts_, dialogOwner_);
-        connect(findDialog_, &FindDialog::findRequested, this, &EditCommands::findRun);
+        connect(findDialog_, &FindDialog::findRequested, this, &EditCommands::findPattern);
     }
     runModal_(*findDialog_);
 }
 
-void EditCommands::findRun(const ColorRun& run, bool fromSelection)
+void EditCommands::findPattern(const BytePattern& pattern, bool fromSelection)
 {
+    lastPattern_ = pattern;
     // "Actual Position" starts one byte after the selection, so repeating a
     // search walks on to the next hit.
-    findFrom(run, fromSelection ? std::int64_t{selection_.offset()} + 1 : 0);
+    findFrom(pattern, fromSelection ? std::int64_t{selection_.offset()} + 1 : 0);
 }
 
-void EditCommands::findFrom(const ColorRun& run, std::int64_t start)
+void EditCommands::findFrom(const BytePattern& pattern, std::int64_t start)
 {
-    const std::optional<std::int32_t> hit = locateRun(document_.bytes(), start, run);
-    if (!hit) {
-        prompts_.showMessage(QStringLiteral("String not found."), QStringLiteral("Find..."),
-                             UserPrompts::Icon::Information);
-        return;
+    if (const std::optional<std::int32_t> hit = ::findNext(document_.bytes().span(), pattern, start))
+        showHit(*hit);
+    else
+        notFound();
+}
+
+void EditCommands::findNext()
+{
+    if (!lastPattern_)
+        return find();
+    findFrom(*lastPattern_, std::int64_t{selection_.offset()} + 1);
+}
+
+void EditCommands::findPrevious()
+{
+    if (!lastPattern_)
+        return find();
+    // The selection may lie past the end: every byte of the buffer is then before it.
+    const std::int64_t start = std::min(std::int64_t{selection_.offset()} - 1, std::int64_t{document_.size()} - 1);
+    if (const std::optional<std::int32_t> hit = ::findPrevious(document_.bytes().span(), *lastPattern_, start))
+        showHit(*hit);
+    else
+        notFound();
+}
+
+void EditCommands::findAll()
+{
+    if (findAllWindow_ == nullptr) {
+        findAllWindow_ = new FindAllWindow(document_, prompts_, dialogOwner_);
+        connect(findAllWindow_, &FindAllWindow::patternSearched, this,
+                [this](const BytePattern& pattern) { lastPattern_ = pattern; });
+        connect(findAllWindow_, &FindAllWindow::paletteDumpRequested, this, &EditCommands::searchPaletteDump);
+        connect(findAllWindow_, &FindAllWindow::hitActivated, this, &EditCommands::showHit);
     }
-    grid_.showOffset(*hit, PageGrid::PageStart::AtOffset);
-    grid_.selectOffset(*hit);
+    findAllWindow_->present();
+}
+
+void EditCommands::clearFoundHits()
+{
+    if (findAllWindow_ != nullptr)
+        findAllWindow_->clear();
+}
+
+void EditCommands::searchPaletteDump()
+{
+    const std::optional<QString> path = prompts_.chooseFileToRead(
+        QStringLiteral("Palette Dump"),
+        {QStringLiteral("Palette dumps (*.pal *.bin *.dmp)"), QStringLiteral("All files (*)")});
+    if (!path)
+        return;
+    const auto error = [this](const QString& text) {
+        prompts_.showMessage(text, QStringLiteral("Error"), UserPrompts::Icon::Error);
+    };
+    ByteVector dump;
+    const FileResult read = readWholeFile(*path, static_cast<std::int64_t>(PaletteDumpSize), dump);
+    if (read.status == FileResult::Status::Failed)
+        return error(QStringLiteral("The palette dump could not be read: ") + read.error);
+    if (read.status == FileResult::Status::TooLarge ||
+        (dump.size() != PaletteDumpSize && dump.size() != BackgroundDumpSize))
+        return error(PaletteDumpSizeMessage);
+    findAllWindow_->showPaletteDump(dump);
+}
+
+void EditCommands::showHit(std::int32_t hit)
+{
+    grid_.showOffset(hit, PageGrid::PageStart::AtOffset);
+    grid_.selectOffset(hit);
+}
+
+void EditCommands::notFound()
+{
+    prompts_.showMessage(QStringLiteral("String not found."), QStringLiteral("Find..."), UserPrompts::Icon::Information);
 }
 
 void EditCommands::pickColor(int index)

@@ -2,8 +2,8 @@
 
 #include "colortable.h"
 #include "pagemodel.h"
+#include "patternsearch.h"
 #include "romdocument.h"
-#include "runsearch.h"
 
 #include <QObject>
 #include <QString>
@@ -13,6 +13,7 @@
 #include <optional>
 
 class ColorPickerDialog;
+class FindAllWindow;
 class FindDialog;
 class PageGrid;
 class QDialog;
@@ -20,10 +21,10 @@ class QWidget;
 class Selection;
 class UserPrompts;
 
-// The Edit menu's work and the picker: go to an offset, find four bytes,
-// recolour the selected byte, copy it or its offset; and showing the byte a
-// step of the history took back or again. The dialogs are made on first use
-// and kept, so they keep what was entered.
+// The Edit menu's work and the picker: go to an offset, find four bytes and
+// repeat the last search forward or back, recolour the selected byte, copy it
+// or its offset; and showing the byte a step of the history took back or
+// again. The dialogs are made on first use and kept, so they keep what was entered.
 class EditCommands : public QObject {
     Q_OBJECT
 public:
@@ -37,14 +38,24 @@ public:
     // Nothing until first used.
     ColorPickerDialog* colorPicker() const { return colorPicker_; }
     FindDialog* findDialog() const { return findDialog_; }
+    FindAllWindow* findAllWindow() const { return findAllWindow_; }
 
 public slots:
     void gotoOffset();
     void find();
-    // Searches for run from the start of the buffer, or from the byte after the selection.
-    void findRun(const ColorRun& run, bool fromSelection);
+    // Searches for pattern from the start of the buffer, or from the byte after
+    // the selection; Find Next and Find Previous repeat it.
+    void findPattern(const BytePattern& pattern, bool fromSelection);
     // A hit at or after start is shown as the page's first cell and selected; a miss is told.
-    void findFrom(const ColorRun& run, std::int64_t start);
+    void findFrom(const BytePattern& pattern, std::int64_t start);
+    // The last pattern searched, from the byte after (or before) the selection;
+    // before any search, the find dialog.
+    void findNext();
+    void findPrevious();
+    // The Find All window, made on first use and owned by the dialogs' owner.
+    void findAll();
+    // Its list belongs to the bytes it searched: opening a file empties it.
+    void clearFoundHits();
     // The picker on cell index of the page shown, whose byte is the selected one.
     void pickColor(int index);
     void copyValue();
@@ -55,6 +66,9 @@ public slots:
 
 private:
     void showChange(std::optional<std::int32_t> offset, const QString& title);
+    void showHit(std::int32_t hit);
+    void notFound();
+    void searchPaletteDump();
     void storeColor(std::uint8_t value);
     void showHistoryStep(std::int32_t first, RomDocument::Cause cause);
 
@@ -68,4 +82,7 @@ private:
     std::function<void(QDialog&)> runModal_;
     ColorPickerDialog* colorPicker_ = nullptr;
     FindDialog* findDialog_ = nullptr;
+    FindAllWindow* findAllWindow_ = nullptr;
+    // What Find Next and Find Previous repeat: the last pattern a search was given.
+    std::optional<BytePattern> lastPattern_;
 };

@@ -82,6 +82,7 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     connect(fileCommands_, &FileCommands::opened, this, &MainWindow::enableDocumentControls);
     // An open replaces the bytes without a change signal; a refused one keeps them.
     connect(fileCommands_, &FileCommands::opened, this, &MainWindow::showSelectedValue);
+    connect(fileCommands_, &FileCommands::opened, editCommands_, &EditCommands::clearFoundHits);
 }
 
 // The document outlives the window: nothing it says may reach the window once
@@ -153,6 +154,11 @@ void MainWindow::createActions()
                          edit, &EditCommands::gotoOffset);
     findAction_ = action(QStringLiteral("&Find"), {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}, edit,
                          &EditCommands::find);
+    findNextAction_ = action(QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F4)}, edit, &EditCommands::findNext);
+    findPreviousAction_ = action(QStringLiteral("Find &Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F4)}, edit,
+                                 &EditCommands::findPrevious);
+    findAllAction_ = action(QStringLiteral("Find &All..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, edit,
+                            &EditCommands::findAll);
     nextChangeAction_ =
         action(QStringLiteral("Next C&hange"), {QKeySequence(Qt::Key_F9)}, edit, &EditCommands::nextChange);
     previousChangeAction_ = action(QStringLiteral("Pre&vious Change"), {QKeySequence(Qt::SHIFT | Qt::Key_F9)}, edit,
@@ -190,6 +196,9 @@ void MainWindow::createActions()
         runInEmulatorAction_,
         gotoAction_,
         findAction_,
+        findNextAction_,
+        findPreviousAction_,
+        findAllAction_,
         nextChangeAction_,
         previousChangeAction_,
         copyValueAction_,
@@ -214,7 +223,7 @@ void MainWindow::createMenus()
     editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
     editMenu_->addActions({undoAction_, redoAction_});
     editMenu_->addSeparator();
-    editMenu_->addActions({gotoAction_, findAction_});
+    editMenu_->addActions({gotoAction_, findAction_, findNextAction_, findPreviousAction_, findAllAction_});
     editMenu_->addSeparator();
     editMenu_->addActions({nextChangeAction_, previousChangeAction_});
     editMenu_->addSeparator();

@@ -57,6 +57,9 @@ public:
     QAction* redoAction() const { return redoAction_; }
     QAction* gotoAction() const { return gotoAction_; }
     QAction* findAction() const { return findAction_; }
+    QAction* findNextAction() const { return findNextAction_; }
+    QAction* findPreviousAction() const { return findPreviousAction_; }
+    QAction* findAllAction() const { return findAllAction_; }
     QAction* nextChangeAction() const { return nextChangeAction_; }
     QAction* previousChangeAction() const { return previousChangeAction_; }
     QAction* copyValueAction() const { return copyValueAction_; }
@@ -120,6 +123,9 @@ private:
     QAction* redoAction_ = nullptr;
     QAction* gotoAction_ = nullptr;
     QAction* findAction_ = nullptr;
+    QAction* findNextAction_ = nullptr;
+    QAction* findPreviousAction_ = nullptr;
+    QAction* findAllAction_ = nullptr;
     QAction* nextChangeAction_ = nullptr;
     QAction* previousChangeAction_ = nullptr;
     QAction* copyValueAction_ = nullptr;

@@ -1,0 +1,207 @@
+#include "findallwindow.h"
+
+#include "prompts.h"
+#include "romdocument.h"
+
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+// The list takes Enter and Ctrl+C itself. The main window's shortcuts stay
+// live while this tool window is active, so its Copy Value would take Ctrl+C
+// before the list saw it.
+class HitView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    std::function<void(int)> activateRow;
+    std::function<void()> copyRows;
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::ShortcutOverride && ownsKey(*static_cast<QKeyEvent*>(event))) {
+            event->accept();
+            return true;
+        }
+        return QTableView::event(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->matches(QKeySequence::Copy)) {
+            copyRows();
+            event->accept();
+            return;
+        }
+        if (isEnter(*event)) {
+            if (currentIndex().isValid())
+                activateRow(currentIndex().row());
+            event->accept();
+            return;
+        }
+        QTableView::keyPressEvent(event);
+    }
+
+private:
+    static bool isEnter(const QKeyEvent& event)
+    {
+        return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+               (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    }
+    static bool ownsKey(const QKeyEvent& event)
+    {
+        return event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll) || isEnter(event);
+    }
+};
+
+}  // namespace
+
+FindAllWindow::FindAllWindow(const RomDocument& document, UserPrompts& prompts, QWidget* owner)
+    : QWidget(owner, Qt::Tool), document_(document), prompts_(prompts)
+{
+    setWindowTitle(QStringLiteral("Find All"));
+
+    auto* patternLabel = new QLabel(QStringLiteral("&Pattern:"), this);
+    patternEdit_ = new QLineEdit(this);
+    patternEdit_->setPlaceholderText(QStringLiteral("0F ?? 27 38"));
+    patternLabel->setBuddy(patternEdit_);
+    findButton_ = new QPushButton(QStringLiteral("&Find"), this);
+    paletteDumpButton_ = new QPushButton(QStringLiteral("Palette &Dump..."), this);
+    countLabel_ = new QLabel(this);
+
+    auto* view = new HitView(this);
+    hitView_ = view;
+    view->setModel(&model_);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setWordWrap(false);
+    view->setTabKeyNavigation(false);
+    view->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Fixed row heights and column widths: nothing is measured over the rows.
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setHighlightSections(false);
+    view->activateRow = [this](int row) { activateRow(row); };
+    view->copyRows = [this] { copySelectedRows(); };
+
+    auto* patternRow = new QHBoxLayout;
+    patternRow->addWidget(patternLabel);
+    patternRow->addWidget(patternEdit_, 1);
+    patternRow->addWidget(findButton_);
+    patternRow->addWidget(paletteDumpButton_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(patternRow);
+    layout->addWidget(countLabel_);
+    layout->addWidget(hitView_, 1);
+    resize(560, 420);
+
+    connect(patternEdit_, &QLineEdit::returnPressed, this, &FindAllWindow::search);
+    connect(findButton_, &QPushButton::clicked, this, &FindAllWindow::search);
+    connect(paletteDumpButton_, &QPushButton::clicked, this, &FindAllWindow::paletteDumpRequested);
+    connect(hitView_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { activateRow(index.row()); });
+}
+
+void FindAllWindow::present()
+{
+    show();
+    raise();
+    activateWindow();
+    patternEdit_->setFocus(Qt::OtherFocusReason);
+    patternEdit_->selectAll();
+}
+
+void FindAllWindow::search()
+{
+    const std::optional<BytePattern> pattern = parsePattern(patternEdit_->text());
+    if (!pattern) {
+        prompts_.showMessage(QStringLiteral("Invalid search criteria."), QStringLiteral("Error"), UserPrompts::Icon::Error);
+        return;
+    }
+    const std::span<const std::uint8_t> bytes = document_.bytes().span();
+    PatternHits found = findAll(bytes, *pattern);
+    const std::size_t listed = found.offsets.size();
+    model_.setPatternHits(bytes, std::move(found.offsets), pattern->size());
+    showCount(listed, found.more);
+    emit patternSearched(*pattern);
+}
+
+void FindAllWindow::showPaletteDump(std::span<const std::uint8_t> dump)
+{
+    const std::span<const std::uint8_t> bytes = document_.bytes().span();
+    PaletteDumpHits found = findPaletteDump(bytes, dump);
+    const std::size_t listed = found.hits.size();
+    model_.setPaletteHits(bytes, std::move(found.hits));
+    showCount(listed, found.more);
+}
+
+void FindAllWindow::clear()
+{
+    model_.clear();
+    countLabel_->clear();
+}
+
+void FindAllWindow::showCount(std::size_t listed, bool more)
+{
+    countLabel_->setText(hitCountText(listed, more));
+    QHeaderView& header = *hitView_->horizontalHeader();
+    const int digit = hitView_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    header.resizeSection(HitListModel::OffsetColumn, 14 * digit);
+    header.resizeSection(HitListModel::CpuAddressColumn, 19 * digit);
+    if (model_.hasPaletteColumn())
+        header.resizeSection(HitListModel::BytesColumn, 16 * digit);
+    hitView_->scrollToTop();
+    // Enter goes to the first hit; with none, the pattern box keeps the keys.
+    if (model_.rowCount() == 0)
+        return;
+    hitView_->setFocus(Qt::OtherFocusReason);
+    hitView_->selectionModel()->setCurrentIndex(model_.index(0, 0),
+                                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void FindAllWindow::activateRow(int row)
+{
+    if (row < 0 || row >= model_.rowCount())
+        return;
+    // A row may lie past the end since the bytes were cut; it has no byte to show.
+    const std::int32_t offset = model_.offsetAt(row);
+    if (!document_.bytes().contains(offset))
+        return;
+    emit hitActivated(offset);
+}
+
+QString FindAllWindow::selectedRowsText() const
+{
+    std::vector<int> rows;
+    for (const QItemSelectionRange& range : hitView_->selectionModel()->selection())
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    QString text;
+    for (const int row : rows)
+        text += model_.rowText(row) + QLatin1Char('\n');
+    return text;
+}
+
+void FindAllWindow::copySelectedRows() const
+{
+    const QString text = selectedRowsText();
+    if (!text.isEmpty())
+        QGuiApplication::clipboard()->setText(text);
+}

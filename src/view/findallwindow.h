@@ -1,0 +1,68 @@
+#pragma once
+
+#include "hitlistmodel.h"
+#include "patternsearch.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <span>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class RomDocument;
+class UserPrompts;
+
+// Every hit of a byte pattern, or of a palette dump's palettes, in one list
+// with its count. A tool window beside the main window: it reads the
+// document when asked to search and hands a chosen hit on with
+// hitActivated(); the list stays as searched until the next search.
+class FindAllWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Owned by owner; prompts tells of a pattern that cannot be searched.
+    FindAllWindow(const RomDocument& document, UserPrompts& prompts, QWidget* owner);
+
+    QLineEdit* patternEdit() const { return patternEdit_; }
+    QPushButton* findButton() const { return findButton_; }
+    QPushButton* paletteDumpButton() const { return paletteDumpButton_; }
+    QLabel* countLabel() const { return countLabel_; }
+    QTableView* hitView() const { return hitView_; }
+    const HitListModel& hits() const { return model_; }
+
+    // Shows the window, or brings it to the front, with the focus in the pattern box.
+    void present();
+    // Lists where the palettes of dump (16 or 32 bytes) stand in the document.
+    void showPaletteDump(std::span<const std::uint8_t> dump);
+    // Empties the list and its count line: they belong to the bytes searched.
+    void clear();
+    // The selected rows in order, one line each, the columns separated by tabs.
+    QString selectedRowsText() const;
+
+public slots:
+    // Searches the whole document for the pattern box's pattern.
+    void search();
+    void copySelectedRows() const;
+
+signals:
+    // A pattern was searched for; Find Next and Find Previous repeat it.
+    void patternSearched(const BytePattern& pattern);
+    void paletteDumpRequested();
+    // The user chose the hit at offset, which lies in the buffer.
+    void hitActivated(std::int32_t offset);
+
+private:
+    void showCount(std::size_t listed, bool more);
+    void activateRow(int row);
+
+    const RomDocument& document_;
+    UserPrompts& prompts_;
+    HitListModel model_;
+    QLineEdit* patternEdit_ = nullptr;
+    QPushButton* findButton_ = nullptr;
+    QPushButton* paletteDumpButton_ = nullptr;
+    QLabel* countLabel_ = nullptr;
+    QTableView* hitView_ = nullptr;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ines.h"
+#include "palettedump.h"
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The rows of the Find All list: offset, CPU address, the bytes that matched
+// and, for a palette dump's hits, which palette. A row keeps its bytes as they
+// were when searched; the list changes only when it is given new hits. Texts
+// are made when asked for, so a list of 100,000 rows is filled at once.
+class HitListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { OffsetColumn, CpuAddressColumn, BytesColumn, PaletteColumn };
+
+    using QAbstractTableModel::QAbstractTableModel;
+
+    // The hits of a pattern of length items at offsets (ascending) in bytes.
+    void setPatternHits(std::span<const std::uint8_t> bytes, std::vector<std::int32_t> offsets, std::int32_t length);
+    // A palette dump's hits in bytes, with the column naming each palette.
+    void setPaletteHits(std::span<const std::uint8_t> bytes, std::vector<PaletteHit> hits);
+    void clear();
+
+    bool hasPaletteColumn() const { return palettes_; }
+    std::int32_t offsetAt(int row) const;
+    QString text(int row, int column) const;
+    // Every column of the row, separated by tabs; an empty column stays an empty field.
+    QString rowText(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    std::int32_t lengthAt(int row) const;
+
+    InesHeader header_;
+    bool palettes_ = false;
+    std::vector<std::int32_t> offsets_;       // a pattern's rows
+    std::vector<PaletteHit> paletteHits_;     // a dump's rows
+    std::int32_t stride_ = 0;                 // bytes kept a row
+    std::vector<std::uint8_t> matched_;       // stride_ bytes a row, as found
+};
