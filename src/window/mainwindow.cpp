@@ -8,6 +8,7 @@
 #include "prompts.h"
 #include "romdocument.h"
 #include "selection.h"
+#include "tilepreview.h"
 #include "widgets.h"
 
 #include <QAction>
@@ -47,7 +48,7 @@ void setCaption(QLabel& label, const QString& caption)
 
 MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& colors, UserPrompts& prompts,
                        const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), document_(document), selection_(selection), prompts_(prompts)
+    : QMainWindow(parent), document_(document), selection_(selection), colors_(colors), prompts_(prompts)
 {
     // The palette comes first, so that its message shows before the window.
     loadPaletteFile(paletteFilePath(programDir), colors, prompts);
@@ -87,6 +88,10 @@ MainWindow::~MainWindow()
     disconnect(&document_.history(), nullptr, redoAction_, nullptr);
     disconnect(&selection_, nullptr, this, nullptr);
     disconnect(&selection_, nullptr, grid_, nullptr);
+    if (tilePreview_ != nullptr) {
+        disconnect(&document_, nullptr, tilePreview_, nullptr);
+        disconnect(&selection_, nullptr, tilePreview_, nullptr);
+    }
 }
 
 void MainWindow::createControls()
@@ -154,11 +159,14 @@ void MainWindow::createActions()
     hideUnlikelyValuesAction_->setChecked(true);
     connect(hideUnlikelyValuesAction_, &QAction::triggered, grid_, &PageGrid::showScrollPage);
 
+    tilePreviewAction_ =
+        action(QStringLiteral("&Tile Preview"), {QKeySequence(Qt::Key_F6)}, this, &MainWindow::showTilePreview);
+
     aboutAction_ = action(QStringLiteral("&About"), {}, this, &MainWindow::showAbout);
 
     // A disabled menu does not disable its actions' shortcuts: each action waits itself.
-    documentActions_ = {saveAction_, applyPatchAction_, exportPatchAction_, gotoAction_,
-                        findAction_, copyValueAction_,  copyOffsetAction_};
+    documentActions_ = {saveAction_,     applyPatchAction_, exportPatchAction_, gotoAction_,
+                        findAction_,     copyValueAction_,  copyOffsetAction_,  tilePreviewAction_};
     for (QAction* a : documentActions_)
         a->setEnabled(false);
 }
@@ -180,6 +188,10 @@ void MainWindow::createMenus()
     editMenu_->addActions({copyValueAction_, copyOffsetAction_});
     editMenu_->menuAction()->setEnabled(false);
 
+    viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
+    viewMenu_->addAction(tilePreviewAction_);
+    viewMenu_->menuAction()->setEnabled(false);
+
     QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("O&ptions"));
     optionsMenu->addActions({disableXEditingAction_, hideUnlikelyValuesAction_});
 
@@ -191,6 +203,7 @@ void MainWindow::enableDocumentControls()
     for (QAction* a : documentActions_)
         a->setEnabled(true);
     editMenu_->menuAction()->setEnabled(true);
+    viewMenu_->menuAction()->setEnabled(true);
     grid_->setEnabled(true);
     saveButton_->setEnabled(true);
 }
@@ -235,6 +248,23 @@ QString MainWindow::aboutText()
 void MainWindow::showAbout()
 {
     prompts_.showMessage(aboutText(), QStringLiteral("About..."), UserPrompts::Icon::Information);
+}
+
+// Made on first use and kept, so it keeps its source and palette while closed.
+void MainWindow::showTilePreview()
+{
+    if (tilePreview_ == nullptr) {
+        tilePreview_ = new TilePreviewWindow(document_, selection_, colors_, *grid_, this);
+        connect(fileCommands_, &FileCommands::opened, tilePreview_, &TilePreviewWindow::documentOpened);
+        // Beside the main window, where it hides nothing of the grid.
+        tilePreview_->move(frameGeometry().topRight() + QPoint(8, 0));
+    }
+    // A window that comes up is on top already; one that is open comes forward.
+    if (tilePreview_->isVisible())
+        tilePreview_->raise();
+    else
+        tilePreview_->show();
+    tilePreview_->activateWindow();
 }
 
 namespace {

@@ -17,6 +17,7 @@ class QMenu;
 class QPushButton;
 class RomDocument;
 class Selection;
+class TilePreviewWindow;
 class UserPrompts;
 
 // The main window: the page grid, the status row with the selection, the
@@ -43,6 +44,7 @@ public:
     QFrame* valueSwatch() const { return valueSwatch_; }
     QPushButton* saveButton() const { return saveButton_; }
     QMenu* editMenu() const { return editMenu_; }
+    QMenu* viewMenu() const { return viewMenu_; }
     QAction* openAction() const { return openAction_; }
     QAction* saveAction() const { return saveAction_; }
     QAction* applyPatchAction() const { return applyPatchAction_; }
@@ -54,9 +56,12 @@ public:
     QAction* findAction() const { return findAction_; }
     QAction* copyValueAction() const { return copyValueAction_; }
     QAction* copyOffsetAction() const { return copyOffsetAction_; }
+    QAction* tilePreviewAction() const { return tilePreviewAction_; }
     QAction* disableXEditingAction() const { return disableXEditingAction_; }
     QAction* hideUnlikelyValuesAction() const { return hideUnlikelyValuesAction_; }
     QAction* aboutAction() const { return aboutAction_; }
+    // Nothing until View > Tile Preview is first used.
+    TilePreviewWindow* tilePreview() const { return tilePreview_; }
     // The file File > Save writes: the file of the last successful open.
     QString saveTarget() const;
 
@@ -72,6 +77,7 @@ private:
     // Shows the value and colour of the selected byte's cell on the page shown.
     void showSelectedValue();
     void showAbout();
+    void showTilePreview();
 
     void showEvent(QShowEvent* event) override;
     // One local file dropped on the window opens as File > Open would open it.
@@ -81,6 +87,7 @@ private:
 
     RomDocument& document_;
     Selection& selection_;
+    const ColorTable& colors_;
     UserPrompts& prompts_;
     bool centred_ = false;
 
@@ -92,8 +99,10 @@ private:
 
     FileCommands* fileCommands_ = nullptr;
     EditCommands* editCommands_ = nullptr;
+    TilePreviewWindow* tilePreview_ = nullptr;
 
     QMenu* editMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
     QAction* openAction_ = nullptr;
     QAction* saveAction_ = nullptr;
     QAction* applyPatchAction_ = nullptr;
@@ -105,6 +114,7 @@ private:
     QAction* findAction_ = nullptr;
     QAction* copyValueAction_ = nullptr;
     QAction* copyOffsetAction_ = nullptr;
+    QAction* tilePreviewAction_ = nullptr;
     QAction* disableXEditingAction_ = nullptr;
     QAction* hideUnlikelyValuesAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
