@@ -1,8 +1,9 @@
 // Speed of the work a user waits on, beside plain baselines where there is one:
 // loading a file of the largest size, building and drawing a page, moving the
 // selection by a key, the run rule and the four-byte search over a whole buffer,
-// making and applying IPS patches. All on one 5,242,720-byte image whose content
-// looks like a ROM: code-like bytes with palettes of four among them.
+// making and applying IPS patches, drawing a page with every cell marked as
+// changed. All on one 5,242,720-byte image whose content looks like a ROM:
+// code-like bytes with palettes of four among them.
 #include "runsearch.h"
 #include "colortable.h"
 #include "mainwindow.h"
@@ -371,6 +372,29 @@ void renderPageBench(benchmark::State& state, MainWindow* window, Paint paint, b
     state.SetItemsProcessed(state.iterations());
 }
 
+// The same with a mark on every cell: the document is compared with an original
+// that differs in every byte. Run last, since the marks stay.
+void renderMarkedPageBench(benchmark::State& state, MainWindow* window, RomDocument* document,
+                           const std::vector<std::uint8_t>* image)
+{
+    if (window == nullptr) {
+        state.SkipWithError("the main window did not open the image");
+        return;
+    }
+    if (!document->hasComparedOriginal()) {
+        ByteVector flipped(image->begin(), image->end());
+        for (std::uint8_t& b : flipped)
+            b ^= 0x80;
+        document->compareWith(std::move(flipped));
+        QApplication::processEvents();
+    }
+    if (document->changes().changedCells(0).count() != PageSize) {
+        state.SkipWithError("not every cell is marked");
+        return;
+    }
+    renderPageBench(state, window, Paint::Events, true);
+}
+
 // A held-down Right arrow on the grid: each press moves the selection by one
 // and draws, a new page every 160th; the end of the image goes back to its start.
 void gridKeyBench(benchmark::State& state, MainWindow* window)
@@ -413,6 +437,27 @@ bool openInWindow(MainWindow& window, const RomDocument& document, BenchPrompts&
            document.size() == MaxRomFileSize && prompts.messages == 0;
 }
 
+// Google Benchmark's CSV report takes its counter columns from the first
+// figures it is given and aborts on any counter that comes later. Handed every
+// run at once, it writes one column per counter any figure has, empty where a
+// figure has none.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+class WholeCsvReporter : public benchmark::CSVReporter {
+public:
+    void ReportRuns(const std::vector<Run>& reports) override { runs_.insert(runs_.end(), reports.begin(), reports.end()); }
+    void Finalize() override
+    {
+        if (!runs_.empty())
+            benchmark::CSVReporter::ReportRuns(runs_);
+        benchmark::CSVReporter::Finalize();
+    }
+
+private:
+    std::vector<Run> runs_;
+};
+#pragma GCC diagnostic pop
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -420,6 +465,9 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    const bool csv = std::any_of(argv + 1, argv + argc, [](const char* a) {
+        return std::strcmp(a, "--benchmark_format=csv") == 0;
+    });
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -495,8 +543,15 @@ int main(int argc, char* argv[])
     benchmark::RegisterBenchmark("renderPage/repaint", renderPageBench, shown, Paint::Repaint, true)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("renderPage/grab", renderPageBench, shown, Paint::Grab, true)->Unit(kMicrosecond);
     benchmark::RegisterBenchmark("GridKey/Right_processEvents", gridKeyBench, shown)->Unit(kMicrosecond);
+    benchmark::RegisterBenchmark("renderPage/processEvents_all_marked", renderMarkedPageBench, shown, &document, &f.image)
+        ->Unit(kMicrosecond);
 
-    benchmark::RunSpecifiedBenchmarks();
+    if (csv) {
+        WholeCsvReporter report;
+        benchmark::RunSpecifiedBenchmarks(&report);
+    } else {
+        benchmark::RunSpecifiedBenchmarks();
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -30,6 +31,18 @@ inline QByteArray ramp(int size)
     QByteArray bytes(size, Qt::Uninitialized);
     for (int i = 0; i < size; ++i)
         bytes[i] = char(i % 64);
+    return bytes;
+}
+
+// "01 02 FF" -> those bytes; "0F*200" -> 200 bytes of 0F.
+inline QByteArray bytesOf(const QString& items)
+{
+    QByteArray bytes;
+    for (const QString& item : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = item.split(QLatin1Char('*'));
+        const int count = parts.size() > 1 ? parts[1].toInt() : 1;
+        bytes.append(count, static_cast<char>(parts[0].toUInt(nullptr, 16)));
+    }
     return bytes;
 }
 

@@ -108,7 +108,8 @@ inline QStringList pageShown(const MainWindow& w)
 inline QStringList pageExpected(const MainWindow& w, const RomDocument& document, const ColorTable& colors,
                                 std::int32_t start)
 {
-    const PageView view = buildPageView(document.bytes(), colors, w.options().hideUnlikelyValues, start);
+    const PageView view =
+        buildPageView(document.bytes(), colors, w.options().hideUnlikelyValues, start, document.header().headerLength());
     QStringList out;
     for (const OffsetLine& line : view.lines)
         out << QStringLiteral("line %1 %2").arg(line.y).arg(line.text);
@@ -130,20 +131,32 @@ inline QString enabled(const MainWindow& w)
     add("grid", w.grid()->isEnabled());
     add("saveButton", w.saveButton()->isEnabled());
     add("saveAction", w.saveAction()->isEnabled());
+    add("saveAsAction", w.saveAsAction()->isEnabled());
     add("applyPatchAction", w.applyPatchAction()->isEnabled());
     add("exportPatchAction", w.exportPatchAction()->isEnabled());
+    add("compareAction", w.compareAction()->isEnabled());
+    add("runInEmulatorAction", w.runInEmulatorAction()->isEnabled());
     add("editMenu", w.editMenu()->menuAction()->isEnabled());
     add("gotoAction", w.gotoAction()->isEnabled());
     add("findAction", w.findAction()->isEnabled());
+    add("nextChangeAction", w.nextChangeAction()->isEnabled());
+    add("previousChangeAction", w.previousChangeAction()->isEnabled());
     add("copyValueAction", w.copyValueAction()->isEnabled());
     add("copyOffsetAction", w.copyOffsetAction()->isEnabled());
+    add("viewMenu", w.viewMenu()->menuAction()->isEnabled());
+    add("romInformationAction", w.romInformationAction()->isEnabled());
     add("pageScrollBar", w.grid()->pageScrollBar()->isEnabled());
     return on.join(QLatin1Char(' '));
 }
 
 inline const QString AllFileControls =
-    QStringLiteral("grid saveButton saveAction applyPatchAction exportPatchAction editMenu gotoAction findAction "
-                   "copyValueAction copyOffsetAction pageScrollBar");
+    QStringLiteral("grid saveButton saveAction saveAsAction applyPatchAction exportPatchAction "
+                   "compareAction runInEmulatorAction "
+                   "editMenu gotoAction findAction "
+                   "nextChangeAction previousChangeAction "
+                   "copyValueAction copyOffsetAction "
+                   "viewMenu romInformationAction "
+                   "pageScrollBar");
 
 // Everything a command could change, for the checks that a command changed nothing.
 inline QStringList snapshot(const MainWindow& w, const RomDocument& document)
@@ -237,14 +250,30 @@ inline QImage cellAsLabel(const PageCell& cell)
     return label.grab().toImage();
 }
 
-// The same for the main window's grid and its 160 cells.
+// The mark of a changed cell over image, a cell's picture: the pixels x left of
+// and y below its top-right pixel with x + y <= 5, in the frame's colour for back.
+inline QImage withChangeMark(const QImage& image, std::uint32_t back)
+{
+    QImage marked = image.convertToFormat(QImage::Format_RGB32);
+    const QRgb colour = toQColor(frameColorFor(back)).rgb();
+    for (int y = 0; y <= 5; ++y)
+        for (int x = 0; x + y <= 5; ++x)
+            marked.setPixel(marked.width() - 1 - x, y, colour);
+    return marked;
+}
+
+// The same for the main window's grid and its 160 cells, each with its mark where the grid drew one.
 inline QString framedCells(const MainWindow& w)
 {
     std::vector<QRect> cells;
     for (int k = 0; k < PageGrid::CellCount; ++k)
         cells.push_back(PageGrid::cellRect(k));
     const PageGrid& grid = *w.grid();
-    return framedTiles(*w.grid(), cells, [&grid](std::size_t k) { return cellAsLabel(shownCell(grid, int(k))); });
+    return framedTiles(*w.grid(), cells, [&grid](std::size_t k) {
+        const PageCell cell = shownCell(grid, int(k));
+        const QImage alone = cellAsLabel(cell);
+        return grid.hasPage() && grid.markedCells()[k] ? withChangeMark(alone, cell.back) : alone;
+    });
 }
 
 // A main window over a fresh document, with its program directory holding the

@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "faults.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -10,7 +11,7 @@
 #include <QTest>
 
 #include <csignal>
-#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +20,15 @@ using Action = CommandLine::Action;
 QStringList Args(const QString& line)
 {
     return QStringList{QStringLiteral("chromawick")} + line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// The same as main() receives them; "''" is an empty argument.
+QByteArrayList rawArgs(const QString& line)
+{
+    QByteArrayList out;
+    for (const QString& argument : Args(line))
+        out << (argument == QLatin1String("''") ? QByteArray("") : argument.toUtf8());
+    return out;
 }
 
 QString program()
@@ -46,26 +56,6 @@ quint64 ignoredSignals(qint64 pid)
     const QRegularExpression line(QStringLiteral("^SigIgn:\\s*([0-9a-f]+)$"), QRegularExpression::MultilineOption);
     return line.match(QString::fromLatin1(status.readAll())).captured(1).toULongLong(nullptr, 16);
 }
-
-// Lowers the soft file-size limit for one scope.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ok_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
-        rlimit lowered = old_;
-        lowered.rlim_cur = bytes;
-        ok_ = ok_ && setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit() { setrlimit(RLIMIT_FSIZE, &old_); }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool ok() const { return ok_; }
-
-private:
-    rlimit old_{};
-    bool ok_ = false;
-};
 
 }  // namespace
 
@@ -103,7 +93,7 @@ private slots:
         QCOMPARE(got ? int(*got) : -1, answer);
     }
 
-    // ---- the rest, after Qt has taken its options ----
+    // ---- the rest, Qt's options passed over ----
 
     void commandLines_data()
     {
@@ -125,6 +115,23 @@ private slots:
         QTest::newRow("unknown short option") << "-x" << refuse << "" << "'x'";
         QTest::newRow("help") << "--help" << int(Action::Help) << "" << "";
         QTest::newRow("version") << "-v" << int(Action::Version) << "" << "";
+        QTest::newRow("-platform and its value") << "-platform offscreen game.nes" << run << "game.nes" << "";
+        QTest::newRow("--platform and its value") << "--platform offscreen game.nes" << run << "game.nes" << "";
+        QTest::newRow("-style and its value") << "-style Fusion game.nes" << run << "game.nes" << "";
+        QTest::newRow("-style=") << "-style=Fusion game.nes" << run << "game.nes" << "";
+        QTest::newRow("X11's -display") << "-display :0 game.nes" << run << "game.nes" << "";
+        QTest::newRow("a value like a FILE") << "game.nes -qwindowtitle title.nes" << run << "game.nes" << "";
+        QTest::newRow("flags") << "-reverse game.nes --widgetcount" << run << "game.nes" << "";
+        QTest::newRow("a Qt option after --") << "-- -style" << run << "-style" << "";
+        QTest::newRow("Qt options, two files") << "-style Fusion a.nes b.nes" << refuse << "" << "only one FILE";
+        QTest::newRow("a Qt option without its value") << "game.nes -style" << refuse << "" << "'-style' needs a value";
+        QTest::newRow("-platform= is not Qt's") << "-platform=offscreen game.nes" << refuse << "" << "'platform'";
+        QTest::newRow("a value after --help=") << "--help=all" << refuse << "" << "'--help'";
+        QTest::newRow("an empty FILE") << "''" << refuse << "" << "FILE name is empty";
+        QTest::newRow("a file URL of another host") << "file://server/game.nes" << refuse << ""
+                                                    << "'file://server/game.nes' is not a local file";
+        QTest::newRow("a file URL of localhost") << "file://localhost/tmp/game.nes" << run
+                                                 << "file://localhost/tmp/game.nes" << "";
     }
     void commandLines()
     {
@@ -132,9 +139,9 @@ private slots:
         QFETCH(int, action);
         QFETCH(QString, file);
         QFETCH(QString, problem);
-        const CommandLine got = parseCommandLine(Args(line));
+        const CommandLine got = parseCommandLine(rawArgs(line));
         QCOMPARE(int(got.action), action);
-        QCOMPARE(got.file, file);
+        QCOMPARE(got.file, file.toUtf8());
         if (action == int(Action::Refuse)) {
             QVERIFY2(got.error.startsWith(QLatin1String("chromawick: ")), qPrintable(got.error));
             QVERIFY2(got.error.contains(problem), qPrintable(got.error));
@@ -154,6 +161,8 @@ private slots:
         QTest::newRow("file URL") << "file:///tmp/game.nes" << "/tmp/game.nes";
         QTest::newRow("file URL, escaped space") << "file:///tmp/my%20game.nes" << "/tmp/my game.nes";
         QTest::newRow("file URL, upper-case scheme") << "FILE:///tmp/game.nes" << "/tmp/game.nes";
+        QTest::newRow("file URL of localhost") << "file://localhost/tmp/game.nes" << "/tmp/game.nes";
+        QTest::newRow("file URL of LOCALHOST") << "file://LOCALHOST/tmp/game.nes" << "/tmp/game.nes";
         QTest::newRow("a name with a colon is a name") << "files:game.nes" << "~/files:game.nes";
         QTest::newRow("percent in a plain path stays") << "my%20game.nes" << "~/my%20game.nes";
         QTest::newRow("empty") << "" << "";
@@ -188,6 +197,18 @@ private slots:
                                         << "^chromawick: [^\n]*'frob'[^\n]*\n$";
         QTest::newRow("two files") << "-platform offscreen a.nes b.nes" << 1 << ""
                                    << "^chromawick: [^\n]*only one FILE[^\n]*\n$";
+        // Refused before anything needs a display.
+        QTest::newRow("unknown option, no display") << "--frob" << 1 << "" << "^chromawick: [^\n]*'frob'[^\n]*\n$";
+        QTest::newRow("two files, no display") << "a.nes b.nes" << 1 << ""
+                                               << "^chromawick: [^\n]*only one FILE[^\n]*\n$";
+        QTest::newRow("a Qt option and two files, no display")
+            << "-style Fusion a.nes b.nes" << 1 << "" << "^chromawick: [^\n]*only one FILE[^\n]*\n$";
+        QTest::newRow("a Qt option without its value, no display")
+            << "a.nes -platform" << 1 << "" << "^chromawick: [^\n]*'-platform' needs a value[^\n]*\n$";
+        QTest::newRow("a value after --version=, no display") << "--version=2" << 1 << ""
+                                                              << "^chromawick: [^\n]*'--version'[^\n]*\n$";
+        QTest::newRow("a remote file URL, no display") << "file://server/a.nes" << 1 << ""
+                                                       << "^chromawick: [^\n]*not a local file[^\n]*\n$";
     }
     void executable()
     {
@@ -207,6 +228,38 @@ private slots:
         QVERIFY2(QRegularExpression(err).match(errors).hasMatch(), qPrintable(errors));
     }
 
+    // Standard output that takes nothing, or none at all: the program says so
+    // on standard error and ends with 1.
+    void answerNotWritten_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<bool>("closed");  // else /dev/full
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("--help to a full device") << "--help" << false << "No space left on device";
+        QTest::newRow("--version to a full device") << "--version" << false << "No space left on device";
+        QTest::newRow("--help, output closed") << "--help" << true << "Bad file descriptor";
+        QTest::newRow("--version, output closed") << "-v" << true << "Bad file descriptor";
+    }
+    void answerNotWritten()
+    {
+        QFETCH(QString, option);
+        QFETCH(bool, closed);
+        QFETCH(QString, reason);
+        QTemporaryDir runtime;
+        QProcess p;
+        p.setProcessEnvironment(noDisplay(runtime));
+        if (closed)
+            p.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        else
+            p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        p.start(program(), {option});
+        QVERIFY2(p.waitForFinished(30000), "the program did not end by itself");
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(p.readAllStandardError()),
+                 QStringLiteral("chromawick: cannot write to standard output: ") + reason + QLatin1Char('\n'));
+    }
+
     void versionIsTheAboutVersion()
     {
         const QString about = MainWindow::aboutText().section(QStringLiteral("\r\n"), 0, 0);
@@ -214,16 +267,24 @@ private slots:
                                     QLatin1Char('\n'));
     }
 
-    // A Qt option with FILE: the program takes both and runs, ignoring SIGXFSZ.
+    // Qt's options with FILE: the program takes them all and runs, ignoring SIGXFSZ.
     // (That FILE is then the one File > Save writes is shown on Xvfb by smoke_xvfb.)
+    void qtOptionWithFileRuns_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::newRow("-platform") << "-platform offscreen";
+        QTest::newRow("-style after -platform") << "-platform offscreen -style Fusion";
+        QTest::newRow("--platform, -style= and a flag") << "-style=Fusion --platform offscreen -reverse";
+    }
     void qtOptionWithFileRuns()
     {
+        QFETCH(QString, options);
         QTemporaryDir runtime;
         const QString rom = runtime.filePath(QStringLiteral("game.nes"));
         QVERIFY(testsupport::writeFile(rom, QByteArray(300, '\x0F')));
         QProcess p;
         p.setProcessEnvironment(noDisplay(runtime));
-        p.start(program(), {QStringLiteral("-platform"), QStringLiteral("offscreen"), rom});
+        p.start(program(), Args(options).mid(1) << rom);
         QVERIFY(p.waitForStarted());
         QVERIFY2(!p.waitForFinished(1500), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
         const quint64 ignored = ignoredSignals(p.processId());
@@ -243,7 +304,7 @@ private slots:
 
         ignoreFileSizeSignal();
         {
-            const FileSizeLimit limit(512);
+            const faults::FileSizeLimit limit(512);
             QVERIFY(limit.ok());
             f.w().saveAction()->trigger();
         }

@@ -36,17 +36,6 @@ std::uint32_t colour(int n)
     return red | green << 8 | blue << 16;
 }
 
-// "01 02 FF" -> those bytes; "0F*200" -> 200 bytes of 0F.
-QByteArray bytesOf(const QString& items)
-{
-    QByteArray bytes;
-    for (const QString& item : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(QLatin1Char('*'));
-        const int count = parts.size() > 1 ? parts[1].toInt() : 1;
-        bytes.append(count, static_cast<char>(parts[0].toUInt(nullptr, 16)));
-    }
-    return bytes;
-}
 
 std::uint32_t textColour(const QWidget& widget)
 {
@@ -248,7 +237,7 @@ private slots:
         QTest::addColumn<QString>("rom");
         QTest::addColumn<bool>("allowX");
         QTest::addColumn<int>("cell");         // clicked first
-        QTest::addColumn<QString>("gotoText"); // then a go-to, if any
+        QTest::addColumn<QString>("gotoText"); // then a go-to, if any, or "scroll N"
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("stored");       // offset OK stores 21 at; -1: the picker stays shut
@@ -260,8 +249,10 @@ private slots:
         QTest::newRow("F2") << PickerRom << false << 4 << "" << int(Qt::Key_F2) << none << 4 << "0F";
         QTest::newRow("Enter on X, X editing disabled") << PickerRom << false << 8 << "" << int(Qt::Key_Return) << none << -1 << "";
         QTest::newRow("F2 on X, X editing allowed") << PickerRom << true << 8 << "" << int(Qt::Key_F2) << none << 8 << "X";
-        QTest::newRow("after a go-to off the selection") << PickerRom << false << 4 << "C8" << int(Qt::Key_Return) << none << -1 << "";
-        QTest::newRow("after a go-to that keeps it in view") << ramp << false << 6 << "3" << int(Qt::Key_Return) << none << 6 << "07";
+        QTest::newRow("after a go-to: the byte gone to") << PickerRom << false << 4 << "C8" << int(Qt::Key_Return) << none << 200 << "0F";
+        QTest::newRow("after a go-to within the view") << ramp << false << 6 << "3" << int(Qt::Key_Return) << none << 3 << "04";
+        QTest::newRow("after a go-to onto X, X editing disabled") << PickerRom << false << 4 << "8" << int(Qt::Key_Return) << none << -1 << "";
+        QTest::newRow("paged away from the selection") << PickerRom << false << 4 << "scroll 1" << int(Qt::Key_Return) << none << -1 << "";
     }
     void pickerFromGridKeys()
     {
@@ -279,7 +270,9 @@ private slots:
         if (allowX)
             f.allowXEditing();
         f.click(cell);
-        if (!gotoText.isEmpty())
+        if (gotoText.startsWith(QLatin1String("scroll ")))
+            f.w().grid()->pageScrollBar()->setValue(gotoText.mid(7).toInt());
+        else if (!gotoText.isEmpty())
             f.gotoOffset(gotoText);
         QString shown;
         f.act = [&](QDialog&) {
@@ -550,12 +543,9 @@ private slots:
             f.gotoOffset(gotoText);
         if (allowX)
             f.allowXEditing();
-        QString selected, valueLabel;
-        std::uint32_t valueSwatch = 0;
+        QString selected;
         f.pick(cell, [&](ColorPickerDialog& p) {
             selected = f.w().offsetLabel()->text();
-            valueLabel = f.w().valueLabel()->text();
-            valueSwatch = backColorOf(*f.w().valueSwatch());
             for (int n : swatches)
                 QTest::mouseClick(p.swatch(n), Qt::LeftButton);
             leave(p, p.okButton(), p.cancelButton(), how);
@@ -571,10 +561,10 @@ private slots:
         const int edited = offset - static_cast<int>(firstTag.toUInt(nullptr, 16));
         QCOMPARE(cellCaption(f.w(), edited), padHex(hexText(static_cast<std::uint32_t>(value)), 2));
         QCOMPARE(cellBack(f.w(), edited), colour(value));
-        // The status row goes on showing the selection from before the edit.
+        // The status row keeps the selection and shows the byte's new value.
         QCOMPARE(f.w().offsetLabel()->text(), selected);
-        QCOMPARE(f.w().valueLabel()->text(), valueLabel);
-        QCOMPARE(backColorOf(*f.w().valueSwatch()), valueSwatch);
+        QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x") + padHex(hexText(static_cast<std::uint32_t>(value)), 2));
+        QCOMPARE(backColorOf(*f.w().valueSwatch()), colour(value));
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
@@ -600,7 +590,8 @@ private slots:
         QCOMPARE(f.w().grid()->offsetColumn().lines().front().text, QStringLiteral("000001E0"));
         QCOMPARE(cellCaption(f.w(), 20), QStringLiteral("3B"));
         QCOMPARE(f.w().offsetLabel()->text(), QStringLiteral("0x000001F4"));
-        QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x3C"));
+        QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x3B"));
+        QCOMPARE(backColorOf(*f.w().valueSwatch()), colour(0x3B));
     }
 
     void pickerWritesNothing_data()

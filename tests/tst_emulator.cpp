@@ -1,14 +1,11 @@
-// Runs in the desktop's emulator, through a fake application registry.
-//
-// GIO reads the XDG folders once per process, so every registry is a process
-// of its own: CTest starts this program once per registry, with the XDG
-// folders and TMPDIR pointing into ROOT, and the program fills them before
-// anything asks GIO.
+// Runs in the desktop's emulator, through a fake application registry
+// (fakeregistry.h): CTest starts this program once per registry.
 //
 // Usage: tst_emulator REGISTRY ROOT [Qt Test arguments]
 
 #include "emulator.h"
 #include "fakeprompts.h"
+#include "fakeregistry.h"
 #include "romdocument.h"
 #include "testfiles.h"
 
@@ -19,129 +16,21 @@
 #include <QTest>
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
+using fakeregistry::at;
+using fakeregistry::EmulatorDesktopId;
+using fakeregistry::launched;
+using fakeregistry::Launched;
+using fakeregistry::OwnDesktopId;
+using fakeregistry::waitForLaunches;
 using testsupport::bufferBytes;
 using testsupport::readFile;
 using testsupport::writeFile;
 using Message = FakePrompts::Message;
 
 namespace {
-
-const QString OwnDesktopId = QStringLiteral("org.chromawick.Chromawick.desktop");
-const QString EmulatorDesktopId = QStringLiteral("chromawick-test-emulator.desktop");
-// Marks ROOT as this program's, so a wrong ROOT is refused rather than emptied.
-const QString RootMarker = QStringLiteral(".chromawick-fake-registry");
-
-QString root;
-
-QString at(const QString& relative)
-{
-    return root + QLatin1Char('/') + relative;
-}
-
-// Stands in for a program the desktop starts on a file: keeps a copy of the
-// file and its path under launched/WHO-PID, moved there whole once written.
-QByteArray recorderScript(const QString& who)
-{
-    return QStringLiteral("#!/bin/sh\n"
-                          "d='%1/%2-'$$\n"
-                          "mkdir \"$d.part\" && cp \"$1\" \"$d.part/rom\" && printf '%s' \"$1\" > \"$d.part/path\" "
-                          "&& mv \"$d.part\" \"$d\"\n")
-        .arg(at(QStringLiteral("launched")), who)
-        .toUtf8();
-}
-
-bool writeExecutable(const QString& path, const QByteArray& text)
-{
-    return writeFile(path, text)
-        && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
-
-QByteArray desktopEntry(const QString& name, const QString& program, const QString& extra = {})
-{
-    return QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\" %f\n"
-                          "MimeType=application/x-nes-rom;\n%3")
-        .arg(name, program, extra)
-        .toUtf8();
-}
-
-QByteArray defaultFor(const QString& desktopId)
-{
-    return QStringLiteral("[Default Applications]\napplication/x-nes-rom=%1\n").arg(desktopId).toUtf8();
-}
-
-// GIO learns which entries open a type from the index update-desktop-database
-// writes beside them, not from the entries themselves.
-bool writeEntry(const QString& folder, const QString& desktopId, const QByteArray& entry)
-{
-    return writeFile(folder + desktopId, entry)
-        && writeFile(folder + QStringLiteral("mimeinfo.cache"),
-                     QStringLiteral("[MIME Cache]\napplication/x-nes-rom=%1;\n").arg(desktopId).toUtf8());
-}
-
-// The installed program, which claims ROM images too: in the system's folder, as a package puts it.
-bool registerOwnEntry()
-{
-    return writeExecutable(at(QStringLiteral("bin/own-program")), recorderScript(QStringLiteral("own")))
-        && writeEntry(at(QStringLiteral("system-data/applications/")), OwnDesktopId,
-                      desktopEntry(QStringLiteral("Chromawick"), at(QStringLiteral("bin/own-program"))));
-}
-
-// An emulator the user installed.
-bool registerEmulator(const QString& extra = {})
-{
-    return writeExecutable(at(QStringLiteral("bin/fake-emulator")), recorderScript(QStringLiteral("emulator")))
-        && writeEntry(at(QStringLiteral("data/applications/")), EmulatorDesktopId,
-                      desktopEntry(QStringLiteral("Fake Emulator"), at(QStringLiteral("bin/fake-emulator")), extra));
-}
-
-bool setDefault(const QString& desktopId)
-{
-    return writeFile(at(QStringLiteral("config/mimeapps.list")), defaultFor(desktopId));
-}
-
-bool fillRegistry(const QString& registry)
-{
-    if (registry == QLatin1String("emulator"))
-        return registerOwnEntry() && registerEmulator() && setDefault(EmulatorDesktopId);
-    if (registry == QLatin1String("own-default"))
-        return registerOwnEntry() && registerEmulator() && setDefault(OwnDesktopId);
-    if (registry == QLatin1String("own-only"))
-        return registerOwnEntry() && setDefault(OwnDesktopId);
-    if (registry == QLatin1String("none"))
-        return true;
-    if (registry == QLatin1String("broken"))
-        return registerEmulator(QStringLiteral("Path=%1\n").arg(at(QStringLiteral("no-such-folder"))))
-            && setDefault(EmulatorDesktopId);
-    return false;
-}
-
-struct Launched {
-    QString path;
-    QByteArray bytes;
-};
-
-// What the fake programs named who have been started on so far, in no order.
-QList<Launched> launched(const QString& who)
-{
-    QList<Launched> out;
-    const QDir dir(at(QStringLiteral("launched")));
-    for (const QString& name : dir.entryList({who + QStringLiteral("-*")}, QDir::Dirs)) {
-        if (!name.endsWith(QLatin1String(".part")))
-            out.append({QString::fromUtf8(readFile(dir.filePath(name + QStringLiteral("/path")))),
-                        readFile(dir.filePath(name + QStringLiteral("/rom")))});
-    }
-    return out;
-}
-
-// The emulator is not waited for, so its record shows up some time after the run.
-bool waitForLaunches(qsizetype count)
-{
-    return QTest::qWaitFor([count] { return launched(QStringLiteral("emulator")).size() >= count; }, 10000);
-}
 
 QByteArray romBytes(int size, int seed)
 {
@@ -221,8 +110,7 @@ private slots:
 
 void TestEmulatorRun::init()
 {
-    QVERIFY(QDir(at(QStringLiteral("launched"))).removeRecursively());
-    QVERIFY(QDir().mkpath(at(QStringLiteral("launched"))));
+    QVERIFY(fakeregistry::clearLaunches());
 }
 
 void TestEmulatorRun::copyIsTheBufferWithItsUnsavedEdit()
@@ -334,7 +222,7 @@ void TestEmulatorRun::copyThatCannotBeWritten_data()
     QTest::addColumn<QString>("reason");
 
     QTest::addRow("no temp folder") << at(QStringLiteral("no-such-folder")) << false << qt_error_string(ENOENT);
-    QTest::addRow("a folder in the copy's place") << QString() << true << QStringLiteral("Filename refers to a directory");
+    QTest::addRow("a folder in the copy's place") << QString() << true << QStringLiteral("Is a directory");
 }
 
 void TestEmulatorRun::copyThatCannotBeWritten()
@@ -446,71 +334,14 @@ void TestStartFails::reasonIsShown()
     QVERIFY(!QFileInfo::exists(folder));
 }
 
-namespace {
-
-bool environmentIsFor(const QString& folder)
-{
-    const struct {
-        const char* name;
-        const char* relative;
-    } expected[] = {
-        {"XDG_DATA_HOME", "data"},
-        {"XDG_DATA_DIRS", "system-data"},
-        {"XDG_CONFIG_HOME", "config"},
-        {"XDG_CONFIG_DIRS", "system-config"},
-        {"TMPDIR", "tmp"},
-    };
-    bool ok = true;
-    for (const auto& e : expected) {
-        const QString wanted = folder + QLatin1Char('/') + QLatin1String(e.relative);
-        if (qEnvironmentVariable(e.name) != wanted) {
-            std::fprintf(stderr, "tst_emulator: %s must be %s\n", e.name, qPrintable(wanted));
-            ok = false;
-        }
-    }
-    return ok;
-}
-
-// An empty ROOT with the registry's folders, from scratch on every run.
-bool prepareRoot()
-{
-    QDir dir(root);
-    if (dir.exists() && !QFileInfo::exists(at(RootMarker)) && !dir.isEmpty()) {
-        std::fprintf(stderr, "tst_emulator: %s is not a fake registry; not emptying it\n", qPrintable(root));
-        return false;
-    }
-    if (!dir.removeRecursively() || !QDir().mkpath(root) || !writeFile(at(RootMarker), {}))
-        return false;
-    for (const char* sub : {"data/applications", "system-data/applications", "config", "system-config", "tmp",
-                            "bin", "roms", "launched"}) {
-        if (!QDir().mkpath(at(QLatin1String(sub))))
-            return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 int main(int argc, char* argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s REGISTRY ROOT [Qt Test arguments]\n", argv[0]);
-        return 2;
-    }
     // GIO is first asked inside the tests, after the registry is filled.
     QCoreApplication app(argc, argv);
-    const QString registry = QString::fromLocal8Bit(argv[1]);
-    root = QDir::cleanPath(QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[2])));
-    if (!environmentIsFor(root))
+    const std::optional<fakeregistry::Setup> setup = fakeregistry::setUp(argc, argv);
+    if (!setup)
         return 2;
-    if (!prepareRoot() || !fillRegistry(registry)) {
-        std::fprintf(stderr, "tst_emulator: cannot make the registry %s in %s\n", argv[1], qPrintable(root));
-        return 2;
-    }
-
-    QStringList arguments{QString::fromLocal8Bit(argv[0])};
-    for (int i = 3; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const QString& registry = setup->registry;
 
     std::unique_ptr<QObject> test;
     if (registry == QLatin1String("emulator"))
@@ -521,7 +352,7 @@ int main(int argc, char* argv[])
         test = std::make_unique<TestNoEmulator>();
     else
         test = std::make_unique<TestStartFails>();
-    return QTest::qExec(test.get(), arguments);
+    return QTest::qExec(test.get(), setup->testArguments);
 }
 
 #include "tst_emulator.moc"

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@ using testsupport::WindowFixture;
 namespace {
 
 enum class Kind { Rom, Empty, TooLarge, Missing, MissingFolder, Folder, Fifo, Unreadable, DanglingLink };
-enum class Form { Absolute, Relative, Url };
+enum class Form { Absolute, Relative, Url, LocalhostUrl };
 
 // Makes the file of a kind in dir and returns its path.
 QString make(const WindowFixture& f, Kind kind, const QString& name)
@@ -126,7 +127,7 @@ private slots:
         const QString argument = form == Form::Relative ? QDir(f.dir.path()).relativeFilePath(path)
                                  : form == Form::Url    ? QUrl::fromLocalFile(path).toString()
                                                         : path;
-        openCommandLineFile(f.w(), argument);
+        openCommandLineFile(f.w(), QFile::encodeName(argument));
         QDir::setCurrent(cwd);
 
         if (reason.isEmpty()) {
@@ -141,12 +142,74 @@ private slots:
         }
     }
 
+    // Names Qt cannot hold, local URLs that name a host, and files that report
+    // no length. name: bytes of a name in the fixture's folder, made as a ROM
+    // unless missing is set; "/..." a path as it stands.
+    void commandLineNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<Form>("form");
+        QTest::addColumn<QString>("reason");  // empty: opened as File > Open opens it
+        const QString notUtf8 = QStringLiteral("its name is not valid UTF-8.");
+        QTest::newRow("not UTF-8") << QByteArray("n\xFFo.nes") << false << Form::Absolute << notUtf8;
+        QTest::newRow("not UTF-8, relative") << QByteArray("n\xFFo.nes") << false << Form::Relative << notUtf8;
+        QTest::newRow("not UTF-8, missing") << QByteArray("n\xFFo.nes") << true << Form::Absolute << notUtf8;
+        QTest::newRow("not UTF-8, a file URL") << QByteArray("n\xFFo.nes") << false << Form::Url << notUtf8;
+        QTest::newRow("a file URL of localhost") << QByteArray("game.nes") << false << Form::LocalhostUrl << "";
+        QTest::newRow("a file URL of localhost, missing") << QByteArray("missing.nes") << true << Form::LocalhostUrl
+                                                           << "No such file or directory";
+        QTest::newRow("a file of /proc") << QByteArray("/proc/self/status") << false << Form::Absolute << "";
+    }
+    void commandLineNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, missing);
+        QFETCH(Form, form);
+        QFETCH(QString, reason);
+        WindowFixture f(palette());
+        const QByteArray folder = QFile::encodeName(f.dir.path());
+        const QByteArray path = name.startsWith('/') ? name : folder + '/' + name;
+        if (!name.startsWith('/') && !missing) {
+            const QByteArray rom = QByteArray::fromHex("0F162738") + QByteArray(400, '\x21');
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, rom.constData(), std::size_t(rom.size())), ssize_t(rom.size()));
+            ::close(fd);
+        }
+        const QStringList atStart = f.snap();
+        const QStringList listing = QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+        const QByteArray argument = form == Form::Relative       ? name
+                                    : form == Form::Url          ? "file://" + path.toPercentEncoding("/")
+                                    : form == Form::LocalhostUrl ? "file://localhost" + path.toPercentEncoding("/")
+                                                                 : path;
+        const QString cwd = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(f.dir.path()));
+        openCommandLineFile(f.w(), argument);
+        QDir::setCurrent(cwd);
+
+        if (!reason.isEmpty()) {
+            QCOMPARE(f.prompts.messages, openError(reason));
+            QCOMPARE(f.snap(), atStart);
+        } else if (name.startsWith('/')) {
+            // Its content changes from one read to the next; that it has some is what counts.
+            QVERIFY(f.prompts.messages.isEmpty());
+            QVERIFY(f.buffer().startsWith("Name:\t"));
+            QCOMPARE(f.w().saveTarget(), QString::fromUtf8(path));
+        } else {
+            const OpenedThroughMenu menu = throughMenu(QString::fromUtf8(path));
+            QCOMPARE(f.prompts.messages, menu.messages);
+            QCOMPARE(f.snap(), menu.snapshot);
+        }
+        QCOMPARE(QDir(f.dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), listing);
+    }
+
     // Save after a command-line FILE writes to that FILE.
     void commandLineFileIsTheSaveTarget()
     {
         WindowFixture f(palette());
         const QString path = make(f, Kind::Rom, QStringLiteral("game.nes"));
-        openCommandLineFile(f.w(), QUrl::fromLocalFile(path).toString());
+        openCommandLineFile(f.w(), QUrl::fromLocalFile(path).toEncoded());
         QVERIFY(f.document.setByte(2, 0x30));
         f.w().saveButton()->click();
         QVERIFY(f.prompts.messages.isEmpty());

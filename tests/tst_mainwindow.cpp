@@ -319,9 +319,13 @@ private slots:
             QStringLiteral("&File"),
             QStringLiteral("  &Open... [Ctrl+O]"),
             QStringLiteral("  &Save... [Ctrl+S]"),
+            QStringLiteral("  Sa&ve As... [Ctrl+Shift+S]"),
             QStringLiteral("  -"),
             QStringLiteral("  &Apply IPS Patch..."),
             QStringLiteral("  &Export IPS Patch..."),
+            QStringLiteral("  &Compare With Original..."),
+            QStringLiteral("  -"),
+            QStringLiteral("  &Run in Emulator [Ctrl+R]"),
             QStringLiteral("  -"),
             QStringLiteral("  &Quit"),
             QStringLiteral("&Edit"),
@@ -331,25 +335,33 @@ private slots:
             QStringLiteral("  &Goto [F5]"),
             QStringLiteral("  &Find [F3]"),
             QStringLiteral("  -"),
+            QStringLiteral("  Next C&hange [F9]"),
+            QStringLiteral("  Pre&vious Change [Shift+F9]"),
+            QStringLiteral("  -"),
             QStringLiteral("  &Copy Value [Ctrl+C]"),
             QStringLiteral("  Copy &Offset [Ctrl+Shift+C]"),
             QStringLiteral("&View"),
             QStringLiteral("  &Tile Preview [F6]"),
+            QStringLiteral("  ROM &Information [Ctrl+I]"),
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
+            QStringLiteral("  &Mark changed bytes (checked)"),
             QStringLiteral("&About"),
         };
         QCOMPARE(shown, expected);
 
         QCOMPARE(w.menuBar()->actions().last(), w.aboutAction());
         QCOMPARE(w.editMenu()->menuAction(), w.menuBar()->actions().at(1));
+        QCOMPARE(w.viewMenu()->menuAction(), w.menuBar()->actions().at(2));
+        QCOMPARE(w.viewMenu()->actions().last(), w.romInformationAction());
         const QList<QAction*> edit = w.editMenu()->actions();
-        QCOMPARE(edit.size(), 8);
+        QCOMPARE(edit.size(), 11);
         QCOMPARE(edit[0], w.undoAction());
         QCOMPARE(edit[1], w.redoAction());
         QCOMPARE(edit.mid(3, 2), (QList<QAction*>{w.gotoAction(), w.findAction()}));
-        QCOMPARE(edit.mid(6), (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction()}));
+        QCOMPARE(edit.mid(6, 2), (QList<QAction*>{w.nextChangeAction(), w.previousChangeAction()}));
+        QCOMPARE(edit.mid(9), (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction()}));
         // Ctrl+Y is a second Redo key; the menu shows the first.
         QCOMPARE(w.redoAction()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
@@ -481,9 +493,10 @@ private slots:
         QCOMPARE(w.saveTarget(), path);
         QCOMPARE(f.topLine(), QStringLiteral("00000000"));
         QCOMPARE(pageShown(w), pageExpected(f.w(), f.document, f.colors, 0));
-        // The value display keeps the value selected in the previous file.
-        QCOMPARE(w.valueLabel()->text(), QStringLiteral("0x3F"));
-        QCOMPARE(backColorOf(*w.valueSwatch()), paletteColor(0x3F));
+        // The value display shows the new file's byte at 0: 00, or "X" when no run of four fits.
+        const bool coloured = size >= 4;
+        QCOMPARE(w.valueLabel()->text(), coloured ? QStringLiteral("0x00") : QStringLiteral("N/A"));
+        QCOMPARE(backColorOf(*w.valueSwatch()), coloured ? paletteColor(0) : Black);
 
         // The last page is reachable and shows the last byte.
         w.grid()->pageScrollBar()->setValue(w.grid()->pageScrollBar()->maximum());
@@ -637,6 +650,7 @@ private slots:
         QFETCH(uint, swatch);
         Fixture f;
         MainWindow& w = f.w();
+        const int fourCharacters = w.valueLabel()->width();  // "0x" and two digits, before any file
         f.openBytes(bytes);
         w.grid()->pageScrollBar()->setValue(page);
         // A different selection first, so every part of the display has to change.
@@ -644,7 +658,6 @@ private slots:
             f.click(5);
             QVERIFY(w.offsetLabel()->text() != offset);
         }
-        const int fourCharacters = w.valueLabel()->width();  // "0x" and two digits
         f.click(cell);
         QCOMPARE(w.offsetLabel()->text(), offset);
         QCOMPARE(w.valueLabel()->text(), value);
@@ -676,8 +689,8 @@ private slots:
         QTest::newRow("paged away") << "open a.nes; click 5; scroll 1" << "";
         QTest::newRow("paged back") << "open a.nes; click 5; scroll 1; scroll 0" << "5 white";
         QTest::newRow("a find: its hit in cell 0") << "open a.nes; click 5; find 1F4" << "0 black";
-        QTest::newRow("a go-to away from the selection") << "open a.nes; click 5; goto 1F4" << "";
-        QTest::newRow("a go-to that keeps the selection in view") << "open a.nes; click 40; goto 1E" << "10 black";
+        QTest::newRow("a go-to: the byte gone to in cell 0") << "open a.nes; click 5; goto 1F4" << "0 black";
+        QTest::newRow("a go-to onto a dark byte") << "open a.nes; click 40; goto 1D" << "0 white";
         QTest::newRow("an undo: the byte it takes back") << "open a.nes; click 5; set 28=05; undo" << "40 black";
         QTest::newRow("a redo: the byte's new colour") << "open a.nes; click 5; set 28=05; undo; redo" << "40 white";
         QTest::newRow("an undo on another page") << "open a.nes; scroll 3; set 1F4=05; scroll 0; undo" << "20 black";
@@ -741,9 +754,9 @@ private slots:
         QTest::newRow("Ctrl+End") << 1000 << "" << "Ctrl+End" << 999 << 960 << 6;
         QTest::newRow("Ctrl+End, Ctrl+Home") << 1000 << "" << "Ctrl+End Ctrl+Home" << 0 << 0 << 0;
 
-        // A go-to leaves the selection where it was, maybe off the page shown.
-        QTest::newRow("go-to, Right: back to the selection's page") << 1000 << "click 7; goto 1F4" << "Right" << 8 << 0 << 0;
-        QTest::newRow("go-to, Home: rows counted from the view") << 1000 << "click 7; goto 1F4" << "Home" << 4 << 0 << 0;
+        // A go-to selects the byte it goes to, as a find does: the keys go on from there.
+        QTest::newRow("go-to, Right: on from the byte gone to") << 1000 << "click 7; goto 1F4" << "Right" << 501 << 500 << 3;
+        QTest::newRow("go-to, Up: to the page of 484") << 1000 << "click 7; goto 1F4" << "Up" << 484 << 480 << 3;
 
         // Cells past the end stand for offsets there; keys lead back into the buffer only.
         QTest::newRow("past the end, Left does nothing") << 1000 << "scroll 6; click 50" << "Left" << 1010 << 960 << 6;
@@ -822,7 +835,7 @@ private slots:
         QTest::newRow("a hidden colour number's byte") << "scroll 1; click 40" << "value" << false << "05";
         QTest::newRow("the value by its key") << "click 42" << "value" << true << "2A";
         QTest::newRow("past the end: no value") << "scroll 6; click 50" << "value" << false << "";
-        QTest::newRow("after a go-to the selection still counts") << "click 42; goto 1F4" << "value" << false << "2A";
+        QTest::newRow("after a go-to, the byte gone to") << "click 42; goto 1F4" << "value" << false << "34";
         QTest::newRow("an offset") << "scroll 5; click 0" << "offset" << false << "0x00000320";
         QTest::newRow("the offset by its key") << "scroll 5; click 0" << "offset" << true << "0x00000320";
         QTest::newRow("an offset past the end") << "scroll 6; click 50" << "offset" << false << "0x000003F2";
@@ -950,7 +963,11 @@ private slots:
             QCOMPARE(flag(), expected);
             QCOMPARE(item->isChecked(), expected);
             QVERIFY(other());
-            QCOMPARE(w.offsetLabel()->text() + w.valueLabel()->text(), selection);
+            // The value follows the rule: the lone 3C selected shows only while nothing is hidden.
+            const QString value = !hide || !fileOpen ? selection.mid(10)
+                                  : expected         ? QStringLiteral("N/A")
+                                                     : QStringLiteral("0x3C");
+            QCOMPARE(w.offsetLabel()->text() + w.valueLabel()->text(), selection.left(10) + value);
             if (!hide) {
                 QCOMPARE(pageShown(w), before);
                 continue;
@@ -1113,6 +1130,61 @@ private slots:
         QCOMPARE(fileBytes(path), romBytes(f.document));
     }
 
+    // Save As writes the whole buffer to the file named, as typed, which is
+    // the save target from then on; a failed one changes nothing.
+    void saveAs_data()
+    {
+        QTest::addColumn<QString>("name");  // "" cancels; "no/folder/..." cannot be written
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a new file") << "copy.nes" << true;
+        QTest::newRow("a name without extension, kept as typed") << "copy" << true;
+        QTest::newRow("an existing file, replaced whole") << "old.nes" << true;
+        QTest::newRow("cancelled") << "" << false;
+        QTest::newRow("a folder that does not exist") << "no/folder/copy.nes" << false;
+    }
+    void saveAs()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, written);
+        Fixture f;
+        MainWindow& w = f.w();
+        const QString path = f.openBusyFile();
+        const QByteArray opened = fileBytes(path);
+        QVERIFY(f.document.setByte(0, 0x21));
+        f.writeFile(QStringLiteral("old.nes"), QByteArray(20000, 'o'));
+        const QStringList before = f.snap();
+        const QString target = f.pathOf(name);
+        if (name.isEmpty())
+            f.prompts.files.append(std::nullopt);
+        else
+            f.prompts.files.append(target);
+
+        w.saveAsAction()->trigger();
+
+        QCOMPARE(f.prompts.fileDialogs,
+                 QStringList{QStringLiteral("Save As|Nes roms (*.nes);;All files (*.*)|") + path});
+        QCOMPARE(fileBytes(path), opened);
+        if (!written) {
+            if (!name.isEmpty()) {
+                QCOMPARE(f.prompts.messages.size(), 1);
+                QVERIFY2(f.prompts.messages[0].text.startsWith(QLatin1String("The file could not be saved: ")) &&
+                             f.prompts.messages[0].text.size() > 29,
+                         qPrintable(f.prompts.messages[0].text));
+                QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
+            }
+            QCOMPARE(f.snap(), before);
+            return;
+        }
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(fileBytes(target), romBytes(f.document));
+        QCOMPARE(w.saveTarget(), target);
+        // Save now writes there, and the first file stays as it was opened.
+        QVERIFY(f.document.setByte(1, 0x22));
+        w.saveAction()->trigger();
+        QCOMPARE(fileBytes(target), romBytes(f.document));
+        QCOMPARE(fileBytes(path), opened);
+    }
+
     // ---- About ----
 
     void about()
@@ -1176,7 +1248,6 @@ private slots:
         w.grid()->pageScrollBar()->setValue(2);
         f.click(7);
         const QStringList before = f.snap();
-        const QString selection = before.mid(0, 3).join(QLatin1Char(' '));
 
         f.gotoOffset(typed);
 
@@ -1204,8 +1275,11 @@ private slots:
             QCOMPARE(cellCaption(w, k), QStringLiteral("X"));
             QCOMPARE(cellBack(w, k), Black);
         }
-        // The selection stays where it was.
-        QCOMPARE(f.snap().mid(0, 3).join(QLatin1Char(' ')), selection);
+        // The byte gone to is selected as a click on cell 0 would select it.
+        QCOMPARE(f.selection.offset(), start);
+        QCOMPARE(w.offsetLabel()->text(), selectionText(std::uint32_t(start)));
+        QCOMPARE(w.valueLabel()->text(), QStringLiteral("0x") + cellCaption(w, 0));
+        QCOMPARE(backColorOf(*w.valueSwatch()), cellBack(w, 0));
 
         // The next drawing from the scroll bar goes back to the start of the 160-byte page.
         w.grid()->pageScrollBar()->setValue(scroll == 0 ? 1 : scroll - 1);

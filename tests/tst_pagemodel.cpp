@@ -1,6 +1,7 @@
 #include "gototext.h"
 #include "hextext.h"
 #include "pagemodel.h"
+#include "testfiles.h"
 
 #include <QTest>
 
@@ -9,14 +10,9 @@ namespace {
 // "01 02 FF" -> a buffer of those bytes; "0F*200" -> 200 bytes of 0F.
 RomBuffer bufferOf(const QString& bytesText)
 {
-    ByteVector bytes;
-    for (const QString& item : bytesText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(QLatin1Char('*'));
-        const int count = parts.size() > 1 ? parts[1].toInt() : 1;
-        bytes.insert(bytes.end(), count, static_cast<std::uint8_t>(parts[0].toUInt(nullptr, 16)));
-    }
+    const QByteArray bytes = testsupport::bytesOf(bytesText);
     RomBuffer buffer;
-    buffer.replace(std::move(bytes));
+    buffer.replace(ByteVector(bytes.begin(), bytes.end()));
     return buffer;
 }
 
@@ -109,8 +105,13 @@ private slots:
         QFETCH(int, start);
         QFETCH(bool, hide);
         QFETCH(QString, captions);
-        const PageView view = buildPageView(bufferOf(buffer), testColors(), hide, start);
+        const RomBuffer bytes = bufferOf(buffer);
+        const PageView view = buildPageView(bytes, testColors(), hide, start);
         QCOMPARE(captionsOf(view, int(captions.count(QLatin1Char(' '))) + 1), captions);
+        // One byte's test gives what its cell shows, past the end too; a page
+        // that starts below 0 is unfilled whole.
+        for (int k = 0; k < int(PageCellCount) && start >= 0; ++k)
+            QCOMPARE(showsColor(bytes, std::int64_t{start} + k, hide), view.cells[k].color);
     }
 
     // A ROM header's 16 bytes, of which all but the magic's first three are colour numbers.
@@ -146,6 +147,8 @@ private slots:
         const RomBuffer bytes = bufferOf(buffer);
         const PageView view = buildPageView(bytes, testColors(), hide, start, headerLength);
         QCOMPARE(captionsOf(view, int(captions.count(QLatin1Char(' '))) + 1), captions);
+        for (int k = 0; k < int(PageCellCount); ++k)
+            QCOMPARE(showsColor(bytes, std::int64_t{start} + k, hide, headerLength), view.cells[k].color);
         // Drawn as "X", the header stays selectable like any byte.
         QCOMPARE(view.cells[0].tag, hexText(std::uint32_t(start)));
         QVERIFY(view.cells[0].filled);

@@ -1,10 +1,12 @@
-// File > Apply IPS Patch and File > Export IPS Patch, driven through the
-// prompts fake, and Save after a patch.
+// File > Apply IPS Patch and File > Export IPS Patch, also after Compare With
+// Original, driven through the prompts fake, and Save after a patch.
 #include "fakeprompts.h"
+#include "faults.h"
 #include "ipsbytes.h"
 #include "testsupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -269,7 +271,7 @@ private slots:
     void exportWritesNothing_data()
     {
         QTest::addColumn<QString>("original");  // "rom", "missing", "folder", "huge" or "-" (cancelled)
-        QTest::addColumn<QString>("target");    // "ok", "-" (cancelled) or "no folder"
+        QTest::addColumn<QString>("target");    // "ok", "-" (cancelled), "no folder", "the rom", "the original", "a link to the rom"
         QTest::addColumn<int>("dialogs");
         QTest::addColumn<QString>("text");      // "" for no message
         QTest::addColumn<bool>("error");
@@ -285,6 +287,10 @@ private slots:
             << "huge" << "ok" << 1 << "The original ROM is larger than 16 MiB, the most an IPS patch can address." << true;
         QTest::newRow("the patch cannot be written") << "rom+" << "no folder" << 2
                                                      << "The patch could not be written: " << true;
+        const QString over = QStringLiteral("The patch cannot be written over the ROM or its original.");
+        QTest::newRow("over the open ROM") << "copy+" << "the rom" << 2 << over << true;
+        QTest::newRow("over the original") << "copy+" << "the original" << 2 << over << true;
+        QTest::newRow("over a link to the open ROM") << "copy+" << "a link to the rom" << 2 << over << true;
     }
     void exportWritesNothing()
     {
@@ -295,11 +301,13 @@ private slots:
         QFETCH(bool, error);
         Fixture f;
         const QString rom = f.openBytes(ramp(2000));
-        if (original == QLatin1String("rom+"))
+        if (original.endsWith(QLatin1Char('+')))
             QVERIFY(f.document.setByte(5, 0x21));
         std::optional<QString> from;
         if (original.startsWith(QLatin1String("rom")))
             from = rom;
+        else if (original == QLatin1String("copy+"))
+            from = f.writeFile(QStringLiteral("original.nes"), ramp(2000));
         else if (original == QLatin1String("missing"))
             from = f.pathOf(QStringLiteral("missing.nes"));
         else if (original == QLatin1String("folder"))
@@ -311,6 +319,16 @@ private slots:
             to = f.pathOf(QStringLiteral("out.ips"));
         else if (target == QLatin1String("no folder"))
             to = f.pathOf(QStringLiteral("no/such/folder/out.ips"));
+        else if (target == QLatin1String("the rom"))
+            to = rom;
+        else if (target == QLatin1String("the original"))
+            to = from;
+        else if (target == QLatin1String("a link to the rom")) {
+            to = f.pathOf(QStringLiteral("link.ips"));
+            QVERIFY(QFile::link(rom, *to));
+        }
+        const QByteArray romBefore = readFile(rom);
+        const QByteArray originalBefore = from ? readFile(*from) : QByteArray();
 
         f.exportPatch(from, to);
 
@@ -329,6 +347,104 @@ private slots:
         }
         QVERIFY(!QFile::exists(f.pathOf(QStringLiteral("out.ips"))));
         QVERIFY(!QFile::exists(f.pathOf(QStringLiteral("rom.ips"))));
+        // Neither the ROM nor the original is ever written.
+        QCOMPARE(readFile(rom), romBefore);
+        if (from)
+            QCOMPARE(readFile(*from), originalBefore);
+    }
+
+    // With a compared original the export makes its patch against it without
+    // asking for one: the same patch as an export choosing that original.
+    void exportAfterCompare_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("edits");  // "OFFSET=VALUE ..." (hex), made before both exports
+        const QByteArray rom = ramp(2000);
+        QTest::newRow("an original that differs") << QByteArray(rom).replace(5, 2, "\x21\x22") << "";
+        QTest::newRow("edits besides") << QByteArray(rom).replace(5, 2, "\x21\x22") << "6=30 3E8=31";
+        QTest::newRow("a longer original") << rom + QByteArray(300, '\x0F') << "10=20";
+        QTest::newRow("a shorter original") << rom.left(1500) << "";
+    }
+    void exportAfterCompare()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QString, edits);
+        Fixture f;
+        f.openBytes(ramp(2000), QStringLiteral("hack.nes"));
+        for (const QString& edit : edits.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            QVERIFY(f.document.setByte(edit.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
+                                       std::uint8_t(edit.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
+        const QString originalPath = f.writeFile(QStringLiteral("game.nes"), original);
+        const QString chosen = f.pathOf(QStringLiteral("chosen.ips"));
+        f.exportPatch(originalPath, chosen);
+        const QList<Message> told = f.prompts.messages;
+
+        f.prompts.files.append(originalPath);
+        f.w().compareAction()->trigger();
+        f.prompts.fileDialogs.clear();
+        f.prompts.messages.clear();
+        const QString compared = f.pathOf(QStringLiteral("compared.ips"));
+        f.prompts.files.append(compared);
+        f.w().exportPatchAction()->trigger();
+
+        QCOMPARE(f.prompts.fileDialogs,
+                 QStringList{QStringLiteral("Export IPS Patch|IPS patches (*.ips)|") + f.pathOf(QStringLiteral("game.ips"))});
+        QCOMPARE(f.prompts.messages, told);
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(readFile(compared), readFile(chosen));
+        const Decoded decoded = applyLikeAPatcher(toVector(readFile(compared)), toVector(original));
+        QVERIFY(decoded.ok);
+        QCOMPARE(toArray(decoded.result), f.buffer());
+    }
+
+    // Nothing differs from the compared original; another open forgets it, and the export asks again.
+    void exportAfterCompareAndOpen()
+    {
+        Fixture f;
+        const QString rom = f.openBytes(ramp(2000));
+        f.prompts.files.append(rom);
+        f.w().compareAction()->trigger();
+        f.prompts.fileDialogs.clear();
+        f.w().exportPatchAction()->trigger();
+        QVERIFY(f.prompts.fileDialogs.isEmpty());
+        QCOMPARE(f.prompts.messages,
+                 QList<Message>{exportNote(QStringLiteral("The ROM is the same as the original; no patch was written."))});
+
+        f.openBytes(ramp(1000), QStringLiteral("other.nes"));
+        f.prompts.fileDialogs.clear();
+        f.w().exportPatchAction()->trigger();
+        QCOMPARE(f.prompts.fileDialogs, QStringList{OriginalDialog});
+    }
+
+    // The proposed patch is named after the original, in the open ROM's folder.
+    void exportProposedName_data()
+    {
+        QTest::addColumn<QString>("original");  // inside the test folder
+        QTest::addColumn<bool>("compared");     // made the baseline first, not chosen at the export
+        QTest::addColumn<QString>("proposed");  // in the open ROM's folder
+        QTest::newRow("chosen, in another folder") << "orig/Game (U).nes" << false << "Game (U).ips";
+        QTest::newRow("compared, in another folder") << "orig/Game (U).nes" << true << "Game (U).ips";
+        QTest::newRow("dots in the name") << "orig/game.v1.1.nes" << false << "game.v1.1.ips";
+        QTest::newRow("no extension") << "orig/game" << true << "game.ips";
+    }
+    void exportProposedName()
+    {
+        QFETCH(QString, original);
+        QFETCH(bool, compared);
+        QFETCH(QString, proposed);
+        Fixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath(QStringLiteral("orig")) && QDir(f.dir.path()).mkpath(QStringLiteral("roms")));
+        const QString originalPath = f.writeFile(original, ramp(2000));
+        f.openBytes(ramp(2000), QStringLiteral("roms/hack.nes"));
+        QVERIFY(f.document.setByte(5, 0x21));
+        f.prompts.files.append(originalPath);  // to Compare, or else to the export's question
+        if (compared)
+            f.w().compareAction()->trigger();
+        f.prompts.fileDialogs.clear();
+        f.w().exportPatchAction()->trigger();  // the save dialog cancelled
+        QCOMPARE(f.prompts.fileDialogs.last(),
+                 QStringLiteral("Export IPS Patch|IPS patches (*.ips)|") + f.pathOf(QStringLiteral("roms/") + proposed));
+        QVERIFY(f.prompts.messages.isEmpty());
     }
 
     // An original of 16 MiB can still be patched to: its patch only cuts.
@@ -355,6 +471,47 @@ private slots:
         const QString target = f.writeFile(QStringLiteral("out.ips"), QByteArray(500, 'x'));
         f.exportPatch(rom, target);
         QCOMPARE(readFile(target), ipsPatch(rec(5, "\x21")));
+    }
+
+    // A write that fails, at a write or at the commit, says why and leaves the
+    // old patch as it was (the full disk: a 64 KiB tmpfs).
+    void exportThatFailsKeepsTheOldPatch_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a file-size limit") << "limit" << "File too large";
+        QTest::newRow("a full file system") << "full" << "No space left on device";
+    }
+    void exportThatFailsKeepsTheOldPatch()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        Fixture f;
+        const QString rom = f.openBytes(ramp(2000));
+        for (int at = 0; at < 2000; at += 7)
+            QVERIFY(f.document.setByte(at, 0x3F));
+        std::unique_ptr<faults::SmallFileSystem> disk;
+        QString target = f.pathOf(QStringLiteral("old.ips"));
+        if (fault == QLatin1String("full")) {
+            disk = std::make_unique<faults::SmallFileSystem>(64);
+            if (!disk->ok())
+                QSKIP("no private tmpfs here (needs root)");
+            target = QDir(disk->path()).filePath(QStringLiteral("old.ips"));
+        }
+        const QByteArray old(14, 'o');
+        QVERIFY(writeFile(target, old));
+        if (disk)
+            QVERIFY(disk->fill(0));
+        {
+            std::optional<faults::FileSizeLimit> limit;
+            if (fault == QLatin1String("limit") && !limit.emplace(100).ok())
+                QSKIP("no file-size limit here");
+            f.exportPatch(rom, target);
+        }
+        const Message failed{QStringLiteral("The patch could not be written: ") + reason, QStringLiteral("Error"),
+                             UserPrompts::Icon::Error};
+        QCOMPARE(f.prompts.messages, QList<Message>{failed});
+        QCOMPARE(readFile(target), old);
     }
 
     // A patch exported from an edited ROM of 4,600,000 bytes gives the edited

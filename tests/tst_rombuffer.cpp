@@ -1,6 +1,8 @@
+#include "filewrite.h"
 #include "rombuffer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -287,6 +289,50 @@ private slots:
         const QByteArray got(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
         QCOMPARE(got, result.ok() ? content : QByteArray("\x09\x08\x07"));
         QCOMPARE(QFile::exists(full), written || !path.endsWith(QLatin1String(".bin")));
+    }
+
+    // Files of /proc report a length of 0: they are read to their end, and
+    // refused once they give more than the limit. limit -1: a ROM, as loaded.
+    void filesThatReportNoLength_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("start");  // how the bytes read begin
+        const int ok = int(FileResult::Status::Ok);
+        const int tooLarge = int(FileResult::Status::TooLarge);
+        QTest::newRow("a status file as a ROM") << "/proc/self/status" << qint64(-1) << ok << QByteArray("Name:\t");
+        QTest::newRow("a status file under a large limit") << "/proc/self/status" << qint64(1 << 20) << ok
+                                                          << QByteArray("Name:\t");
+        QTest::newRow("a status file over a small limit") << "/proc/self/status" << qint64(16) << tooLarge
+                                                          << QByteArray("\x09\x08\x07");
+        QTest::newRow("at the limit") << "/proc/sys/kernel/ostype" << qint64(6) << ok << QByteArray("Linux\n");
+        QTest::newRow("one byte over the limit") << "/proc/sys/kernel/ostype" << qint64(5) << tooLarge
+                                                 << QByteArray("\x09\x08\x07");
+    }
+    void filesThatReportNoLength()
+    {
+        QFETCH(QString, path);
+        QFETCH(qint64, limit);
+        QFETCH(int, status);
+        QFETCH(QByteArray, start);
+        QCOMPARE(QFileInfo(path).size(), 0);
+        QByteArray got;
+        FileResult result;
+        if (limit < 0) {
+            RomBuffer buffer;
+            buffer.replace({9, 8, 7});
+            result = loadRomFile(buffer, path, MissingFile::Refuse);
+            got = bytesOf(buffer);
+        } else {
+            ByteVector bytes{9, 8, 7};
+            result = readWholeFile(path, limit, bytes);
+            got = QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
+        }
+        QCOMPARE(int(result.status), status);
+        QVERIFY2(got.startsWith(start), got.constData());
+        if (result.ok())
+            QVERIFY(got.contains('\n'));
     }
 
     void failedSaveIsReported_data()

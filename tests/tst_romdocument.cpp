@@ -1,8 +1,10 @@
+#include "ines.h"
 #include "ipsbytes.h"
 #include "romdocument.h"
 #include "testfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -39,7 +41,58 @@ PatchResult apply(RomDocument& document, const QByteArray& patch)
 }
 
 // Bytes 0x00..0x3F over and over.
+QByteArray flipped(QByteArray bytes, char mask)
+{
+    for (char& c : bytes)
+        c = static_cast<char>(c ^ mask);
+    return bytes;
+}
+
+// A patch that writes the bytes of rom, each with the bits of mask flipped, over it.
+QByteArray rewrite(const QByteArray& rom, char mask)
+{
+    QByteArray records;
+    for (qsizetype at = 0; at < rom.size(); at += 0xFFFF)
+        records += rec(static_cast<std::size_t>(at), flipped(rom.mid(at, 0xFFFF), mask));
+    return ipsPatch(records);
+}
+
+// The process's resident memory, in KiB, from its /proc status.
+qint64 residentKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 using Change = QPair<int, RomDocument::Cause>;
+
+// A file of size bytes that starts with header, padded with zeros to 16 bytes; the rest 0x0F.
+QByteArray headedRom(const QByteArray& header, int size)
+{
+    QByteArray bytes(size, '\x0F');
+    bytes.replace(0, InesHeaderSize, header + QByteArray(InesHeaderSize - header.size(), '\0'));
+    return bytes;
+}
+
+// cc65's hello for the NES: 32 KiB PRG, 8 KiB CHR, vertical mirroring.
+const QByteArray Nrom256Header("NES\x1A\x02\x01\x01\x00", 8);
+
+// What the header says of the file's parts: the format, PRG, CHR and extra lines.
+QString headerSummary(const RomDocument& document)
+{
+    QStringList out;
+    for (const QString& line : romInformationLines(document.header(), document.size(), 0))
+        if (!line.startsWith(QLatin1String("Trainer")) && !line.startsWith(QLatin1String("Mapper")) &&
+            !line.startsWith(QLatin1String("Mirroring")) && !line.startsWith(QLatin1String("Battery")) &&
+            !line.startsWith(QLatin1String("Selection")))
+            out << line;
+    return out.join(QStringLiteral(" | "));
+}
 
 QList<Change> changes(const QSignalSpy& spy)
 {
@@ -142,6 +195,117 @@ private slots:
         QCOMPARE(bytesOf(o.document), replaced ? QByteArray("\x0A\x0B") : QByteArray("\x01\x22\x03\x04"));
         QCOMPARE(o.document.path(), replaced ? other : o.path);
         QCOMPARE(o.document.history().count(), replaced ? 0 : 1);
+    }
+
+    // The header is read again whenever a step touches its 16 bytes or the
+    // length, before anyone hears of the change; a change that leaves it as it
+    // was is not told. Steps (hex): "set O=V", "patch O=V", "cut N", "grow N"
+    // (N bytes of 0x2A at the end), "undo", "redo", "open chrram" (another
+    // header), "open same" (another file with the same header and length).
+    void headerFollowsTheBytes_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("summary");
+        QTest::addColumn<int>("told");  // headerChanged signals
+        const QString nrom256 = QStringLiteral("Format: iNES | PRG ROM: 32 KiB at 0x00000010-0x0000800F | "
+                                               "CHR ROM: 8 KiB at 0x00008010-0x0000A00F | Extra bytes: none");
+        const QString nrom128 = QStringLiteral("Format: iNES | PRG ROM: 16 KiB at 0x00000010-0x0000400F | "
+                                               "CHR ROM: 8 KiB at 0x00004010-0x0000600F | "
+                                               "Extra bytes: 16 KiB at 0x00006010-0x0000A00F");
+        const QString chrRam = QStringLiteral("Format: iNES | PRG ROM: 32 KiB at 0x00000010-0x0000800F | "
+                                              "CHR ROM: none (CHR RAM) | Extra bytes: 8 KiB at 0x00008010-0x0000A00F");
+        QTest::newRow("as opened") << "" << nrom256 << 0;
+        QTest::newRow("an edit of byte 4") << "set 4=01" << nrom128 << 1;
+        QTest::newRow("the edit undone") << "set 4=01; undo" << nrom256 << 2;
+        QTest::newRow("the edit redone") << "set 4=01; undo; redo" << nrom128 << 3;
+        QTest::newRow("sizes past the end") << "set 4=03"
+                                            << "Format: damaged header: PRG and CHR end at 0x0000E010, past the end "
+                                               "of the file"
+                                            << 1;
+        QTest::newRow("the magic broken") << "set 3=1B" << "Format: none" << 1;
+        QTest::newRow("a header byte that changes nothing") << "set A=55" << nrom256 << 0;
+        QTest::newRow("the first byte after the header") << "set 10=55" << nrom256 << 0;
+        QTest::newRow("a patch of byte 5") << "patch 5=00" << chrRam << 1;
+        QTest::newRow("the patch undone") << "patch 5=00; undo" << nrom256 << 2;
+        QTest::newRow("a patch that cuts into CHR")
+            << "cut 9000" << "Format: damaged header: PRG and CHR end at 0x0000A010, past the end of the file" << 1;
+        QTest::newRow("a patch that grows the file")
+            << "grow 10" << QStringLiteral("Format: iNES | PRG ROM: 32 KiB at 0x00000010-0x0000800F | "
+                                           "CHR ROM: 8 KiB at 0x00008010-0x0000A00F | "
+                                           "Extra bytes: 16 bytes at 0x0000A010-0x0000A01F")
+            << 1;
+        QTest::newRow("a patch past the header") << "patch 20=3F" << nrom256 << 0;
+        QTest::newRow("another file, another header")
+            << "open chrram"
+            << "Format: iNES | PRG ROM: 16 KiB at 0x00000010-0x0000400F | CHR ROM: none (CHR RAM) | Extra bytes: none"
+            << 1;
+        QTest::newRow("another file, the same header") << "open same" << nrom256 << 0;
+    }
+    void headerFollowsTheBytes()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, summary);
+        QFETCH(int, told);
+        Opened o(headedRom(Nrom256Header, 0xA010));
+        QSignalSpy headerChanged(&o.document, &RomDocument::headerChanged);
+        QSignalSpy opened(&o.document, &RomDocument::opened);
+        // Whoever hears of a change of bytes or length already sees the header they make.
+        int stale = 0;
+        const auto check = [&o, &stale] { stale += o.document.header() == parseInesHeader(o.document.bytes().span()) ? 0 : 1; };
+        connect(&o.document, &RomDocument::bytesChanged, this, check);
+        connect(&o.document, &RomDocument::lengthChanged, this, check);
+        int opens = 0;
+        for (const QString& raw : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
+            const QString& verb = step[0];
+            const QString arg = step.value(1);
+            const int offset = int(arg.section(QLatin1Char('='), 0, 0).toUInt(nullptr, 16));
+            const auto value = std::uint8_t(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16));
+            if (verb == QLatin1String("set")) {
+                QVERIFY(o.document.setByte(offset, value));
+            } else if (verb == QLatin1String("patch")) {
+                QCOMPARE(apply(o.document, ipsPatch(rec(std::size_t(offset), QByteArray(1, char(value))))).status,
+                         PatchResult::Status::Applied);
+            } else if (verb == QLatin1String("cut")) {
+                QCOMPARE(apply(o.document, cut(std::size_t(offset))).status, PatchResult::Status::Applied);
+            } else if (verb == QLatin1String("grow")) {
+                QCOMPARE(apply(o.document, ipsPatch(run(std::size_t(o.document.size()), std::size_t(offset), '\x2A'))).status,
+                         PatchResult::Status::Applied);
+            } else if (verb == QLatin1String("undo")) {
+                o.document.history().undo();
+            } else if (verb == QLatin1String("redo")) {
+                o.document.history().redo();
+            } else if (verb == QLatin1String("open")) {
+                const QString other = o.dir.filePath(QStringLiteral("other.nes"));
+                writeFile(other, arg == QLatin1String("same") ? headedRom(Nrom256Header, 0xA010)
+                                                               : headedRom(QByteArray("NES\x1A\x01\x00", 6), 0x4010));
+                QVERIFY(o.document.open(other).ok());
+                ++opens;
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
+            }
+        }
+        QCOMPARE(headerSummary(o.document), summary);
+        QCOMPARE(headerChanged.count(), told);
+        QCOMPARE(opened.count(), opens);
+        QCOMPARE(stale, 0);
+        QVERIFY(o.document.header() == parseInesHeader(o.document.bytes().span()));
+    }
+
+    // A refused or failed open leaves the header as it was and tells nothing.
+    void headerAfterARefusedOpen()
+    {
+        Opened o(headedRom(Nrom256Header, 0xA010));
+        QSignalSpy headerChanged(&o.document, &RomDocument::headerChanged);
+        QSignalSpy opened(&o.document, &RomDocument::opened);
+        const QString large = o.dir.filePath(QStringLiteral("large.nes"));
+        writeFile(large, QByteArray(MaxRomFileSize + 1, '\x0F'));
+        QCOMPARE(o.document.open(large).status, FileResult::Status::TooLarge);
+        QCOMPARE(o.document.open(o.dir.path()).status, FileResult::Status::Failed);
+        QCOMPARE(o.document.header().format, InesFormat::Ines);
+        QCOMPARE(o.document.header().prg.size(), 32768);
+        QCOMPARE(headerChanged.count(), 0);
+        QCOMPARE(opened.count(), 0);
     }
 
     // Save writes what the buffer holds now and marks that point clean; steps
@@ -255,6 +419,121 @@ private slots:
         QCOMPARE(o.document.history().undoText(), QStringLiteral("Colour Change"));
         QCOMPARE(changed.count(), 0);
         QCOMPARE(length.count(), 0);
+    }
+
+    // The history keeps at most its budget of step data: a step that would
+    // pass it makes the oldest steps go, and undo stops where they were. Steps:
+    // "patch N" (a patch that changes N bytes: 2N held), "byte" (one byte: 2
+    // held), "undo", "redo", "save". forgotten: how many of the states the
+    // steps passed through undo can no longer reach; cleanAt: the state the
+    // history calls clean, -1 for none.
+    void historyBudget_data()
+    {
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<int>("forgotten");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("cleanAt");
+        QTest::newRow("within the budget") << 100 << "patch 10; patch 10; patch 10" << 0 << 60 << 0;
+        QTest::newRow("up to the budget") << 100 << "patch 25; patch 25" << 0 << 100 << 0;
+        QTest::newRow("past it, the oldest goes") << 100 << "patch 25; patch 25; byte" << 1 << 52 << -1;
+        QTest::newRow("as many go as make room") << 100 << "patch 10; patch 10; patch 10; patch 45" << 3 << 90 << -1;
+        QTest::newRow("a step larger than the budget is kept alone") << 100 << "patch 10; patch 60" << 1 << 120 << -1;
+        QTest::newRow("and goes with the next step") << 100 << "patch 60; byte" << 1 << 2 << -1;
+        QTest::newRow("a byte holds two") << 5 << "byte; byte; byte" << 1 << 4 << -1;
+        QTest::newRow("steps to redo do not count") << 100 << "patch 25; patch 25; undo; patch 25" << 0 << 100 << 0;
+        QTest::newRow("saved at a kept step") << 100 << "patch 25; patch 25; save; patch 25" << 1 << 100 << 2;
+        QTest::newRow("saved where undo now stops") << 100 << "patch 25; save; patch 25; patch 25" << 1 << 100 << 1;
+        QTest::newRow("saved at a forgotten step") << 100 << "save; patch 25; patch 25; patch 25" << 1 << 100 << -1;
+        QTest::newRow("saved at the newest step") << 100 << "patch 25; patch 25; patch 25; save" << 1 << 100 << 3;
+        QTest::newRow("saved at a step to redo") << 100 << "patch 25; patch 25; save; undo; patch 60" << 1 << 120 << -1;
+    }
+    void historyBudget()
+    {
+        QFETCH(int, budget);
+        QFETCH(QString, steps);
+        QFETCH(int, forgotten);
+        QFETCH(int, held);
+        QFETCH(int, cleanAt);
+        Opened o(ramp(256));
+        o.document.setHistoryBudget(static_cast<std::size_t>(budget));
+        QUndoStack& history = o.document.history();
+        QSignalSpy indexes(&history, &QUndoStack::indexChanged);
+        QSignalSpy undoable(&history, &QUndoStack::canUndoChanged);
+        // The states the steps went through, as the history orders them.
+        QList<QByteArray> states{bytesOf(o.document)};
+        int at = 0;
+        for (const QString& raw : steps.split(QLatin1Char(';'))) {
+            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
+            if (step[0] == QLatin1String("patch")) {
+                const QByteArray changed = flipped(bytesOf(o.document).left(step[1].toInt()), '\x7F');
+                QCOMPARE(apply(o.document, ipsPatch(rec(0, changed))).status, PatchResult::Status::Applied);
+            } else if (step[0] == QLatin1String("byte")) {
+                QVERIFY(o.document.setByte(0, static_cast<std::uint8_t>(~o.document.bytes()[0])));
+            } else if (step[0] == QLatin1String("undo")) {
+                history.undo();
+                --at;
+                continue;
+            } else if (step[0] == QLatin1String("redo")) {
+                history.redo();
+                ++at;
+                continue;
+            } else if (step[0] == QLatin1String("save")) {
+                QVERIFY(o.document.save().ok());
+                continue;
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
+            }
+            states.resize(++at);
+            states << bytesOf(o.document);
+        }
+        QCOMPARE(o.document.historyBytes(), std::size_t(held));
+        // Whoever follows the history's signals knows where it stands.
+        QCOMPARE(indexes.last().at(0).toInt(), history.index());
+        QCOMPARE(undoable.isEmpty() || undoable.last().at(0).toBool(), history.canUndo());
+
+        // Undo goes back as far as the kept steps reach, and redo all the way again.
+        int clean = history.isClean() ? at : -1;
+        for (int state = at; state > forgotten; --state) {
+            QVERIFY2(history.canUndo(), qPrintable(QStringLiteral("stopped at state %1").arg(state)));
+            history.undo();
+            QCOMPARE(bytesOf(o.document), states[state - 1]);
+            if (history.isClean())
+                clean = state - 1;
+        }
+        QVERIFY(!history.canUndo());
+        QCOMPARE(clean, cleanAt);
+        while (history.canRedo())
+            history.redo();
+        QCOMPARE(bytesOf(o.document), states[at]);
+    }
+
+    // Thirty patches that each rewrite a ROM of the largest size: the history
+    // keeps what fits its budget, and the memory stays bounded.
+    void rewritingPatchesStayWithinTheBudget()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer holds freed memory back");
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        QSKIP("AddressSanitizer holds freed memory back");
+#endif
+#endif
+        const QByteArray rom = ramp(static_cast<int>(MaxRomFileSize));
+        Opened o(rom);
+        const QByteArray patches[] = {rewrite(rom, '\x01'), rewrite(rom, '\x02')};
+        const qint64 before = residentKiB("VmRSS:");
+        for (int k = 0; k < 30; ++k)
+            QCOMPARE(apply(o.document, patches[k % 2]).status, PatchResult::Status::Applied);
+
+        const std::size_t step = 2 * static_cast<std::size_t>(MaxRomFileSize);
+        QCOMPARE(o.document.history().count(), static_cast<int>(HistoryBudget / step));
+        QCOMPARE(o.document.historyBytes(), HistoryBudget / step * step);
+        const qint64 after = residentKiB("VmRSS:");
+        const qint64 peak = residentKiB("VmHWM:");
+        qInfo("resident memory: %lld MiB before the patches, %lld MiB after thirty, %lld MiB at the peak",
+              before / 1024, after / 1024, peak / 1024);
+        QVERIFY2(after > 0 && after < 250 * 1024, qPrintable(QStringLiteral("%1 KiB").arg(after)));
     }
 
     // Save never shortens the file, except to the bytes when they are shorter

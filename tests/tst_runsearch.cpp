@@ -1,28 +1,19 @@
+#include "markedbytes.h"
 #include "runsearch.h"
 
 #include <QTest>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
+using markedbytes::parse;
+
 namespace {
 
-// "0F 0F ^0F 0F 0F 0F" -> the bytes, with ^ marking where the expected hit is.
-struct Marked {
-    RomBuffer buffer;
-    std::int64_t hit = -1;
-};
-
-Marked parse(const QString& bytesText)
+RomBuffer bufferOf(const std::vector<std::uint8_t>& bytes)
 {
-    Marked m;
-    ByteVector bytes;
-    for (QString item : bytesText.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (item.startsWith(QLatin1Char('^'))) {
-            m.hit = static_cast<std::int64_t>(bytes.size());
-            item.remove(0, 1);
-        }
-        bytes.push_back(static_cast<std::uint8_t>(item.toUInt(nullptr, 16)));
-    }
-    m.buffer.replace(std::move(bytes));
-    return m;
+    return RomBuffer(ByteVector(bytes.begin(), bytes.end()));
 }
 
 }  // namespace
@@ -54,13 +45,13 @@ private slots:
         QFETCH(QString, bytes);
         QFETCH(qint64, start);
         QFETCH(QString, run);
-        const Marked m = parse(bytes);
-        const Marked r = parse(run);
+        const markedbytes::Marked m = parse(bytes);
+        const std::vector<std::uint8_t> r = parse(run).bytes;
         ColorRun wanted{};
-        for (int i = 0; i < 4; ++i)
-            wanted[static_cast<std::size_t>(i)] = r.buffer[i];
-        const auto hit = locateRun(m.buffer, start, wanted);
-        QCOMPARE(hit.has_value() ? qint64(*hit) : qint64(-1), m.hit);
+        std::copy(r.begin(), r.end(), wanted.begin());
+        const auto hit = locateRun(bufferOf(m.bytes), start, wanted);
+        const qint64 expected = m.marks.empty() ? -1 : m.marks.front();
+        QCOMPARE(hit.has_value() ? qint64(*hit) : qint64(-1), expected);
     }
 
     void findByte_data()
@@ -92,6 +83,35 @@ private slots:
         QFETCH(int, value);
         const auto parsed = parseFindByte(text);
         QCOMPARE(parsed.has_value() ? int(*parsed) : -1, value);
+    }
+
+    // The find dialog's four boxes: "?" or "??" takes any byte, as long as one box holds a byte.
+    void findBoxes_data()
+    {
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("pattern");  // as the pattern box writes it; empty: invalid
+        QTest::newRow("four bytes") << QStringList{"0F", "14", "3B", "3D"} << "0F 14 3B 3D";
+        QTest::newRow("leading zeros, lower case") << QStringList{"00F", "14", "3b", "003D"} << "0F 14 3B 3D";
+        QTest::newRow("?? first") << QStringList{"??", "14", "3B", "3D"} << "?? 14 3B 3D";
+        QTest::newRow("? last") << QStringList{"0F", "14", "3B", "?"} << "0F 14 3B ??";
+        QTest::newRow("three wildcards") << QStringList{"?", "??", "3B", "?"} << "?? ?? 3B ??";
+        QTest::newRow("all four ??") << QStringList{"??", "??", "??", "??"} << "";
+        QTest::newRow("all four ?") << QStringList{"?", "?", "?", "?"} << "";
+        QTest::newRow("an empty box") << QStringList{"0F", "", "3B", "3D"} << "";
+        QTest::newRow("an empty box beside ??") << QStringList{"??", "", "3B", "3D"} << "";
+        QTest::newRow("G1") << QStringList{"0F", "G1", "3B", "3D"} << "";
+        QTest::newRow("100") << QStringList{"0F", "14", "100", "3D"} << "";
+        QTest::newRow("???") << QStringList{"0F", "???", "3B", "3D"} << "";
+        QTest::newRow("?? with a blank") << QStringList{"0F", "?? ", "3B", "3D"} << "";
+        QTest::newRow("?F") << QStringList{"0F", "?F", "3B", "3D"} << "";
+    }
+    void findBoxes()
+    {
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, pattern);
+        const std::array<QString, 4> texts{boxes[0], boxes[1], boxes[2], boxes[3]};
+        const auto parsed = parseFindBoxes(texts);
+        QCOMPARE(parsed ? markedbytes::patternText(*parsed) : QString(), pattern);
     }
 };
 

@@ -1,22 +1,13 @@
+#include "testfiles.h"
 #include "tiles.h"
 
 #include <QTest>
 
 #include <random>
 
-namespace {
+using testsupport::bytesOf;
 
-// "01 02 FF" -> those bytes; "0F*200" -> 200 bytes of 0F.
-QByteArray bytesOf(const QString& items)
-{
-    QByteArray bytes;
-    for (const QString& item : items.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QStringList parts = item.split(QLatin1Char('*'));
-        const int count = parts.size() > 1 ? parts[1].toInt() : 1;
-        bytes.append(count, static_cast<char>(parts[0].toUInt(nullptr, 16)));
-    }
-    return bytes;
-}
+namespace {
 
 std::span<const std::uint8_t> spanOf(const QByteArray& bytes)
 {

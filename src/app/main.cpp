@@ -17,13 +17,14 @@ int print(std::FILE* stream, const QString& text, int status)
     return status;
 }
 
-// Help and version go to standard output and end the program with 0.
+// Help and version go to standard output and end the program with 0, or 1
+// when they cannot be written.
 std::optional<int> answer(CommandLine::Action action)
 {
     if (action == CommandLine::Action::Help)
-        return print(stdout, usageText(), 0);
+        return printAnswer(usageText());
     if (action == CommandLine::Action::Version)
-        return print(stdout, versionText(), 0);
+        return printAnswer(versionText());
     return std::nullopt;
 }
 
@@ -33,23 +34,25 @@ int main(int argc, char* argv[])
 {
     ignoreFileSizeSignal();
 
-    // Before the QApplication, which needs a display.
+    // All of it before the QApplication, which needs a display.
     QStringList raw;
-    for (int i = 0; i < argc; ++i)
+    QByteArrayList bytes;
+    for (int i = 0; i < argc; ++i) {
         raw << QString::fromLocal8Bit(argv[i]);
+        bytes << QByteArray(argv[i]);
+    }
     if (const auto early = earlyAnswer(raw))
         return *answer(*early);
+    const CommandLine line = parseCommandLine(bytes);
+    if (const auto answered = answer(line.action))
+        return *answered;
+    if (line.action == CommandLine::Action::Refuse)
+        return print(stderr, line.error + QLatin1Char('\n'), 1);
 
     QApplication app(argc, argv);
     // No application display name: every window shows only its own caption.
     // The desktop file name ties the windows to the launcher entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(CHROMAWICK_APP_ID));
-
-    const CommandLine line = parseCommandLine(QCoreApplication::arguments());
-    if (const auto answered = answer(line.action))
-        return *answered;
-    if (line.action == CommandLine::Action::Refuse)
-        return print(stderr, line.error + QLatin1Char('\n'), 1);
 
     // Made after the application and destroyed before it; the window goes first.
     RomDocument document;

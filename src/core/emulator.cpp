@@ -3,12 +3,13 @@
 #include <gio/gio.h>
 
 #include "emulator.h"
+
+#include "filewrite.h"
 #include "romdocument.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdlib>
@@ -167,20 +168,8 @@ EmulatorLaunch EmulatorRuns::run(std::span<const std::uint8_t> bytes, const QStr
     // Written whole beside the old copy and renamed over it, so an emulator
     // still reading the last copy never sees a half-written one.
     const QString path = folder_ + QLatin1Char('/') + fileName;
-    QSaveFile copy(path);
-    if (!copy.open(QIODevice::WriteOnly)) {
-        launch.reason = copy.errorString();
-        return launch;
-    }
-    const auto size = static_cast<qint64>(bytes.size());
-    if (copy.write(reinterpret_cast<const char*>(bytes.data()), size) != size) {
-        launch.reason = copy.errorString();
-        copy.cancelWriting();
-        return launch;
-    }
-    // The disk's "no space" may first show here, when the buffer is flushed.
-    if (!copy.commit()) {
-        launch.reason = copy.errorString();
+    if (const FileResult written = writeWholeFile(path, bytes); !written.ok()) {
+        launch.reason = written.error;
         return launch;
     }
     if (!copies_.contains(fileName))

@@ -37,6 +37,7 @@ struct RomRegion {
     bool known() const { return extent == Extent::Known; }
     std::int32_t size() const { return end - start; }
     bool contains(std::int64_t offset) const { return known() && offset >= start && offset < end; }
+    bool operator==(const RomRegion&) const = default;
 };
 
 struct InesHeader {
@@ -66,6 +67,7 @@ struct InesHeader {
     bool valid() const { return format == InesFormat::Ines || format == InesFormat::Nes20; }
     // Bytes at the start of the file that are header, not ROM: 16 or 0.
     std::int32_t headerLength() const { return valid() ? InesHeaderSize : 0; }
+    bool operator==(const InesHeader&) const = default;
 };
 
 // The header of a file holding bytes. Reads only the first 16 bytes and the length.

@@ -30,6 +30,14 @@ bool inColorRun(const RomBuffer& buffer, std::int32_t offset, std::int32_t heade
     return before + 1 + after >= ShortestRun;
 }
 
+bool showsColor(const RomBuffer& buffer, std::int64_t offset, bool hideUnlikelyValues, std::int32_t headerLength)
+{
+    if (!buffer.contains(offset))
+        return false;
+    const auto o = static_cast<std::int32_t>(offset);
+    return isColorNumber(buffer[o]) && (!hideUnlikelyValues || inColorRun(buffer, o, headerLength));
+}
+
 PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start,
                        std::int32_t headerLength)
 {
@@ -52,7 +60,7 @@ PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool h
         cell.filled = true;
         const std::uint8_t v = buffer[static_cast<std::int32_t>(o)];
         cell.value = v;
-        if (!isColorNumber(v) || (hideUnlikelyValues && !inColorRun(buffer, static_cast<std::int32_t>(o), headerLength)))
+        if (!showsColor(buffer, o, hideUnlikelyValues, headerLength))
             continue;  // an "X" cell: the reset look, with its tag
         cell.color = true;
         cell.caption = padHex(hexText(std::uint32_t{v}), 2);

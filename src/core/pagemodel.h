@@ -47,16 +47,22 @@ struct PageView {
 // ends. The first headerLength bytes (a ROM header) are never part of a run.
 bool inColorRun(const RomBuffer& buffer, std::int32_t offset, std::int32_t headerLength = 0);
 
+// Whether a page draws the byte at offset in its colour rather than as "X",
+// by buildPageView's rule; false outside the buffer. (A page that starts
+// below 0 draws no byte at all.)
+bool showsColor(const RomBuffer& buffer, std::int64_t offset, bool hideUnlikelyValues, std::int32_t headerLength = 0);
+
 // What the page that begins at start shows. Changes nothing. While
 // hideUnlikelyValues is on, the first headerLength bytes show "X" and count
 // toward no run: a ROM header is never palette data.
 PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool hideUnlikelyValues, std::int32_t start,
                        std::int32_t headerLength = 0);
 
-// The two display options, as their menu items are checked.
+// The display options, as their menu items are checked.
 struct GridOptions {
     bool hideUnlikelyValues = true;
     bool disableXEditing = true;
+    bool markChangedBytes = true;
 };
 
 // A move of the selection over the grid from the keyboard.

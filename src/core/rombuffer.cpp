@@ -1,7 +1,8 @@
 #include "rombuffer.h"
 
+#include "descriptor.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,19 +40,31 @@ FileResult failed(const QString& error)
     return {FileResult::Status::Failed, error};
 }
 
-// Closes its file descriptor on every path out.
-struct Descriptor {
-    explicit Descriptor(int descriptor) : fd(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
+// Files of /proc and the like report a length of 0 but have content: read
+// until the end, and refuse the file once it has given more than limit bytes.
+FileResult readToEnd(const Descriptor& file, std::int64_t limit, ByteVector& bytes)
+{
+    constexpr std::int64_t Chunk = std::int64_t{64} * 1024;
+    ByteVector read;
+    std::int64_t got = 0;
+    for (;;) {
+        read.resize(static_cast<std::size_t>(got + Chunk));
+        const ssize_t n = ::read(file.fd, read.data() + got, static_cast<std::size_t>(Chunk));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return failed(qt_error_string(errno));
+        if (n == 0)
+            break;
+        got += n;
+        if (got > limit)
+            return {FileResult::Status::TooLarge, {}};
     }
-    bool valid() const { return fd >= 0; }
-    int fd;
-};
+    read.resize(static_cast<std::size_t>(got));
+    read.shrink_to_fit();
+    bytes = std::move(read);
+    return {FileResult::Status::Ok, {}};
+}
 
 // Reads the file open on fd whole into bytes, when it is a regular file of at most limit bytes.
 FileResult readOpenFile(const Descriptor& file, std::int64_t limit, ByteVector& bytes)
@@ -66,6 +79,8 @@ FileResult readOpenFile(const Descriptor& file, std::int64_t limit, ByteVector& 
         return failed(QStringLiteral("Not a regular file"));
 
     const std::int64_t length = info.st_size;
+    if (length == 0)
+        return readToEnd(file, limit, bytes);
     if (length > limit)
         return {FileResult::Status::TooLarge, {}};
 
@@ -120,40 +135,4 @@ FileResult readWholeFile(const QString& path, std::int64_t limit, ByteVector& by
     if (!file.valid())
         return failed(qt_error_string(errno));
     return readOpenFile(file, limit, bytes);
-}
-
-FileResult saveRomFile(const RomBuffer& buffer, const QString& path, FileTail tail)
-{
-    // A FIFO or device in the file's place could block the write forever.
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile())
-        return failed(QStringLiteral("Not a regular file"));
-
-    // Write-only, created when missing and never truncated: bytes past the
-    // buffer's end stay, and a file that may be written but not read still saves.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return failed(qt_error_string(errno));
-    const auto* bytes = buffer.data();
-    std::size_t done = 0;
-    const auto total = static_cast<std::size_t>(buffer.size());
-    while (done < total) {
-        const ssize_t n = ::write(fd, bytes + done, total - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const QString error = n < 0 ? qt_error_string(errno) : QStringLiteral("Nothing could be written");
-            ::close(fd);
-            return failed(error);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (tail == FileTail::Cut && ::ftruncate(fd, static_cast<off_t>(total)) != 0) {
-        const QString error = qt_error_string(errno);
-        ::close(fd);
-        return failed(error);
-    }
-    if (::close(fd) != 0)
-        return failed(qt_error_string(errno));
-    return {FileResult::Status::Ok, {}};
 }

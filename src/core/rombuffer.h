@@ -85,20 +85,13 @@ struct FileResult {
 // empty; a name given on the command line must not leave a stray file.
 enum class MissingFile { Create, Refuse };
 
-// Reads the whole file into the buffer with one read. A file larger than
-// MaxRomFileSize is refused; a path that names no file is created empty, or
-// fails when missing is Refuse. On refusal or failure the buffer keeps what it held.
+// Reads the whole file into the buffer with one read (to its end, for a file
+// that reports no length). A file larger than MaxRomFileSize is refused; a
+// path that names no file is created empty, or fails when missing is Refuse. On refusal or failure the buffer keeps what it held.
 [[nodiscard]] FileResult loadRomFile(RomBuffer& buffer, const QString& path,
                                      MissingFile missing = MissingFile::Create);
 
 // Reads a whole regular file of at most limit bytes with one read; a larger
-// one is refused as TooLarge. A missing file fails like any other.
+// one is refused as TooLarge. A file that reports no length (those of /proc)
+// is read to its end. A missing file fails like any other.
 [[nodiscard]] FileResult readWholeFile(const QString& path, std::int64_t limit, ByteVector& bytes);
-
-// What a save does with a file longer than the buffer.
-enum class FileTail { Keep, Cut };
-
-// Writes the whole buffer over the start of the file. With FileTail::Keep
-// bytes past the buffer's end stay as they are; FileTail::Cut then cuts the
-// file to the buffer's length. A missing file is created.
-[[nodiscard]] FileResult saveRomFile(const RomBuffer& buffer, const QString& path, FileTail tail = FileTail::Keep);

@@ -1,16 +1,24 @@
 #pragma once
 
 #include "changeset.h"
+#include "ines.h"
 #include "rombuffer.h"
 
 #include <QObject>
 #include <QString>
 #include <QUndoStack>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 class IpsChange;
+class HistoryStep;
+
+// The step data (old and new bytes) the history keeps at most: a patch that
+// rewrites a whole ROM holds twice its size, so a dozen of those fit.
+inline constexpr std::size_t HistoryBudget = std::size_t{128} * 1024 * 1024;
 
 // What applying a patch came to.
 struct PatchResult {
@@ -41,19 +49,30 @@ public:
     const QUndoStack& history() const { return history_; }
     // Which bytes differ from the baseline: the file as opened, or the compared original.
     const ChangeSet& changes() const { return changes_; }
+    // The file's NES header as the bytes hold it now: read again on open and
+    // whenever a write touches its 16 bytes or the length.
+    const InesHeader& header() const { return header_; }
 
     // Replaces the bytes by the file's and forgets the history; the file as
     // opened becomes the baseline again. A refused (too large) or failed load
-    // changes nothing. Emits no change signal: the caller draws the new
-    // document as a whole.
+    // changes nothing. Emits no change of bytes: the caller draws the new
+    // document as a whole; a successful open emits headerChanged when the
+    // header differs, then opened.
     [[nodiscard]] FileResult open(const QString& path, MissingFile missing = MissingFile::Create);
 
     // Writes the bytes over the file they came from; on success the history is
     // marked clean. Undo and redo go on working after it. The file is never
     // shortened, except when the bytes are shorter than the length the program
     // last gave it, which only a patch or its undo can cause: then it is cut
-    // to them, so that it holds exactly the patched ROM.
+    // to them, so that it holds exactly the patched ROM. The file is replaced
+    // whole (see saveRomFile): a failed save leaves it, the bytes and the
+    // history as they were.
     [[nodiscard]] FileResult save();
+
+    // Writes the bytes as the whole of the file at path, new or replaced; on
+    // success that file is the one a save writes, and the history is marked
+    // clean. A failure changes nothing, on disk or here.
+    [[nodiscard]] FileResult saveAs(const QString& path);
 
     // Sets one byte as one step of the history. False outside the buffer; a
     // value equal to the byte's own is no change and records nothing.
@@ -72,6 +91,15 @@ public:
     bool hasComparedOriginal() const { return changes_.isCompared(); }
     std::span<const std::uint8_t> comparedOriginal() const { return changes_.comparedOriginal(); }
 
+    // The most step data the history keeps. When a new step would take it past
+    // that, the oldest steps are forgotten until it fits, and undo stops
+    // there; a step larger than the budget is kept alone. A new budget applies
+    // from the next step on.
+    void setHistoryBudget(std::size_t bytes) { historyBudget_ = bytes; }
+    std::size_t historyBudget() const { return historyBudget_; }
+    // The step data the history holds now, steps to redo included.
+    std::size_t historyBytes() const;
+
 signals:
     // Bytes changed from first on (the offset of the first changed byte).
     void bytesChanged(std::int32_t first, RomDocument::Cause cause);
@@ -79,6 +107,10 @@ signals:
     void lengthChanged(std::int32_t length);
     // The baseline was replaced: which bytes count as changed may differ anywhere.
     void baselineChanged();
+    // header() is a different one: an edit, undo, redo or patch of its bytes or of the length.
+    void headerChanged();
+    // A file was opened: the bytes, the length and the header may all be new.
+    void opened();
 
 private:
     friend class ByteChange;
@@ -86,6 +118,13 @@ private:
     // The raw writes the history calls when it does, undoes or redoes a step.
     void writeByte(std::int32_t offset, std::uint8_t value, Cause cause);
     void writePatch(const IpsChange& change, bool forward, Cause cause);
+    // Reads the header again; true when it is a different one.
+    bool readHeader();
+
+    // Pushes a new step (which does it) once the history has room for it.
+    void record(std::unique_ptr<HistoryStep> step);
+    // Rebuilds the history without its count oldest steps, keeping the clean state.
+    void forgetOldestSteps(int count);
 
     RomBuffer bytes_;
     QString path_;
@@ -93,4 +132,6 @@ private:
     std::int32_t fileLength_ = 0;
     QUndoStack history_;
     ChangeSet changes_{bytes_};
+    std::size_t historyBudget_ = HistoryBudget;
+    InesHeader header_;
 };

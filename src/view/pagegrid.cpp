@@ -25,6 +25,14 @@ constexpr int ScrollBarLeft = GridLeft + GridWidth;
 constexpr int ScrollBarWidth = 17;
 constexpr int ScrollBarHeight = GridHeight + 1;
 constexpr int XImage = 64;
+// The mark of a changed cell: the pixels x left of and y below its top-right pixel with x + y <= ChangeMarkSize.
+constexpr int ChangeMarkSize = 5;
+
+void paintChangeMark(QPainter& painter, const QRect& cell, const QColor& color)
+{
+    for (int y = 0; y <= ChangeMarkSize; ++y)
+        painter.fillRect(cell.right() - (ChangeMarkSize - y), cell.top() + y, ChangeMarkSize - y + 1, 1, color);
+}
 
 }  // namespace
 
@@ -66,6 +74,11 @@ PageGrid::PageGrid(const RomDocument& document, Selection& selection, const Colo
         const QSignalBlocker quiet(pageScrollBar_);
         pageScrollBar_->setMaximum(lastPageNumber(document_.bytes()));
     });
+    // A new baseline may change the marks anywhere; the view stays where it is.
+    connect(&document_, &RomDocument::baselineChanged, this, [this] {
+        if (hasPage_)
+            showPage(viewStart_);
+    });
 }
 
 QRect PageGrid::cellRect(int k)
@@ -90,7 +103,10 @@ QRect PageGrid::offsetColumnRect()
 void PageGrid::showPage(std::int32_t start)
 {
     viewStart_ = start;
-    view_ = buildPageView(document_.bytes(), colors_, options_().hideUnlikelyValues, start);
+    const GridOptions options = options_();
+    view_ = buildPageView(document_.bytes(), colors_, options.hideUnlikelyValues, start,
+                          document_.header().headerLength());
+    marked_ = options.markChangedBytes ? document_.changes().changedCells(start) : std::bitset<PageCellCount>();
     hasPage_ = true;
     offsetColumn_.clear();
     for (const OffsetLine& line : view_.lines)
@@ -166,17 +182,24 @@ void PageGrid::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
 }
 
-const QPixmap& PageGrid::cellImage(const PageCell& cell)
+const QPixmap& PageGrid::cellImage(const PageCell& cell, bool marked)
 {
-    QPixmap& image = cellImages_[cell.color ? cell.value : XImage];
-    if (image.isNull()) {
-        image = QPixmap(CellSize, CellSize);
-        image.fill(toQColor(cell.back));
+    const auto look = static_cast<std::size_t>(cell.color ? cell.value : XImage);
+    QPixmap& image = cellImages_[marked ? LookCount + look : look];
+    if (!image.isNull())
+        return image;
+    if (marked) {
+        image = cellImage(cell, false).copy();
         QPainter painter(&image);
-        painter.setFont(cellFont_);
-        painter.setPen(toQColor(cell.fore));
-        painter.drawText(QRect(0, 0, CellSize, CellSize), Qt::AlignCenter, cell.caption);
+        paintChangeMark(painter, image.rect(), toQColor(frameColorFor(cell.back)));
+        return image;
     }
+    image = QPixmap(CellSize, CellSize);
+    image.fill(toQColor(cell.back));
+    QPainter painter(&image);
+    painter.setFont(cellFont_);
+    painter.setPen(toQColor(cell.fore));
+    painter.drawText(QRect(0, 0, CellSize, CellSize), Qt::AlignCenter, cell.caption);
     return image;
 }
 
@@ -197,8 +220,10 @@ void PageGrid::paintEvent(QPaintEvent* event)
     }
     for (int k = 0; k < CellCount; ++k) {
         const QRect r = cellRect(k);
-        if (dirty.intersects(r))
-            painter.drawPixmap(r.topLeft(), cellImage(view_.cells[static_cast<std::size_t>(k)]));
+        if (!dirty.intersects(r))
+            continue;
+        const auto cell = static_cast<std::size_t>(k);
+        painter.drawPixmap(r.topLeft(), cellImage(view_.cells[cell], marked_[cell]));
     }
     if (framed_ >= 0)
         paintSelectionFrame(painter, cellRect(framed_), frameColorFor(view_.cells[static_cast<std::size_t>(framed_)].back));

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <functional>
 
@@ -48,6 +49,8 @@ public:
     // What the page last drawn shows; all cells black and captionless before the first.
     const PageView& pageView() const { return view_; }
     bool hasPage() const { return hasPage_; }
+    // Which cells of that page carry the mark of a changed byte.
+    const std::bitset<PageCellCount>& markedCells() const { return marked_; }
     const OffsetColumn& offsetColumn() const { return offsetColumn_; }
     QScrollBar* pageScrollBar() const { return pageScrollBar_; }
     // Cell k's place in the grid's own coordinates; the cell under pos, or -1.
@@ -79,7 +82,7 @@ private:
     // The cell the selection frame stands on, or -1 when it is not on the page shown.
     int framedCell() const;
     void updateCell(int index);
-    const QPixmap& cellImage(const PageCell& cell);
+    const QPixmap& cellImage(const PageCell& cell, bool marked);
 
     const RomDocument& document_;
     Selection& selection_;
@@ -89,13 +92,16 @@ private:
     QScrollBar* pageScrollBar_ = nullptr;
     OffsetColumn offsetColumn_;
     PageView view_;
+    std::bitset<PageCellCount> marked_;
     bool hasPage_ = false;
     std::int32_t viewStart_ = 0;
     int framed_ = -1;
     // The cell of the last left press, for clicks and double-clicks.
     int pressedCell_ = -1;
     int lastPressedCell_ = -1;
-    // Every cell of one look is the same picture: colour numbers 0..63, then "X".
-    std::array<QPixmap, 65> cellImages_;
+    // Every cell of one look is the same picture: colour numbers 0..63, then "X";
+    // then the same looks with the mark of a changed byte.
+    static constexpr std::size_t LookCount = 65;
+    std::array<QPixmap, 2 * LookCount> cellImages_;
     QFont cellFont_;
 };

@@ -42,12 +42,14 @@ void EditCommands::gotoOffset()
     const QString typed = prompts_.inputBox(QStringLiteral("Enter an offset in hex:"), QStringLiteral("Goto"));
     if (typed.isEmpty())
         return;
-    const std::optional<std::uint32_t> offset = parseGotoText(typed);
-    if (!offset || !document_.bytes().contains(*offset)) {
-        prompts_.showMessage(QStringLiteral("Invalid address!"), QStringLiteral("Error"), UserPrompts::Icon::Error);
+    const GotoTarget target = resolveGotoText(typed, document_.header(), document_.size());
+    if (!target.ok()) {
+        prompts_.showMessage(gotoRefusalText(target), QStringLiteral("Error"), UserPrompts::Icon::Error);
         return;
     }
-    grid_.showOffset(static_cast<std::int32_t>(*offset), PageGrid::PageStart::AtOffset);
+    // The byte gone to is selected as a click on it would, so the keys and Find go on from there.
+    grid_.showOffset(target.offset, PageGrid::PageStart::AtOffset);
+    grid_.selectOffset(target.offset);
 }
 
 void EditCommands::find()
@@ -109,4 +111,25 @@ void EditCommands::copyValue()
 void EditCommands::copyOffset()
 {
     QGuiApplication::clipboard()->setText(offsetCaption(selection_.offset()));
+}
+
+void EditCommands::nextChange()
+{
+    showChange(document_.changes().nextChange(selection_.offset()), QStringLiteral("Next Change"));
+}
+
+void EditCommands::previousChange()
+{
+    showChange(document_.changes().previousChange(selection_.offset()), QStringLiteral("Previous Change"));
+}
+
+// Moves to the byte as an undo does.
+void EditCommands::showChange(std::optional<std::int32_t> offset, const QString& title)
+{
+    if (!offset) {
+        prompts_.showMessage(QStringLiteral("No more changes."), title, UserPrompts::Icon::Information);
+        return;
+    }
+    grid_.showOffset(*offset, PageGrid::PageStart::PageOfOffset);
+    grid_.selectOffset(*offset);
 }

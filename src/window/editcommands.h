@@ -6,8 +6,11 @@
 #include "runsearch.h"
 
 #include <QObject>
+#include <QString>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 class ColorPickerDialog;
 class FindDialog;
@@ -46,8 +49,12 @@ public slots:
     void pickColor(int index);
     void copyValue();
     void copyOffset();
+    // Selects the first changed byte after the selection, or the last one before it.
+    void nextChange();
+    void previousChange();
 
 private:
+    void showChange(std::optional<std::int32_t> offset, const QString& title);
     void storeColor(std::uint8_t value);
     void showHistoryStep(std::int32_t first, RomDocument::Cause cause);
 

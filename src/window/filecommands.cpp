@@ -1,5 +1,6 @@
 #include "filecommands.h"
 
+#include "filewrite.h"
 #include "ips.h"
 #include "pagegrid.h"
 #include "prompts.h"
@@ -8,7 +9,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include <span>
 
 namespace {
 
@@ -22,7 +24,8 @@ const QString IpsFilter = QStringLiteral("IPS patches (*.ips)");
 
 FileCommands::FileCommands(RomDocument& document, Selection& selection, PageGrid& grid, UserPrompts& prompts,
                            QObject* parent)
-    : QObject(parent), document_(document), selection_(selection), grid_(grid), prompts_(prompts)
+    : QObject(parent), document_(document), selection_(selection), grid_(grid), prompts_(prompts),
+      emulatorRuns_(QStringLiteral(CHROMAWICK_APP_ID ".desktop"))
 {
 }
 
@@ -54,7 +57,12 @@ void FileCommands::openFromCommandLine(const QString& path)
     const FileResult result = openPath(path, MissingFile::Refuse);
     // Opened, or refused as too large with its own message.
     if (result.status == FileResult::Status::Failed)
-        error(QStringLiteral("The file could not be opened: ") + result.error);
+        refuseOpen(result.error);
+}
+
+void FileCommands::refuseOpen(const QString& reason)
+{
+    error(QStringLiteral("The file could not be opened: ") + reason);
 }
 
 void FileCommands::open()
@@ -67,6 +75,18 @@ void FileCommands::open()
 void FileCommands::save()
 {
     const FileResult result = document_.save();
+    if (!result.ok())
+        error(QStringLiteral("The file could not be saved: ") + result.error);
+}
+
+// The whole buffer to a new or replaced file, which is then the save target.
+void FileCommands::saveAs()
+{
+    const std::optional<QString> path =
+        prompts_.chooseFileToWrite(QStringLiteral("Save As"), RomFileFilters, document_.path());
+    if (!path)
+        return;
+    const FileResult result = document_.saveAs(*path);
     if (!result.ok())
         error(QStringLiteral("The file could not be saved: ") + result.error);
 }
@@ -97,36 +117,69 @@ void FileCommands::applyPatch()
     grid_.selectOffset(result.first);
 }
 
+bool FileCommands::readOriginal(const QString& path, ByteVector& original)
+{
+    const FileResult read = readWholeFile(path, static_cast<std::int64_t>(IpsAddressLimit), original);
+    if (read.status == FileResult::Status::TooLarge)
+        error(QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."));
+    else if (!read.ok())
+        error(QStringLiteral("The original ROM could not be read: ") + read.error);
+    return read.ok();
+}
+
+void FileCommands::compareWithOriginal()
+{
+    const std::optional<QString> path = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
+    if (!path)
+        return;
+    ByteVector original;
+    if (!readOriginal(*path, original))
+        return;
+    comparedPath_ = *path;
+    document_.compareWith(std::move(original));
+}
+
 void FileCommands::exportPatch()
 {
-    const std::optional<QString> originalPath = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
-    if (!originalPath)
-        return;
+    // The original compared with is the one the patch is made against; otherwise the user names one.
+    ByteVector read;
+    std::span<const std::uint8_t> original = document_.comparedOriginal();
+    QString originalPath = comparedPath_;
+    if (!document_.hasComparedOriginal()) {
+        const std::optional<QString> chosen = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
+        if (!chosen || !readOriginal(*chosen, read))
+            return;
+        original = read;
+        originalPath = *chosen;
+    }
     const auto tell = [this](const QString& text) {
         prompts_.showMessage(text, QStringLiteral("Export IPS Patch"), UserPrompts::Icon::Information);
     };
-    ByteVector original;
-    const FileResult read = readWholeFile(*originalPath, static_cast<std::int64_t>(IpsAddressLimit), original);
-    if (read.status == FileResult::Status::TooLarge)
-        return error(QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."));
-    if (!read.ok())
-        return error(QStringLiteral("The original ROM could not be read: ") + read.error);
 
     // The buffer as it is now, unsaved edits included.
     const MadeIpsPatch made = makeIpsPatch(original, document_.bytes().span());
     if (made.status == MadeIpsPatch::Status::Same)
         return tell(QStringLiteral("The ROM is the same as the original; no patch was written."));
 
-    const QFileInfo rom(document_.path());
-    const std::optional<QString> target = prompts_.chooseFileToWrite(
-        QStringLiteral("Export IPS Patch"), {IpsFilter}, rom.dir().filePath(rom.completeBaseName() + QStringLiteral(".ips")));
+    // Named after the ROM it patches, as emulators look for it, beside the ROM open.
+    const QString proposed = QFileInfo(document_.path()).dir().filePath(QFileInfo(originalPath).completeBaseName() +
+                                                                       QStringLiteral(".ips"));
+    const std::optional<QString> target = prompts_.chooseFileToWrite(QStringLiteral("Export IPS Patch"), {IpsFilter}, proposed);
     if (!target)
         return;
+    // Nothing else holds the ROM's or the original's bytes on disk.
+    if (sameFile(*target, document_.path()) || sameFile(*target, originalPath))
+        return error(PatchOverRomMessage);
     // All or nothing: a failed write leaves whatever file was there before.
-    QSaveFile file(*target);
-    const auto size = static_cast<qint64>(made.bytes.size());
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(reinterpret_cast<const char*>(made.bytes.data()), size) != size || !file.commit())
-        return error(QStringLiteral("The patch could not be written: ") + file.errorString());
+    const FileResult written = writeWholeFile(*target, made.bytes);
+    if (!written.ok())
+        return error(QStringLiteral("The patch could not be written: ") + written.error);
     tell(QStringLiteral("The patch holds %1 changed bytes in %2 records.").arg(made.changedBytes).arg(made.records));
+}
+
+void FileCommands::runInEmulator()
+{
+    // The copy is written from the buffer now, unsaved edits included; the ROM file is not saved.
+    if (const std::optional<EmulatorMessage> message = emulatorLaunchMessage(emulatorRuns_.run(document_)))
+        prompts_.showMessage(message->text, message->title, message->icon);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emulator.h"
 #include "rombuffer.h"
 
 #include <QObject>
@@ -11,8 +12,8 @@ class Selection;
 class UserPrompts;
 
 // The File menu's work: opening a ROM (by dialog, from the command line, by a
-// drop), saving it, and applying and exporting IPS patches. Every message of
-// these commands is here.
+// drop), saving it, applying and exporting IPS patches, and running it in the
+// desktop's emulator. Every message of these commands is here.
 class FileCommands : public QObject {
     Q_OBJECT
 public:
@@ -26,12 +27,18 @@ public:
     // The FILE of the command line: as openPath, except that a file that does
     // not exist is not created, and a failure is reported.
     void openFromCommandLine(const QString& path);
+    // Tells that a file could not be opened, and why.
+    void refuseOpen(const QString& reason);
 
 public slots:
     void open();
     void save();
+    void saveAs();
     void applyPatch();
     void exportPatch();
+    void runInEmulator();
+    // Makes a file the user chooses the original the changes are counted from.
+    void compareWithOriginal();
 
 signals:
     // A file was opened: from now on there is a document to work on.
@@ -39,9 +46,15 @@ signals:
 
 private:
     void error(const QString& text);
+    // An original ROM read whole for a patch; false once its failure is told.
+    bool readOriginal(const QString& path, ByteVector& original);
 
     RomDocument& document_;
     Selection& selection_;
     PageGrid& grid_;
     UserPrompts& prompts_;
+    // One private folder for the whole session; its copies go with this object, at exit.
+    EmulatorRuns emulatorRuns_;
+    // The file Compare made the baseline; it counts while the document has a compared original.
+    QString comparedPath_;
 };

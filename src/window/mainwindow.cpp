@@ -7,6 +7,7 @@
 #include "pagegrid.h"
 #include "prompts.h"
 #include "romdocument.h"
+#include "rominfowindow.h"
 #include "selection.h"
 #include "tilepreview.h"
 #include "widgets.h"
@@ -73,9 +74,15 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(&selection_, &Selection::changed, this, &MainWindow::showSelectedOffset);
-    connect(grid_, &PageGrid::selectionChanged, this, &MainWindow::showSelectedValue);
+    // The value shown is the byte as it is now, whatever changed it or the rule that draws it.
+    connect(&selection_, &Selection::changed, this, &MainWindow::showSelectedValue);
+    connect(&document_, &RomDocument::bytesChanged, this, &MainWindow::showSelectedValue);
+    connect(&document_, &RomDocument::lengthChanged, this, &MainWindow::showSelectedValue);
+    connect(hideUnlikelyValuesAction_, &QAction::toggled, this, &MainWindow::showSelectedValue);
     connect(grid_, &PageGrid::cellActivated, editCommands_, &EditCommands::pickColor);
     connect(fileCommands_, &FileCommands::opened, this, &MainWindow::enableDocumentControls);
+    // An open replaces the bytes without a change signal; a refused one keeps them.
+    connect(fileCommands_, &FileCommands::opened, this, &MainWindow::showSelectedValue);
 }
 
 // The document outlives the window: nothing it says may reach the window once
@@ -84,6 +91,7 @@ MainWindow::~MainWindow()
 {
     disconnect(&document_, nullptr, grid_, nullptr);
     disconnect(&document_, nullptr, editCommands_, nullptr);
+    disconnect(&document_, nullptr, this, nullptr);
     disconnect(&document_.history(), nullptr, undoAction_, nullptr);
     disconnect(&document_.history(), nullptr, redoAction_, nullptr);
     disconnect(&selection_, nullptr, this, nullptr);
@@ -128,8 +136,14 @@ void MainWindow::createActions()
     EditCommands* edit = editCommands_;
     openAction_ = action(QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, file, &FileCommands::open);
     saveAction_ = action(QStringLiteral("&Save..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, file, &FileCommands::save);
+    saveAsAction_ = action(QStringLiteral("Sa&ve As..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, file,
+                           &FileCommands::saveAs);
     applyPatchAction_ = action(QStringLiteral("&Apply IPS Patch..."), {}, file, &FileCommands::applyPatch);
     exportPatchAction_ = action(QStringLiteral("&Export IPS Patch..."), {}, file, &FileCommands::exportPatch);
+    runInEmulatorAction_ = action(QStringLiteral("&Run in Emulator"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, file,
+                                  &FileCommands::runInEmulator);
+    compareAction_ =
+        action(QStringLiteral("&Compare With Original..."), {}, file, &FileCommands::compareWithOriginal);
     // No key for Quit: it asks nothing, so it must not be one stray key away.
     quitAction_ = action(QStringLiteral("&Quit"), {}, this, &QWidget::close);
 
@@ -144,10 +158,18 @@ void MainWindow::createActions()
                          edit, &EditCommands::gotoOffset);
     findAction_ = action(QStringLiteral("&Find"), {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}, edit,
                          &EditCommands::find);
+    nextChangeAction_ =
+        action(QStringLiteral("Next C&hange"), {QKeySequence(Qt::Key_F9)}, edit, &EditCommands::nextChange);
+    previousChangeAction_ = action(QStringLiteral("Pre&vious Change"), {QKeySequence(Qt::SHIFT | Qt::Key_F9)}, edit,
+                                   &EditCommands::previousChange);
     copyValueAction_ =
         action(QStringLiteral("&Copy Value"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, edit, &EditCommands::copyValue);
     copyOffsetAction_ = action(QStringLiteral("Copy &Offset"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, edit,
                                &EditCommands::copyOffset);
+    tilePreviewAction_ =
+        action(QStringLiteral("&Tile Preview"), {QKeySequence(Qt::Key_F6)}, this, &MainWindow::showTilePreview);
+    romInformationAction_ = action(QStringLiteral("ROM &Information"), {QKeySequence(Qt::CTRL | Qt::Key_I)}, this,
+                                   &MainWindow::showRomInformation);
 
     disableXEditingAction_ = new QAction(QStringLiteral("&Disable editing \"X\" bytes"), this);
     disableXEditingAction_->setShortcut(Qt::Key_F7);
@@ -158,15 +180,30 @@ void MainWindow::createActions()
     hideUnlikelyValuesAction_->setCheckable(true);
     hideUnlikelyValuesAction_->setChecked(true);
     connect(hideUnlikelyValuesAction_, &QAction::triggered, grid_, &PageGrid::showScrollPage);
-
-    tilePreviewAction_ =
-        action(QStringLiteral("&Tile Preview"), {QKeySequence(Qt::Key_F6)}, this, &MainWindow::showTilePreview);
+    markChangedBytesAction_ = new QAction(QStringLiteral("&Mark changed bytes"), this);
+    markChangedBytesAction_->setCheckable(true);
+    markChangedBytesAction_->setChecked(true);
+    connect(markChangedBytesAction_, &QAction::triggered, grid_, &PageGrid::showScrollPage);
 
     aboutAction_ = action(QStringLiteral("&About"), {}, this, &MainWindow::showAbout);
 
     // A disabled menu does not disable its actions' shortcuts: each action waits itself.
-    documentActions_ = {saveAction_,     applyPatchAction_, exportPatchAction_, gotoAction_,
-                        findAction_,     copyValueAction_,  copyOffsetAction_,  tilePreviewAction_};
+    documentActions_ = {
+        saveAction_,
+        saveAsAction_,
+        applyPatchAction_,
+        exportPatchAction_,
+        compareAction_,
+        runInEmulatorAction_,
+        gotoAction_,
+        findAction_,
+        nextChangeAction_,
+        previousChangeAction_,
+        copyValueAction_,
+        copyOffsetAction_,
+        romInformationAction_,
+        tilePreviewAction_,
+    };
     for (QAction* a : documentActions_)
         a->setEnabled(false);
 }
@@ -174,9 +211,11 @@ void MainWindow::createActions()
 void MainWindow::createMenus()
 {
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    fileMenu->addActions({openAction_, saveAction_});
+    fileMenu->addActions({openAction_, saveAction_, saveAsAction_});
     fileMenu->addSeparator();
-    fileMenu->addActions({applyPatchAction_, exportPatchAction_});
+    fileMenu->addActions({applyPatchAction_, exportPatchAction_, compareAction_});
+    fileMenu->addSeparator();
+    fileMenu->addAction(runInEmulatorAction_);
     fileMenu->addSeparator();
     fileMenu->addAction(quitAction_);
 
@@ -185,15 +224,18 @@ void MainWindow::createMenus()
     editMenu_->addSeparator();
     editMenu_->addActions({gotoAction_, findAction_});
     editMenu_->addSeparator();
+    editMenu_->addActions({nextChangeAction_, previousChangeAction_});
+    editMenu_->addSeparator();
     editMenu_->addActions({copyValueAction_, copyOffsetAction_});
     editMenu_->menuAction()->setEnabled(false);
 
     viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu_->addAction(tilePreviewAction_);
+    viewMenu_->addAction(romInformationAction_);
     viewMenu_->menuAction()->setEnabled(false);
 
     QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("O&ptions"));
-    optionsMenu->addActions({disableXEditingAction_, hideUnlikelyValuesAction_});
+    optionsMenu->addActions({disableXEditingAction_, hideUnlikelyValuesAction_, markChangedBytesAction_});
 
     menuBar()->addAction(aboutAction_);
 }
@@ -210,7 +252,8 @@ void MainWindow::enableDocumentControls()
 
 GridOptions MainWindow::options() const
 {
-    return {hideUnlikelyValuesAction_->isChecked(), disableXEditingAction_->isChecked()};
+    return {hideUnlikelyValuesAction_->isChecked(), disableXEditingAction_->isChecked(),
+            markChangedBytesAction_->isChecked()};
 }
 
 QString MainWindow::saveTarget() const
@@ -223,15 +266,18 @@ void MainWindow::showSelectedOffset()
     setCaption(*offsetLabel_, offsetCaption(selection_.offset()));
 }
 
+// From the bytes, not from the page shown: the selected byte may lie off it.
 void MainWindow::showSelectedValue()
 {
-    const std::int64_t k = std::int64_t{selection_.offset()} - grid_->viewStart();
-    if (k < 0 || k >= PageGrid::CellCount)
+    // Until a file is open the row keeps its first look.
+    if (document_.path().isEmpty())
         return;
-    const PageCell& cell = grid_->pageView().cells[static_cast<std::size_t>(k)];
-    if (cell.color) {
-        setBackColor(*valueSwatch_, cell.back);
-        setCaption(*valueLabel_, QStringLiteral("0x") + cell.caption);
+    const RomBuffer& bytes = document_.bytes();
+    const std::int32_t selected = selection_.offset();
+    if (showsColor(bytes, selected, options().hideUnlikelyValues, document_.header().headerLength())) {
+        const std::uint8_t value = bytes[selected];
+        setBackColor(*valueSwatch_, colors_[value]);
+        setCaption(*valueLabel_, QStringLiteral("0x") + padHex(hexText(std::uint32_t{value}), 2));
     } else {
         setBackColor(*valueSwatch_, Black);
         setCaption(*valueLabel_, QStringLiteral("N/A"));
@@ -265,6 +311,15 @@ void MainWindow::showTilePreview()
     else
         tilePreview_->show();
     tilePreview_->activateWindow();
+}
+
+void MainWindow::showRomInformation()
+{
+    if (romInfoWindow_ == nullptr)
+        romInfoWindow_ = new RomInfoWindow(document_, selection_, this);
+    romInfoWindow_->show();
+    romInfoWindow_->raise();
+    romInfoWindow_->activateWindow();
 }
 
 namespace {

@@ -16,6 +16,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class RomDocument;
+class RomInfoWindow;
 class Selection;
 class TilePreviewWindow;
 class UserPrompts;
@@ -47,19 +48,28 @@ public:
     QMenu* viewMenu() const { return viewMenu_; }
     QAction* openAction() const { return openAction_; }
     QAction* saveAction() const { return saveAction_; }
+    QAction* saveAsAction() const { return saveAsAction_; }
     QAction* applyPatchAction() const { return applyPatchAction_; }
     QAction* exportPatchAction() const { return exportPatchAction_; }
+    QAction* runInEmulatorAction() const { return runInEmulatorAction_; }
+    QAction* compareAction() const { return compareAction_; }
     QAction* quitAction() const { return quitAction_; }
     QAction* undoAction() const { return undoAction_; }
     QAction* redoAction() const { return redoAction_; }
     QAction* gotoAction() const { return gotoAction_; }
     QAction* findAction() const { return findAction_; }
+    QAction* nextChangeAction() const { return nextChangeAction_; }
+    QAction* previousChangeAction() const { return previousChangeAction_; }
     QAction* copyValueAction() const { return copyValueAction_; }
     QAction* copyOffsetAction() const { return copyOffsetAction_; }
+    QAction* romInformationAction() const { return romInformationAction_; }
     QAction* tilePreviewAction() const { return tilePreviewAction_; }
     QAction* disableXEditingAction() const { return disableXEditingAction_; }
     QAction* hideUnlikelyValuesAction() const { return hideUnlikelyValuesAction_; }
+    QAction* markChangedBytesAction() const { return markChangedBytesAction_; }
     QAction* aboutAction() const { return aboutAction_; }
+    // Nothing until View > ROM Information first shows it; then kept.
+    RomInfoWindow* romInfoWindow() const { return romInfoWindow_; }
     // Nothing until View > Tile Preview is first used.
     TilePreviewWindow* tilePreview() const { return tilePreview_; }
     // The file File > Save writes: the file of the last successful open.
@@ -74,9 +84,10 @@ private:
     // Everything that waits for the first successful open, enabled from then on.
     void enableDocumentControls();
     void showSelectedOffset();
-    // Shows the value and colour of the selected byte's cell on the page shown.
+    // Shows the selected byte as it is now, as a page would draw it.
     void showSelectedValue();
     void showAbout();
+    void showRomInformation();
     void showTilePreview();
 
     void showEvent(QShowEvent* event) override;
@@ -105,19 +116,27 @@ private:
     QMenu* viewMenu_ = nullptr;
     QAction* openAction_ = nullptr;
     QAction* saveAction_ = nullptr;
+    QAction* saveAsAction_ = nullptr;
     QAction* applyPatchAction_ = nullptr;
     QAction* exportPatchAction_ = nullptr;
+    QAction* runInEmulatorAction_ = nullptr;
+    QAction* compareAction_ = nullptr;
     QAction* quitAction_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QAction* gotoAction_ = nullptr;
     QAction* findAction_ = nullptr;
+    QAction* nextChangeAction_ = nullptr;
+    QAction* previousChangeAction_ = nullptr;
     QAction* copyValueAction_ = nullptr;
     QAction* copyOffsetAction_ = nullptr;
+    QAction* romInformationAction_ = nullptr;
     QAction* tilePreviewAction_ = nullptr;
     QAction* disableXEditingAction_ = nullptr;
     QAction* hideUnlikelyValuesAction_ = nullptr;
+    QAction* markChangedBytesAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
+    RomInfoWindow* romInfoWindow_ = nullptr;
     // The actions a document enables, shortcuts and all: disabled until the first open.
     std::vector<QAction*> documentActions_;
 };

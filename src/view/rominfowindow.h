@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class RomDocument;
+class Selection;
+
+// What the open file holds, as its NES header tells it, and where the selected
+// byte lies in it. A tool window beside the main window that follows the
+// document and the selection while it stays open; Ctrl+C or Copy puts its
+// lines on the clipboard as plain text.
+class RomInfoWindow : public QWidget {
+    Q_OBJECT
+public:
+    RomInfoWindow(const RomDocument& document, const Selection& selection, QWidget* parent);
+    ~RomInfoWindow() override;
+
+    // The lines shown, one a line, as Copy puts them on the clipboard.
+    const QStringList& lines() const { return lines_; }
+    QLabel* linesLabel() const { return linesLabel_; }
+    QPushButton* copyButton() const { return copyButton_; }
+
+public slots:
+    void copy();
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void showLines();
+
+    const RomDocument& document_;
+    const Selection& selection_;
+    QStringList lines_;
+    QLabel* linesLabel_ = nullptr;
+    QPushButton* copyButton_ = nullptr;
+};
