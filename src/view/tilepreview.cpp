@@ -1,6 +1,7 @@
 #include "tilepreview.h"
 
 #include "hextext.h"
+#include "ines.h"
 #include "pagegrid.h"
 #include "romdocument.h"
 #include "selection.h"
@@ -141,7 +142,7 @@ TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& sel
     connect(&document_, &RomDocument::bytesChanged, this, [this] {
         if (!isVisible())
             return;
-        readHeader();
+        followHeader();
         redraw();
     });
     connect(&selection_, &Selection::changed, this, &TilePreviewWindow::followSelection);
@@ -240,7 +241,7 @@ void TilePreviewWindow::showEvent(QShowEvent* event)
         return;
     if (!paletteHeld())
         palette_ = selection_.offset();
-    readHeader();
+    followHeader();
     redraw();
 }
 
@@ -256,32 +257,32 @@ void TilePreviewWindow::followSelection(std::int32_t offset)
     redraw();
 }
 
-void TilePreviewWindow::readHeader()
+void TilePreviewWindow::followHeader()
 {
-    header_ = parseInesHeader(document_.bytes().span());
     {
         const QSignalBlocker quiet(chrScrollBar_);
         chrScrollBar_->setMaximum(std::max(0, chrPageCount() - 1));
     }
-    if (source_ == Source::ChrRom && !header_.chr.known())
+    if (source_ == Source::ChrRom && !document_.header().chr.known())
         source_ = Source::AtOffset;
     showSourceControls();
 }
 
 void TilePreviewWindow::resetSource()
 {
-    readHeader();
+    followHeader();
     {
         const QSignalBlocker quiet(chrScrollBar_);
         chrScrollBar_->setValue(0);
     }
+    const InesHeader& header = document_.header();
     std::int64_t start = 0;
-    if (header_.prg.known())
-        start = header_.prg.start;
-    else if (header_.valid())
-        start = InesHeaderSize + (header_.hasTrainer ? InesTrainerSize : 0);
+    if (header.prg.known())
+        start = header.prg.start;
+    else if (header.valid())
+        start = InesHeaderSize + (header.hasTrainer ? InesTrainerSize : 0);
     startOffset_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(start, 0, lastByte()));
-    source_ = header_.chr.known() ? Source::ChrRom : Source::AtOffset;
+    source_ = header.chr.known() ? Source::ChrRom : Source::AtOffset;
     showSourceControls();
 }
 
@@ -300,7 +301,7 @@ void TilePreviewWindow::showSourceControls()
     {
         const QSignalBlocker quietChr(chrRomButton_);
         const QSignalBlocker quietOffset(atOffsetButton_);
-        chrRomButton_->setEnabled(header_.chr.known());
+        chrRomButton_->setEnabled(document_.header().chr.known());
         chrRomButton_->setChecked(chr);
         atOffsetButton_->setChecked(!chr);
     }
@@ -316,15 +317,14 @@ std::int32_t TilePreviewWindow::lastByte() const
 
 int TilePreviewWindow::chrPageCount() const
 {
-    if (!header_.chr.known())
-        return 0;
-    return (header_.chr.size() + TilePageBytes - 1) / TilePageBytes;
+    const RomRegion& chr = document_.header().chr;
+    return chr.known() ? (chr.size() + TilePageBytes - 1) / TilePageBytes : 0;
 }
 
 std::int32_t TilePreviewWindow::tileStart() const
 {
     if (source_ == Source::ChrRom)
-        return header_.chr.start + chrScrollBar_->value() * TilePageBytes;
+        return document_.header().chr.start + chrScrollBar_->value() * TilePageBytes;
     return startOffset_;
 }
 

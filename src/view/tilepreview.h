@@ -1,7 +1,6 @@
 #pragma once
 
 #include "colortable.h"
-#include "ines.h"
 #include "tiles.h"
 
 #include <QImage>
@@ -79,8 +78,8 @@ private:
 
     void createControls();
     void followSelection(std::int32_t offset);
-    // The header as the bytes now give it; the source falls back to "At offset" when CHR ROM is gone.
-    void readHeader();
+    // The controls follow the header; the source falls back to "At offset" when CHR ROM is gone.
+    void followHeader();
     void resetSource();
     void setSource(Source source);
     void showSourceControls();
@@ -102,7 +101,6 @@ private:
     const ColorTable& colors_;
     PageGrid& grid_;
 
-    InesHeader header_;
     Source source_ = Source::AtOffset;
     std::int32_t startOffset_ = 0;  // where "At offset" starts
     std::int32_t palette_ = 0;
