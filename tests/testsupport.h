@@ -147,6 +147,7 @@ inline QString enabled(const MainWindow& w)
     add("copyValueAction", w.copyValueAction()->isEnabled());
     add("copyOffsetAction", w.copyOffsetAction()->isEnabled());
     add("viewMenu", w.viewMenu()->menuAction()->isEnabled());
+    add("tilePreviewAction", w.tilePreviewAction()->isEnabled());
     add("romInformationAction", w.romInformationAction()->isEnabled());
     add("pageScrollBar", w.grid()->pageScrollBar()->isEnabled());
     return on.join(QLatin1Char(' '));
@@ -158,7 +159,7 @@ inline const QString AllFileControls =
                    "editMenu gotoAction findAction findNextAction findPreviousAction findAllAction "
                    "nextChangeAction previousChangeAction "
                    "copyValueAction copyOffsetAction "
-                   "viewMenu romInformationAction "
+                   "viewMenu tilePreviewAction romInformationAction "
                    "pageScrollBar");
 
 // Everything a command could change, for the checks that a command changed nothing.

@@ -347,6 +347,7 @@ private slots:
             QStringLiteral("  &Copy Value [Ctrl+C]"),
             QStringLiteral("  Copy &Offset [Ctrl+Shift+C]"),
             QStringLiteral("&View"),
+            QStringLiteral("  &Tile Preview [F6]"),
             QStringLiteral("  ROM &Information [Ctrl+I]"),
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),

@@ -9,8 +9,9 @@ set -euo pipefail
 
 build=(g++ cmake make pkg-config qt6-base-dev libgl-dev libglib2.0-dev fonts-liberation)
 package=(dpkg-dev file)
+# cc65 builds its NES "hello" sample: a real ROM for the tile preview's test.
 test=(libbenchmark-dev xvfb xauth xdotool clang clang-tidy libclang-rt-dev
-      appstream desktop-file-utils lintian groff-base libglib2.0-bin)
+      appstream desktop-file-utils lintian groff-base libglib2.0-bin cc65)
 
 case ${1:-build} in
     build) packages=("${build[@]}") ;;

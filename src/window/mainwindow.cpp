@@ -9,6 +9,7 @@
 #include "romdocument.h"
 #include "rominfowindow.h"
 #include "selection.h"
+#include "tilepreview.h"
 #include "widgets.h"
 
 #include <QAction>
@@ -96,6 +97,10 @@ MainWindow::~MainWindow()
     disconnect(&document_.history(), nullptr, redoAction_, nullptr);
     disconnect(&selection_, nullptr, this, nullptr);
     disconnect(&selection_, nullptr, grid_, nullptr);
+    if (tilePreview_ != nullptr) {
+        disconnect(&document_, nullptr, tilePreview_, nullptr);
+        disconnect(&selection_, nullptr, tilePreview_, nullptr);
+    }
 }
 
 void MainWindow::createControls()
@@ -167,6 +172,8 @@ void MainWindow::createActions()
         action(QStringLiteral("&Copy Value"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, edit, &EditCommands::copyValue);
     copyOffsetAction_ = action(QStringLiteral("Copy &Offset"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, edit,
                                &EditCommands::copyOffset);
+    tilePreviewAction_ =
+        action(QStringLiteral("&Tile Preview"), {QKeySequence(Qt::Key_F6)}, this, &MainWindow::showTilePreview);
     romInformationAction_ = action(QStringLiteral("ROM &Information"), {QKeySequence(Qt::CTRL | Qt::Key_I)}, this,
                                    &MainWindow::showRomInformation);
 
@@ -204,6 +211,7 @@ void MainWindow::createActions()
         copyValueAction_,
         copyOffsetAction_,
         romInformationAction_,
+        tilePreviewAction_,
     };
     for (QAction* a : documentActions_)
         a->setEnabled(false);
@@ -231,6 +239,7 @@ void MainWindow::createMenus()
     editMenu_->menuAction()->setEnabled(false);
 
     viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
+    viewMenu_->addAction(tilePreviewAction_);
     viewMenu_->addAction(romInformationAction_);
     viewMenu_->menuAction()->setEnabled(false);
 
@@ -294,6 +303,23 @@ QString MainWindow::aboutText()
 void MainWindow::showAbout()
 {
     prompts_.showMessage(aboutText(), QStringLiteral("About..."), UserPrompts::Icon::Information);
+}
+
+// Made on first use and kept, so it keeps its source and palette while closed.
+void MainWindow::showTilePreview()
+{
+    if (tilePreview_ == nullptr) {
+        tilePreview_ = new TilePreviewWindow(document_, selection_, colors_, *grid_, this);
+        connect(fileCommands_, &FileCommands::opened, tilePreview_, &TilePreviewWindow::documentOpened);
+        // Beside the main window, where it hides nothing of the grid.
+        tilePreview_->move(frameGeometry().topRight() + QPoint(8, 0));
+    }
+    // A window that comes up is on top already; one that is open comes forward.
+    if (tilePreview_->isVisible())
+        tilePreview_->raise();
+    else
+        tilePreview_->show();
+    tilePreview_->activateWindow();
 }
 
 void MainWindow::showRomInformation()

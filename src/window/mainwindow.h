@@ -18,6 +18,7 @@ class QPushButton;
 class RomDocument;
 class RomInfoWindow;
 class Selection;
+class TilePreviewWindow;
 class UserPrompts;
 
 // The main window: the page grid, the status row with the selection, the
@@ -65,12 +66,15 @@ public:
     QAction* copyValueAction() const { return copyValueAction_; }
     QAction* copyOffsetAction() const { return copyOffsetAction_; }
     QAction* romInformationAction() const { return romInformationAction_; }
+    QAction* tilePreviewAction() const { return tilePreviewAction_; }
     QAction* disableXEditingAction() const { return disableXEditingAction_; }
     QAction* hideUnlikelyValuesAction() const { return hideUnlikelyValuesAction_; }
     QAction* markChangedBytesAction() const { return markChangedBytesAction_; }
     QAction* aboutAction() const { return aboutAction_; }
     // Nothing until View > ROM Information first shows it; then kept.
     RomInfoWindow* romInfoWindow() const { return romInfoWindow_; }
+    // Nothing until View > Tile Preview is first used.
+    TilePreviewWindow* tilePreview() const { return tilePreview_; }
     // The file File > Save writes: the file of the last successful open.
     QString saveTarget() const;
 
@@ -87,6 +91,7 @@ private:
     void showSelectedValue();
     void showAbout();
     void showRomInformation();
+    void showTilePreview();
 
     void showEvent(QShowEvent* event) override;
     // One local file dropped on the window opens as File > Open would open it.
@@ -108,6 +113,7 @@ private:
 
     FileCommands* fileCommands_ = nullptr;
     EditCommands* editCommands_ = nullptr;
+    TilePreviewWindow* tilePreview_ = nullptr;
 
     QMenu* editMenu_ = nullptr;
     QMenu* viewMenu_ = nullptr;
@@ -131,6 +137,7 @@ private:
     QAction* copyValueAction_ = nullptr;
     QAction* copyOffsetAction_ = nullptr;
     QAction* romInformationAction_ = nullptr;
+    QAction* tilePreviewAction_ = nullptr;
     QAction* disableXEditingAction_ = nullptr;
     QAction* hideUnlikelyValuesAction_ = nullptr;
     QAction* markChangedBytesAction_ = nullptr;

@@ -1,0 +1,228 @@
+// What the tile preview costs on the real windows: an edit of a palette byte
+// through the picker's path, both windows painted (events processed), with the
+// preview open, closed, and never opened; an edit of a byte the preview does
+// not show; and the preview's own redraw of a page of 256 tiles, its swatches
+// and lines, without and with its painting.
+// Registered statically; bench_chromawick's main runs them once QApplication exists.
+#include "colorpickerdialog.h"
+#include "editcommands.h"
+#include "mainwindow.h"
+#include "pagegrid.h"
+#include "prompts.h"
+#include "romdocument.h"
+#include "selection.h"
+#include "tilepreview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QWindow>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+namespace {
+
+// Two PRG banks and one of CHR, as small NES games have; the palette sits in PRG.
+constexpr std::int32_t PaletteOffset = 0x100;
+// One of the palette's four, so the palette stays where it is; and a byte of
+// PRG ROM far from it, neither on the CHR page shown nor in the palette.
+constexpr std::int32_t PaletteByte = PaletteOffset + 2;
+constexpr std::int32_t UnseenByte = 0x2000;
+
+class Prompts : public UserPrompts {
+public:
+    std::optional<QString> file;
+    int messages = 0;
+
+    void showMessage(const QString&, const QString&, Icon) override { ++messages; }
+    QString inputBox(const QString&, const QString&) override { return {}; }
+    std::optional<QString> chooseFileToOpen() override { return file; }
+    std::optional<QString> chooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
+    std::optional<QString> chooseFileToWrite(const QString&, const QStringList&, const QString&) override
+    {
+        return std::nullopt;
+    }
+};
+
+QByteArray nesImage()
+{
+    QByteArray rom("NES\x1A\x02\x01", 6);
+    rom.append(QByteArray(10, '\0'));
+    std::mt19937 rng(0x711E5);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int n = 0; n < 2 * 16384 + 8192; ++n)
+        rom.append(static_cast<char>(byte(rng)));
+    rom.replace(PaletteOffset, 4, QByteArray("\x0F\x16\x27\x30", 4));
+    return rom;
+}
+
+bool waitExposed(QWidget& widget)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && waited.elapsed() < 5000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    return widget.windowHandle() && widget.windowHandle()->isExposed();
+}
+
+enum class Preview { NeverOpened, Closed, Open, OpenHeld };
+
+// A main window over the image with the palette selected; its preview as asked.
+struct Windows {
+    QTemporaryDir dir;
+    RomDocument document;
+    Selection selection;
+    ColorTable colors{};
+    Prompts prompts;
+    std::unique_ptr<MainWindow> window;
+    bool ready = false;
+
+    Windows(Preview preview, std::int32_t edited)
+    {
+        const QString path = dir.filePath(QStringLiteral("game.nes"));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(nesImage()) < 0)
+            return;
+        file.close();
+        window = std::make_unique<MainWindow>(document, selection, colors, prompts,
+                                              QCoreApplication::applicationDirPath());
+        window->show();
+        if (!waitExposed(*window))
+            return;
+        prompts.file = path;
+        window->openAction()->trigger();
+        // PRG ROM is noise, mostly "X" cells, which the picker is to change too.
+        window->disableXEditingAction()->setChecked(false);
+        // Millions of edits would make millions of steps; the oldest go, in every variant alike.
+        document.history().setUndoLimit(100);
+        window->grid()->showOffset(PaletteOffset, PageGrid::PageStart::PageOfOffset);
+        window->grid()->selectOffset(PaletteOffset);
+        if (preview != Preview::NeverOpened) {
+            window->tilePreviewAction()->trigger();
+            if (!waitExposed(*window->tilePreview()))
+                return;
+        }
+        if (preview == Preview::OpenHeld)
+            window->tilePreview()->holdPaletteBox()->setChecked(true);
+        window->grid()->showOffset(edited, PageGrid::PageStart::PageOfOffset);
+        window->grid()->selectOffset(edited);
+        if (preview == Preview::Closed)
+            window->tilePreview()->close();
+        QApplication::processEvents();
+        const bool shown = window->tilePreview() != nullptr && window->tilePreview()->isVisible();
+        const bool open = preview == Preview::Open || preview == Preview::OpenHeld;
+        ready = document.size() > edited && prompts.messages == 0 && shown == open &&
+                (!open || window->tilePreview()->paletteOffset() == PaletteOffset);
+    }
+};
+
+// Counts paint events anywhere in the application, to show what a figure includes.
+class PaintCounter : public QObject {
+public:
+    std::int64_t paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void paintLabel(benchmark::State& state, const PaintCounter& counter)
+{
+    const double each = state.iterations() > 0 ? static_cast<double>(counter.paints) / static_cast<double>(state.iterations()) : 0.0;
+    state.SetLabel("paint events an iteration: " + std::to_string(each).substr(0, 4));
+}
+
+// The picker's OK on the selected byte, two colours in turn, then everything
+// the edit leaves to paint.
+void editByte(benchmark::State& state, Preview preview, std::int32_t edited)
+{
+    // Made for each run, untimed, so every run starts alike and nothing outlives QApplication.
+    const auto w = std::make_unique<Windows>(preview, edited);
+    if (!w->ready) {
+        state.SkipWithError("the windows could not be set up");
+        return;
+    }
+    EditCommands& edit = w->window->editCommands();
+    std::uint8_t value = 0x2A;
+    edit.setModalRunner([&value](QDialog& dialog) { emit static_cast<ColorPickerDialog&>(dialog).colorChosen(value); });
+    const int cell = edited - w->window->grid()->viewStart();
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    for (auto _ : state) {
+        edit.pickColor(cell);
+        QApplication::processEvents();
+        value = value == 0x2A ? 0x27 : 0x2A;
+    }
+    qApp->removeEventFilter(&counter);
+    if (w->document.bytes()[edited] != 0x27 && w->document.bytes()[edited] != 0x2A)
+        state.SkipWithError("the edits did not reach the document");
+    QApplication::processEvents();
+    paintLabel(state, counter);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The preview's own redraw of a new page, as its scroll bar draws it (CHR ROM's
+// two pages in turn): the page decoded and drawn into its kept image, the
+// swatches and the lines; with painting, its paint events too.
+void previewRedraw(benchmark::State& state, bool paint)
+{
+    const auto w = std::make_unique<Windows>(Preview::Open, PaletteByte);
+    if (!w->ready) {
+        state.SkipWithError("the windows could not be set up");
+        return;
+    }
+    TilePreviewWindow& preview = *w->window->tilePreview();
+    QScrollBar& pages = *preview.chrScrollBar();
+    if (pages.maximum() != 1) {
+        state.SkipWithError("CHR ROM is not two pages");
+        return;
+    }
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    for (auto _ : state) {
+        pages.setValue(1 - pages.value());
+        if (paint)
+            QApplication::processEvents();
+        benchmark::DoNotOptimize(preview.image().constBits());
+    }
+    qApp->removeEventFilter(&counter);
+    QApplication::processEvents();
+    paintLabel(state, counter);
+    state.SetItemsProcessed(state.iterations() * TilesPerPage);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(editByte, preview_never_opened, Preview::NeverOpened, PaletteByte)
+    ->Name("TilePreview/edit_palette_byte_preview_never_opened")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(editByte, preview_closed, Preview::Closed, PaletteByte)
+    ->Name("TilePreview/edit_palette_byte_preview_closed")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(editByte, preview_open, Preview::Open, PaletteByte)
+    ->Name("TilePreview/edit_palette_byte_preview_open")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(editByte, unseen_closed, Preview::Closed, UnseenByte)
+    ->Name("TilePreview/edit_unseen_byte_preview_closed")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(editByte, unseen_open, Preview::OpenHeld, UnseenByte)
+    ->Name("TilePreview/edit_unseen_byte_preview_open_held")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(previewRedraw, no_paint, false)->Name("TilePreview/redraw")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(previewRedraw, processEvents, true)
+    ->Name("TilePreview/redraw_processEvents")
+    ->Unit(benchmark::kMicrosecond);

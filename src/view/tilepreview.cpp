@@ -1,0 +1,472 @@
+#include "tilepreview.h"
+
+#include "hextext.h"
+#include "ines.h"
+#include "pagegrid.h"
+#include "romdocument.h"
+#include "selection.h"
+#include "widgets.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <span>
+
+namespace {
+
+constexpr int ScrollBarLeft = TilePreviewWindow::TileAreaPosition.x() + TileAreaSide + 2;
+constexpr int ScrollBarWidth = 17;
+constexpr int TileLineTop = TilePreviewWindow::TileAreaPosition.y() + TileAreaSide + 8;
+constexpr int ControlsLeft = ScrollBarLeft + ScrollBarWidth + 13;
+constexpr int SwatchSide = 32;
+constexpr int SwatchStep = 40;
+constexpr int SwatchesTop = 100;
+
+constexpr Qt::WindowFlags ToolWindowFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
+bool plainKey(const QKeyEvent& event)
+{
+    return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// QLabel::clear() repaints even an empty label; a redraw repaints only what changed.
+void setCaption(QLabel& label, const QString& text)
+{
+    if (label.text() != text)
+        label.setText(text);
+}
+
+bool isPageKey(const QKeyEvent& event)
+{
+    return (event.key() == Qt::Key_PageUp || event.key() == Qt::Key_PageDown) && plainKey(event);
+}
+
+// The page's bytes into page, 0 past the end; false when they are the ones it held.
+bool takePage(std::span<const std::uint8_t> bytes, std::int64_t start, std::array<std::uint8_t, TilePageBytes>& page)
+{
+    std::array<std::uint8_t, TilePageBytes> now{};
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    const std::int64_t end = std::min<std::int64_t>(start + TilePageBytes, size);
+    if (start >= 0 && start < end)
+        std::copy(bytes.begin() + start, bytes.begin() + end, now.begin());
+    if (now == page)
+        return false;
+    page = now;
+    return true;
+}
+
+}  // namespace
+
+// The 16 x 16 tiles at twice their size: the window's image, the mouse and,
+// in "At offset", the arrow keys. Everything it learns goes to the window.
+class TileArea : public QWidget {
+public:
+    explicit TileArea(TilePreviewWindow& window) : QWidget(&window), window_(window)
+    {
+        setFixedSize(TileAreaSide, TileAreaSide);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        // A click gives it the keys, so the arrows move the start of "At offset".
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(true);
+    }
+
+    static int tileAt(QPoint pos)
+    {
+        constexpr int Side = TileSide * TileScale;
+        if (pos.x() < 0 || pos.y() < 0 || pos.x() >= TileAreaSide || pos.y() >= TileAreaSide)
+            return -1;
+        return pos.y() / Side * TilePageColumns + pos.x() / Side;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, window_.image_);
+    }
+
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        setFocus(Qt::MouseFocusReason);
+    }
+
+    void mouseMoveEvent(QMouseEvent* event) override { window_.hoverTile(tileAt(event->position().toPoint())); }
+
+    void leaveEvent(QEvent*) override { window_.hoverTile(-1); }
+
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        event->accept();
+        if (event->button() == Qt::LeftButton)
+            window_.selectTile(tileAt(event->position().toPoint()));
+    }
+
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!window_.moveStartByKey(*event))
+            QWidget::keyPressEvent(event);  // the window takes Page Up and Page Down
+    }
+
+private:
+    TilePreviewWindow& window_;
+};
+
+TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& selection, const ColorTable& colors,
+                                     PageGrid& grid, QWidget* owner)
+    : QWidget(owner, ToolWindowFlags),
+      document_(document),
+      selection_(selection),
+      colors_(colors),
+      grid_(grid),
+      image_(TileAreaSide, TileAreaSide, QImage::Format_RGB32)
+{
+    setWindowTitle(QStringLiteral("Tile Preview"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(dialogFont());
+    image_.fill(Qt::black);
+    createControls();
+    resetSource();
+    palette_ = selection_.offset();
+
+    // Hidden, the preview draws nothing: showing it reads everything again.
+    connect(&document_, &RomDocument::bytesChanged, this, [this] {
+        if (!isVisible())
+            return;
+        followHeader();
+        redraw();
+    });
+    connect(&selection_, &Selection::changed, this, &TilePreviewWindow::followSelection);
+}
+
+TilePreviewWindow::~TilePreviewWindow() = default;
+
+void TilePreviewWindow::createControls()
+{
+    tileArea_ = new TileArea(*this);
+    tileArea_->move(TileAreaPosition);
+
+    chrScrollBar_ = new QScrollBar(Qt::Vertical, this);
+    chrScrollBar_->setGeometry(ScrollBarLeft, TileAreaPosition.y(), ScrollBarWidth, TileAreaSide);
+    chrScrollBar_->setRange(0, 0);
+    chrScrollBar_->setPageStep(1);
+    // Page Up and Page Down reach it from anywhere in the window, so it needs no focus of its own.
+    chrScrollBar_->setFocusPolicy(Qt::NoFocus);
+    connect(chrScrollBar_, &QScrollBar::valueChanged, this, &TilePreviewWindow::redraw);
+
+    tileLabel_ = new QLabel(this);
+    tileLabel_->setFont(courierFont(9));
+    tileLabel_->setGeometry(TileAreaPosition.x(), TileLineTop, ScrollBarLeft + ScrollBarWidth - TileAreaPosition.x(), 16);
+
+    chrRomButton_ = new QRadioButton(QStringLiteral("CHR ROM"), this);
+    chrRomButton_->setGeometry(ControlsLeft, 8, 150, 20);
+    atOffsetButton_ = new QRadioButton(QStringLiteral("At offset"), this);
+    atOffsetButton_->setGeometry(ControlsLeft, 36, 80, 20);
+    connect(chrRomButton_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            setSource(Source::ChrRom);
+    });
+    connect(atOffsetButton_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            setSource(Source::AtOffset);
+    });
+
+    offsetBox_ = new QLineEdit(this);
+    offsetBox_->setFont(courierFont(9));
+    offsetBox_->setGeometry(ControlsLeft + 84, 35, 80, 22);
+    offsetBox_->setMaxLength(8);
+    offsetBox_->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Fa-f]{0,8}")), offsetBox_));
+    connect(offsetBox_, &QLineEdit::textEdited, this, &TilePreviewWindow::takeTypedOffset);
+    offsetBox_->installEventFilter(this);
+    // What was typed stays as typed until the box is left; then it shows where the tiles start.
+    connect(offsetBox_, &QLineEdit::editingFinished, this, &TilePreviewWindow::showStartOffset);
+
+    holdPaletteBox_ = new QCheckBox(QStringLiteral("&Hold palette"), this);
+    holdPaletteBox_->setGeometry(ControlsLeft, 72, 150, 20);
+
+    for (std::size_t v = 0; v < swatches_.size(); ++v) {
+        auto* cell = new ColorCell(this);
+        cell->setGeometry(ControlsLeft + SwatchStep * static_cast<int>(v), SwatchesTop, SwatchSide, SwatchSide);
+        cell->setFont(courierFont(8.25));
+        cell->setAlignment(Qt::AlignCenter);
+        cell->setBackColor(Black);
+        cell->setForeColor(White);
+        swatches_[v] = cell;
+    }
+    paletteLabel_ = new QLabel(this);
+    paletteLabel_->setFont(courierFont(9));
+    paletteLabel_->setGeometry(ControlsLeft, SwatchesTop + SwatchSide + 8, ClientWidth - ControlsLeft - 8, 16);
+    paletteLabel_->setText(QStringLiteral("Palette at ") + offsetCaption(palette_));
+
+    setTabOrder(tileArea_, chrRomButton_);
+    setTabOrder(chrRomButton_, atOffsetButton_);
+    setTabOrder(atOffsetButton_, offsetBox_);
+    setTabOrder(offsetBox_, holdPaletteBox_);
+}
+
+QWidget* TilePreviewWindow::tileArea() const
+{
+    return tileArea_;
+}
+
+bool TilePreviewWindow::paletteHeld() const
+{
+    return holdPaletteBox_->isChecked();
+}
+
+void TilePreviewWindow::documentOpened()
+{
+    holdPaletteBox_->setChecked(false);
+    palette_ = selection_.offset();
+    hoveredTile_ = -1;
+    resetSource();
+    redraw();
+}
+
+void TilePreviewWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Shown by the program, not restored by the desktop: the palette starts at the selection.
+    if (event->spontaneous())
+        return;
+    if (!paletteHeld())
+        palette_ = selection_.offset();
+    followHeader();
+    redraw();
+}
+
+void TilePreviewWindow::followSelection(std::int32_t offset)
+{
+    if (selectingTile_ || paletteHeld() || !isVisible())
+        return;
+    // Selecting one of the four keeps them, so each can be edited in turn.
+    const std::int64_t into = std::int64_t{offset} - palette_;
+    if (into >= 0 && into < 4)
+        return;
+    palette_ = offset;
+    redraw();
+}
+
+void TilePreviewWindow::followHeader()
+{
+    {
+        const QSignalBlocker quiet(chrScrollBar_);
+        chrScrollBar_->setMaximum(std::max(0, chrPageCount() - 1));
+    }
+    if (source_ == Source::ChrRom && !document_.header().chr.known())
+        source_ = Source::AtOffset;
+    showSourceControls();
+}
+
+void TilePreviewWindow::resetSource()
+{
+    followHeader();
+    {
+        const QSignalBlocker quiet(chrScrollBar_);
+        chrScrollBar_->setValue(0);
+    }
+    const InesHeader& header = document_.header();
+    std::int64_t start = 0;
+    if (header.prg.known())
+        start = header.prg.start;
+    else if (header.valid())
+        start = InesHeaderSize + (header.hasTrainer ? InesTrainerSize : 0);
+    startOffset_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(start, 0, lastByte()));
+    source_ = header.chr.known() ? Source::ChrRom : Source::AtOffset;
+    showSourceControls();
+}
+
+void TilePreviewWindow::setSource(Source source)
+{
+    if (source == source_)
+        return;
+    source_ = source;
+    showSourceControls();
+    redraw();
+}
+
+void TilePreviewWindow::showSourceControls()
+{
+    const bool chr = source_ == Source::ChrRom;
+    {
+        const QSignalBlocker quietChr(chrRomButton_);
+        const QSignalBlocker quietOffset(atOffsetButton_);
+        chrRomButton_->setEnabled(document_.header().chr.known());
+        chrRomButton_->setChecked(chr);
+        atOffsetButton_->setChecked(!chr);
+    }
+    chrScrollBar_->setEnabled(chr);
+    offsetBox_->setEnabled(!chr);
+    showStartOffset();
+}
+
+std::int32_t TilePreviewWindow::lastByte() const
+{
+    return std::max(0, document_.size() - 1);
+}
+
+int TilePreviewWindow::chrPageCount() const
+{
+    const RomRegion& chr = document_.header().chr;
+    return chr.known() ? (chr.size() + TilePageBytes - 1) / TilePageBytes : 0;
+}
+
+std::int32_t TilePreviewWindow::tileStart() const
+{
+    if (source_ == Source::ChrRom)
+        return document_.header().chr.start + chrScrollBar_->value() * TilePageBytes;
+    return startOffset_;
+}
+
+std::int32_t TilePreviewWindow::firstTileNumber() const
+{
+    return source_ == Source::ChrRom ? chrScrollBar_->value() * TilesPerPage : 0;
+}
+
+void TilePreviewWindow::setStartOffset(std::int64_t offset)
+{
+    const auto start = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset, 0, lastByte()));
+    if (start == startOffset_)
+        return;
+    startOffset_ = start;
+    showStartOffset();
+    redraw();
+}
+
+void TilePreviewWindow::showStartOffset()
+{
+    offsetBox_->setText(padHex(hexText(startOffset_), 8));
+}
+
+void TilePreviewWindow::takeTypedOffset(const QString& text)
+{
+    const std::optional<std::uint32_t> typed = parseHexDigits(text);
+    if (!typed)
+        return;
+    const auto start = static_cast<std::int32_t>(std::min<std::int64_t>(*typed, lastByte()));
+    if (start == startOffset_)
+        return;
+    startOffset_ = start;
+    redraw();
+}
+
+bool TilePreviewWindow::moveStartByKey(const QKeyEvent& event)
+{
+    if (source_ != Source::AtOffset || !plainKey(event))
+        return false;
+    std::int64_t by = 0;
+    switch (event.key()) {
+    case Qt::Key_Left: by = -1; break;
+    case Qt::Key_Right: by = 1; break;
+    case Qt::Key_Up: by = -TileRowBytes; break;
+    case Qt::Key_Down: by = TileRowBytes; break;
+    default: return false;
+    }
+    setStartOffset(startOffset_ + by);
+    return true;
+}
+
+void TilePreviewWindow::page(int pages)
+{
+    if (source_ == Source::ChrRom)
+        chrScrollBar_->setValue(chrScrollBar_->value() + pages);
+    else
+        setStartOffset(std::int64_t{startOffset_} + std::int64_t{pages} * TilePageBytes);
+}
+
+// Page Up and Page Down reach the window from whichever control has the focus
+// and ignores them, except from the hex box, which is for typing.
+void TilePreviewWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (isPageKey(*event)) {
+        page(event->key() == Qt::Key_PageUp ? -1 : 1);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool TilePreviewWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == offsetBox_ && event->type() == QEvent::KeyPress && isPageKey(static_cast<QKeyEvent&>(*event)))
+        return true;  // taken, so it goes no further
+    return QWidget::eventFilter(watched, event);
+}
+
+void TilePreviewWindow::hoverTile(int tile)
+{
+    if (tile == hoveredTile_)
+        return;
+    hoveredTile_ = tile;
+    showTileLine();
+}
+
+void TilePreviewWindow::showTileLine()
+{
+    if (hoveredTile_ < 0) {
+        setCaption(*tileLabel_, {});
+        return;
+    }
+    const std::int32_t number = firstTileNumber() + hoveredTile_;
+    const std::int32_t offset = tileStart() + hoveredTile_ * TileBytes;
+    setCaption(*tileLabel_, QStringLiteral("Tile 0x%1 at %2").arg(padHex(hexText(number), 3), offsetCaption(offset)));
+}
+
+void TilePreviewWindow::selectTile(int tile)
+{
+    if (tile < 0)
+        return;
+    const std::int64_t offset = std::int64_t{tileStart()} + std::int64_t{tile} * TileBytes;
+    if (offset >= document_.size())
+        return;
+    const auto first = static_cast<std::int32_t>(offset);
+    selectingTile_ = true;
+    grid_.showOffset(first, PageGrid::PageStart::PageOfOffset);
+    grid_.selectOffset(first);
+    selectingTile_ = false;
+}
+
+void TilePreviewWindow::showSwatches(const TilePalette& palette)
+{
+    for (std::size_t v = 0; v < swatches_.size(); ++v) {
+        const TileSwatch& s = palette.swatches[v];
+        ColorCell& cell = *swatches_[v];
+        const bool color = s.kind == TileSwatch::Kind::Color;
+        cell.setBackColor(color ? s.color : Black);
+        cell.setForeColor(color ? textColorFor(s.value) : White);
+        setCaption(cell, swatchCaption(s));
+    }
+}
+
+void TilePreviewWindow::redraw()
+{
+    if (!isVisible())
+        return;
+    const std::span<const std::uint8_t> bytes = document_.bytes().span();
+    const TilePalette palette = tilePalette(bytes, palette_, colors_);
+    const TileColors colors = palette.colors();
+    // Only what changed is drawn again: after an edit of a byte neither on the
+    // page nor in the palette the tile area paints nothing.
+    const bool pageChanged = takePage(bytes, tileStart(), page_);
+    if (pageChanged)
+        decodeTilePage(page_, 0, sheet_);
+    if (pageChanged || colors != drawnColors_ || !drawn_) {
+        drawTileArea(sheet_, colors, image_);
+        drawnColors_ = colors;
+        drawn_ = true;
+        tileArea_->update();
+    }
+    showSwatches(palette);
+    setCaption(*paletteLabel_, QStringLiteral("Palette at ") + offsetCaption(palette_));
+    showTileLine();
+}

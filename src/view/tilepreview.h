@@ -1,0 +1,127 @@
+#pragma once
+
+#include "colortable.h"
+#include "tiles.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class ColorCell;
+class PageGrid;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QScrollBar;
+class RomDocument;
+class Selection;
+class TileArea;
+
+// The tile preview: a page of 256 tiles of the document drawn in the colours
+// of four bytes of it, the palette, that start at an offset which follows the
+// selection. The tiles come from the CHR ROM the header names, a 4 KiB page at
+// a time, or from any offset. It redraws from the document's and the
+// selection's signals while it is shown, and selects a double-clicked tile's
+// first byte through the grid as the history's steps do.
+class TilePreviewWindow : public QWidget {
+    Q_OBJECT
+public:
+    enum class Source { ChrRom, AtOffset };
+
+    static constexpr QPoint TileAreaPosition{8, 8};
+    static constexpr int ClientWidth = 472;
+    static constexpr int ClientHeight = 296;
+    // Right, Left, Up and Down in the tile area move the start of "At offset" by these.
+    static constexpr std::int32_t TileRowBytes = TilePageColumns * TileBytes;
+
+    // Owned by owner, a tool window of it.
+    TilePreviewWindow(const RomDocument& document, Selection& selection, const ColorTable& colors, PageGrid& grid,
+                      QWidget* owner);
+    ~TilePreviewWindow() override;
+
+    // Another file became the document: the source goes back to its default
+    // for it, the palette to the selection, and the palette is no longer held.
+    void documentOpened();
+    // Draws the tiles, the swatches and the lines from the bytes as they are
+    // now; nothing while the window is hidden, since showing it draws.
+    void redraw();
+
+    Source source() const { return source_; }
+    std::int32_t paletteOffset() const { return palette_; }
+    bool paletteHeld() const;
+    // The first byte of the page of tiles shown, and the number of its first tile.
+    std::int32_t tileStart() const;
+    std::int32_t firstTileNumber() const;
+    // The tile area as last drawn, TileAreaSide square.
+    const QImage& image() const { return image_; }
+
+    QWidget* tileArea() const;
+    QRadioButton* chrRomButton() const { return chrRomButton_; }
+    QRadioButton* atOffsetButton() const { return atOffsetButton_; }
+    QLineEdit* offsetBox() const { return offsetBox_; }
+    QScrollBar* chrScrollBar() const { return chrScrollBar_; }
+    QCheckBox* holdPaletteBox() const { return holdPaletteBox_; }
+    ColorCell* swatch(int value) const { return swatches_[static_cast<std::size_t>(value)]; }
+    QLabel* paletteLabel() const { return paletteLabel_; }
+    QLabel* tileLabel() const { return tileLabel_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TileArea;
+
+    void createControls();
+    void followSelection(std::int32_t offset);
+    // The controls follow the header; the source falls back to "At offset" when CHR ROM is gone.
+    void followHeader();
+    void resetSource();
+    void setSource(Source source);
+    void showSourceControls();
+    void setStartOffset(std::int64_t offset);
+    void showStartOffset();
+    void takeTypedOffset(const QString& text);
+    std::int32_t lastByte() const;
+    int chrPageCount() const;
+    // Keys of the tile area that move the start of "At offset"; false for any other.
+    bool moveStartByKey(const QKeyEvent& event);
+    void page(int pages);
+    void hoverTile(int tile);
+    void showTileLine();
+    void selectTile(int tile);
+    void showSwatches(const TilePalette& palette);
+
+    const RomDocument& document_;
+    Selection& selection_;
+    const ColorTable& colors_;
+    PageGrid& grid_;
+
+    Source source_ = Source::AtOffset;
+    std::int32_t startOffset_ = 0;  // where "At offset" starts
+    std::int32_t palette_ = 0;
+    int hoveredTile_ = -1;
+    // A selection the preview makes itself leaves the palette where it is.
+    bool selectingTile_ = false;
+
+    // The page and colours last drawn: the sheet decodes page_, the image shows both.
+    std::array<std::uint8_t, TilePageBytes> page_{};
+    TileSheet sheet_{};
+    TileColors drawnColors_{};
+    bool drawn_ = false;
+    QImage image_;
+
+    TileArea* tileArea_ = nullptr;
+    QScrollBar* chrScrollBar_ = nullptr;
+    QLabel* tileLabel_ = nullptr;
+    QRadioButton* chrRomButton_ = nullptr;
+    QRadioButton* atOffsetButton_ = nullptr;
+    QLineEdit* offsetBox_ = nullptr;
+    QCheckBox* holdPaletteBox_ = nullptr;
+    std::array<ColorCell*, 4> swatches_{};
+    QLabel* paletteLabel_ = nullptr;
+};
