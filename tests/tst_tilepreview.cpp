@@ -203,6 +203,9 @@ private slots:
         QCOMPARE(p.minimumSize(), p.maximumSize());
         QVERIFY(p.width() <= 600 && p.height() <= 340);
         QCOMPARE(p.tileArea()->geometry(), QRect(8, 8, 256, 256));
+        // Beside the main window where there is room, and never off the screen.
+        QVERIFY2(w.screen()->availableGeometry().contains(p.frameGeometry()),
+                 qPrintable(QStringLiteral("preview at %1,%2").arg(p.frameGeometry().x()).arg(p.frameGeometry().y())));
 
         // Closed and opened again, it is the same window; the main window goes on working meanwhile.
         p.close();

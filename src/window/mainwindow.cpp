@@ -24,6 +24,8 @@
 #include <QScreen>
 #include <QUndoStack>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ClientWidth = 609;
@@ -308,17 +310,30 @@ void MainWindow::showAbout()
 // Made on first use and kept, so it keeps its source and palette while closed.
 void MainWindow::showTilePreview()
 {
+    bool first = false;
     if (tilePreview_ == nullptr) {
         tilePreview_ = new TilePreviewWindow(document_, selection_, colors_, *grid_, this);
         connect(fileCommands_, &FileCommands::opened, tilePreview_, &TilePreviewWindow::documentOpened);
         // Beside the main window, where it hides nothing of the grid.
         tilePreview_->move(frameGeometry().topRight() + QPoint(8, 0));
+        first = true;
     }
     // A window that comes up is on top already; one that is open comes forward.
     if (tilePreview_->isVisible())
         tilePreview_->raise();
     else
         tilePreview_->show();
+    // Shown, its frame is known: it goes back onto the screen where it ran past an edge.
+    if (const QScreen* s = screen(); first && s != nullptr) {
+        const QRect room = s->availableGeometry();
+        QRect place = tilePreview_->frameGeometry();
+        if (place.right() > room.right())
+            place.moveRight(room.right());
+        if (place.bottom() > room.bottom())
+            place.moveBottom(room.bottom());
+        place.moveTopLeft({std::max(place.left(), room.left()), std::max(place.top(), room.top())});
+        tilePreview_->move(place.topLeft());
+    }
     tilePreview_->activateWindow();
 }
 
