@@ -4,6 +4,7 @@
 // making and applying IPS patches, drawing a page with every cell marked as
 // changed. All on one 5,242,720-byte image whose content looks like a ROM:
 // code-like bytes with palettes of four among them.
+#include "benchprompts.h"
 #include "runsearch.h"
 #include "colortable.h"
 #include "mainwindow.h"
@@ -12,7 +13,6 @@
 #include "selection.h"
 #include "ips.h"
 #include "pagemodel.h"
-#include "prompts.h"
 #include "rombuffer.h"
 
 #include <QAction>
@@ -38,23 +38,6 @@
 namespace {
 
 constexpr std::size_t ImageSize = static_cast<std::size_t>(MaxRomFileSize);
-
-// Answers the file-open dialog with the image and counts the messages, so a
-// refused load or a palette complaint shows up instead of timing the wrong thing.
-class BenchPrompts : public UserPrompts {
-public:
-    std::optional<QString> file;
-    int messages = 0;
-
-    void showMessage(const QString&, const QString&, Icon) override { ++messages; }
-    QString inputBox(const QString&, const QString&) override { return {}; }
-    std::optional<QString> chooseFileToOpen() override { return file; }
-    std::optional<QString> chooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> chooseFileToWrite(const QString&, const QStringList&, const QString&) override
-    {
-        return std::nullopt;
-    }
-};
 
 // Code-like stretches of 8 to 72 bytes, a quarter of them stray colour numbers,
 // each followed by a palette of four; half the palettes start with 0x0F, the

@@ -2,9 +2,9 @@
 // searched over a buffer of the largest size, the list model filled and the
 // first rows drawn; beside findAll alone on the same bytes, so what the list
 // adds shows. Plus copying every row of a full list (Ctrl+A, Ctrl+C).
+#include "benchprompts.h"
 #include "findallwindow.h"
 #include "patternsearch.h"
-#include "prompts.h"
 #include "rombuffer.h"
 #include "romdocument.h"
 
@@ -24,18 +24,6 @@
 #include <vector>
 
 namespace {
-
-class SilentPrompts : public UserPrompts {
-public:
-    void showMessage(const QString&, const QString&, Icon) override {}
-    QString inputBox(const QString&, const QString&) override { return {}; }
-    std::optional<QString> chooseFileToOpen() override { return std::nullopt; }
-    std::optional<QString> chooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> chooseFileToWrite(const QString&, const QStringList&, const QString&) override
-    {
-        return std::nullopt;
-    }
-};
 
 constexpr std::array<std::uint8_t, 4> Wanted{0x0F, 0x14, 0x3B, 0x3D};
 
@@ -71,7 +59,7 @@ struct Opened {
 
     QTemporaryDir dir;
     RomDocument document;
-    SilentPrompts prompts;
+    BenchPrompts prompts;
     std::unique_ptr<FindAllWindow> window;
     bool ok = false;
 };

@@ -4,11 +4,11 @@
 // not show; and the preview's own redraw of a page of 256 tiles, its swatches
 // and lines, without and with its painting.
 // Registered statically; bench_chromawick's main runs them once QApplication exists.
+#include "benchprompts.h"
 #include "colorpickerdialog.h"
 #include "editcommands.h"
 #include "mainwindow.h"
 #include "pagegrid.h"
-#include "prompts.h"
 #include "romdocument.h"
 #include "selection.h"
 #include "tilepreview.h"
@@ -39,21 +39,6 @@ constexpr std::int32_t PaletteOffset = 0x100;
 constexpr std::int32_t PaletteByte = PaletteOffset + 2;
 constexpr std::int32_t UnseenByte = 0x2000;
 
-class Prompts : public UserPrompts {
-public:
-    std::optional<QString> file;
-    int messages = 0;
-
-    void showMessage(const QString&, const QString&, Icon) override { ++messages; }
-    QString inputBox(const QString&, const QString&) override { return {}; }
-    std::optional<QString> chooseFileToOpen() override { return file; }
-    std::optional<QString> chooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
-    std::optional<QString> chooseFileToWrite(const QString&, const QStringList&, const QString&) override
-    {
-        return std::nullopt;
-    }
-};
-
 QByteArray nesImage()
 {
     QByteArray rom("NES\x1A\x02\x01", 6);
@@ -83,7 +68,7 @@ struct Windows {
     RomDocument document;
     Selection selection;
     ColorTable colors{};
-    Prompts prompts;
+    BenchPrompts prompts;
     std::unique_ptr<MainWindow> window;
     bool ready = false;
 
