@@ -35,6 +35,11 @@ std::optional<std::uint32_t> parseHexDigits(QStringView text)
     return static_cast<std::uint32_t>(value);
 }
 
+QString byteCaption(std::uint8_t value)
+{
+    return padHex(hexText(std::uint32_t{value}), 2);
+}
+
 QString offsetCaption(std::uint32_t offset)
 {
     return QStringLiteral("0x") + padHex(hexText(offset), 8);

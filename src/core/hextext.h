@@ -17,6 +17,10 @@ QString padHex(const QString& text, std::int16_t width);
 // Nothing when the text holds anything else or its value exceeds 32 bits.
 std::optional<std::uint32_t> parseHexDigits(QStringView text);
 
+// A byte as two hex digits, as cells, swatches and copies show it ("0F").
+QString byteCaption(std::uint8_t value);
+
 // An offset as the status row shows it and Copy Offset copies it: "0x" and eight hex digits.
 QString offsetCaption(std::uint32_t offset);
 inline QString offsetCaption(std::int32_t offset) { return offsetCaption(static_cast<std::uint32_t>(offset)); }
+inline QString offsetCaption(std::int64_t offset) { return offsetCaption(static_cast<std::uint32_t>(offset)); }

@@ -28,11 +28,6 @@ std::optional<std::int64_t> sizeInUnits(std::uint8_t low, int highNibble, std::i
     return (std::int64_t{highNibble} << 8 | low) * unit;
 }
 
-QString offsetText(std::int64_t offset)
-{
-    return QStringLiteral("0x") + padHex(hexText(static_cast<std::uint32_t>(offset)), 8);
-}
-
 QString sizeText(std::int64_t size)
 {
     if (size % 1024 == 0)
@@ -43,8 +38,8 @@ QString sizeText(std::int64_t size)
 // "32 KiB at 0x00000010-0x0000800F": ranges are inclusive.
 QString placedText(const RomRegion& region)
 {
-    return sizeText(region.size()) + QStringLiteral(" at ") + offsetText(region.start) + QLatin1Char('-') +
-           offsetText(std::int64_t{region.end} - 1);
+    return sizeText(region.size()) + QStringLiteral(" at ") + offsetCaption(region.start) + QLatin1Char('-') +
+           offsetCaption(std::int64_t{region.end} - 1);
 }
 
 QString formatText(const InesHeader& header)
@@ -58,7 +53,7 @@ QString formatText(const InesHeader& header)
         return QStringLiteral("NES 2.0");
     case InesFormat::Damaged:
         return QStringLiteral("damaged header: PRG and CHR end at %1, past the end of the file")
-            .arg(offsetText(header.damagedEnd));
+            .arg(offsetCaption(header.damagedEnd));
     }
     return {};
 }
@@ -78,7 +73,7 @@ QString mirroringText(Mirroring mirroring)
 
 QString selectionText(const InesHeader& header, std::int32_t fileSize, std::int32_t offset)
 {
-    QString line = QStringLiteral("Selection: ") + offsetText(offset);
+    QString line = QStringLiteral("Selection: ") + offsetCaption(offset);
     if (offset < 0 || offset >= fileSize)
         return line + QStringLiteral(", past the end of the file");
     if (header.header.contains(offset))
@@ -178,7 +173,7 @@ QStringList romInformationLines(const InesHeader& header, std::int32_t fileSize,
               << QStringLiteral("CHR ROM: ") + regionText(header.chr, QStringLiteral("none (CHR RAM)"))
               << QStringLiteral("Trainer: ") +
                      (header.trainer.known()
-                          ? offsetText(header.trainer.start) + QLatin1Char('-') + offsetText(header.trainer.end - 1)
+                          ? offsetCaption(header.trainer.start) + QLatin1Char('-') + offsetCaption(header.trainer.end - 1)
                           : none)
               << QStringLiteral("Mapper: %1").arg(header.mapper)
               << QStringLiteral("Mirroring: ") + mirroringText(header.mirroring)

@@ -63,7 +63,7 @@ PageView buildPageView(const RomBuffer& buffer, const ColorTable& colors, bool h
         if (!showsColor(buffer, o, hideUnlikelyValues, headerLength))
             continue;  // an "X" cell: the reset look, with its tag
         cell.color = true;
-        cell.caption = padHex(hexText(std::uint32_t{v}), 2);
+        cell.caption = byteCaption(v);
         cell.back = colors[v];
         cell.fore = textColorFor(v);
     }

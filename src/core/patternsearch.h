@@ -54,6 +54,9 @@ private:
 // malformed, empty, longer than MaxPatternLength or of wildcards only.
 std::optional<BytePattern> parsePattern(QStringView text);
 
+// What the find dialog and Find All say of a pattern that is no pattern.
+inline const QString InvalidPatternMessage = QStringLiteral("Invalid search criteria.");
+
 // The first hit at or after start. A hit may end at the buffer's last byte;
 // a start outside the buffer finds nothing.
 std::optional<std::int32_t> findNext(std::span<const std::uint8_t> bytes, const BytePattern& pattern,

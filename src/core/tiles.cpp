@@ -84,7 +84,7 @@ QString swatchCaption(const TileSwatch& swatch)
 {
     switch (swatch.kind) {
     case TileSwatch::Kind::Color:
-        return padHex(hexText(std::uint32_t{swatch.value}), 2);
+        return byteCaption(swatch.value);
     case TileSwatch::Kind::NotColor:
         return NoColorMarker;
     case TileSwatch::Kind::PastEnd:

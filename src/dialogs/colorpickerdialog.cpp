@@ -119,7 +119,7 @@ void ColorPickerDialog::openFor(const PageCell& cell, bool mayStore)
 
 void ColorPickerDialog::chooseSwatch(int n)
 {
-    showValue(static_cast<std::uint8_t>(n), padHex(hexText(static_cast<std::uint32_t>(n)), 2), textColorFor(n),
+    showValue(static_cast<std::uint8_t>(n), byteCaption(static_cast<std::uint8_t>(n)), textColorFor(n),
               colors_[static_cast<std::size_t>(n)]);
     showMarker(n);
 }

@@ -79,6 +79,6 @@ void FindDialog::find()
     if (const std::optional<BytePattern> pattern = parseFindBoxes(boxes))
         emit findRequested(*pattern, startButtons_[1]->isChecked());
     else
-        prompts_.showMessage(QStringLiteral("Invalid search criteria."), QStringLiteral("Error"), UserPrompts::Icon::Error);
+        prompts_.showMessage(InvalidPatternMessage, QStringLiteral("Error"), UserPrompts::Icon::Error);
     accept();
 }

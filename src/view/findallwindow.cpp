@@ -130,13 +130,13 @@ void FindAllWindow::search()
 {
     const std::optional<BytePattern> pattern = parsePattern(patternEdit_->text());
     if (!pattern) {
-        prompts_.showMessage(QStringLiteral("Invalid search criteria."), QStringLiteral("Error"), UserPrompts::Icon::Error);
+        prompts_.showMessage(InvalidPatternMessage, QStringLiteral("Error"), UserPrompts::Icon::Error);
         return;
     }
     const std::span<const std::uint8_t> bytes = document_.bytes().span();
     PatternHits found = findAll(bytes, *pattern);
     const std::size_t listed = found.offsets.size();
-    model_.setPatternHits(bytes, std::move(found.offsets), pattern->size());
+    model_.setPatternHits(bytes, document_.header(), std::move(found.offsets), pattern->size());
     showCount(listed, found.more);
     emit patternSearched(*pattern);
 }
@@ -146,7 +146,7 @@ void FindAllWindow::showPaletteDump(std::span<const std::uint8_t> dump)
     const std::span<const std::uint8_t> bytes = document_.bytes().span();
     PaletteDumpHits found = findPaletteDump(bytes, dump);
     const std::size_t listed = found.hits.size();
-    model_.setPaletteHits(bytes, std::move(found.hits));
+    model_.setPaletteHits(bytes, document_.header(), std::move(found.hits));
     showCount(listed, found.more);
 }
 

@@ -10,11 +10,12 @@ constexpr char HexDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-void HitListModel::setPatternHits(std::span<const std::uint8_t> bytes, std::vector<std::int32_t> offsets,
-                                  std::int32_t length)
+void HitListModel::setPatternHits(std::span<const std::uint8_t> bytes, const InesHeader& header,
+                                  std::vector<std::int32_t> offsets, std::int32_t length)
 {
     beginResetModel();
-    header_ = parseInesHeader(bytes);
+    // Kept: the CPU column stays that of the bytes searched.
+    header_ = header;
     palettes_ = false;
     paletteHits_.clear();
     offsets_ = std::move(offsets);
@@ -28,10 +29,12 @@ void HitListModel::setPatternHits(std::span<const std::uint8_t> bytes, std::vect
     endResetModel();
 }
 
-void HitListModel::setPaletteHits(std::span<const std::uint8_t> bytes, std::vector<PaletteHit> hits)
+void HitListModel::setPaletteHits(std::span<const std::uint8_t> bytes, const InesHeader& header,
+                                  std::vector<PaletteHit> hits)
 {
     beginResetModel();
-    header_ = parseInesHeader(bytes);
+    // Kept: the CPU column stays that of the bytes searched.
+    header_ = header;
     palettes_ = true;
     offsets_.clear();
     paletteHits_ = std::move(hits);

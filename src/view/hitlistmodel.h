@@ -21,9 +21,10 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     // The hits of a pattern of length items at offsets (ascending) in bytes.
-    void setPatternHits(std::span<const std::uint8_t> bytes, std::vector<std::int32_t> offsets, std::int32_t length);
+    void setPatternHits(std::span<const std::uint8_t> bytes, const InesHeader& header, std::vector<std::int32_t> offsets,
+                        std::int32_t length);
     // A palette dump's hits in bytes, with the column naming each palette.
-    void setPaletteHits(std::span<const std::uint8_t> bytes, std::vector<PaletteHit> hits);
+    void setPaletteHits(std::span<const std::uint8_t> bytes, const InesHeader& header, std::vector<PaletteHit> hits);
     void clear();
 
     bool hasPaletteColumn() const { return palettes_; }

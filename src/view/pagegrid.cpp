@@ -151,6 +151,12 @@ void PageGrid::selectOffset(std::int32_t offset)
     emit selectionChanged(offset);
 }
 
+void PageGrid::showAndSelect(std::int32_t offset, PageStart start)
+{
+    showOffset(offset, start);
+    selectOffset(offset);
+}
+
 void PageGrid::resetPages()
 {
     const QSignalBlocker quiet(pageScrollBar_);
@@ -311,8 +317,7 @@ bool PageGrid::moveByKey(const QKeyEvent& event)
     default: return false;
     }
     if (const std::optional<std::int32_t> to = moveSelection(*move, selected, viewStart_, document_.size())) {
-        showOffset(*to, PageStart::PageOfOffset);
-        selectOffset(*to);
+        showAndSelect(*to, PageStart::PageOfOffset);
     }
     return true;
 }

@@ -42,6 +42,8 @@ public:
     void showOffset(std::int32_t offset, PageStart start);
     // Selects offset as a click on its cell would.
     void selectOffset(std::int32_t offset);
+    // Both: moves the view to offset, then selects it (a find hit, a step of the history, a key).
+    void showAndSelect(std::int32_t offset, PageStart start);
     // The scroll bar's range follows the document's length; the value goes to 0.
     void resetPages();
 

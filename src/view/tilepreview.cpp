@@ -431,8 +431,7 @@ void TilePreviewWindow::selectTile(int tile)
         return;
     const auto first = static_cast<std::int32_t>(offset);
     selectingTile_ = true;
-    grid_.showOffset(first, PageGrid::PageStart::PageOfOffset);
-    grid_.selectOffset(first);
+    grid_.showAndSelect(first, PageGrid::PageStart::PageOfOffset);
     selectingTile_ = false;
 }
 

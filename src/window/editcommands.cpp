@@ -37,8 +37,7 @@ void EditCommands::showHistoryStep(std::int32_t first, RomDocument::Cause cause)
 {
     if (cause == RomDocument::Cause::Edit)
         return;
-    grid_.showOffset(first, PageGrid::PageStart::PageOfOffset);
-    grid_.selectOffset(first);
+    grid_.showAndSelect(first, PageGrid::PageStart::PageOfOffset);
 }
 
 void EditCommands::gotoOffset()
@@ -52,8 +51,7 @@ void EditCommands::gotoOffset()
         return;
     }
     // The byte gone to is selected as a click on it would, so the keys and Find go on from there.
-    grid_.showOffset(target.offset, PageGrid::PageStart::AtOffset);
-    grid_.selectOffset(target.offset);
+    grid_.showAndSelect(target.offset, PageGrid::PageStart::AtOffset);
 }
 
 void EditCommands::find()
@@ -140,8 +138,7 @@ void EditCommands::searchPaletteDump()
 
 void EditCommands::showHit(std::int32_t hit)
 {
-    grid_.showOffset(hit, PageGrid::PageStart::AtOffset);
-    grid_.selectOffset(hit);
+    grid_.showAndSelect(hit, PageGrid::PageStart::AtOffset);
 }
 
 void EditCommands::notFound()
@@ -174,7 +171,7 @@ void EditCommands::copyValue()
     const std::int32_t selected = selection_.offset();
     if (!document_.bytes().contains(selected))
         return;
-    QGuiApplication::clipboard()->setText(padHex(hexText(std::uint32_t{document_.bytes()[selected]}), 2));
+    QGuiApplication::clipboard()->setText(byteCaption(document_.bytes()[selected]));
 }
 
 void EditCommands::copyOffset()
@@ -199,6 +196,5 @@ void EditCommands::showChange(std::optional<std::int32_t> offset, const QString&
         prompts_.showMessage(QStringLiteral("No more changes."), title, UserPrompts::Icon::Information);
         return;
     }
-    grid_.showOffset(*offset, PageGrid::PageStart::PageOfOffset);
-    grid_.selectOffset(*offset);
+    grid_.showAndSelect(*offset, PageGrid::PageStart::PageOfOffset);
 }

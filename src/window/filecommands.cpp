@@ -113,8 +113,7 @@ void FileCommands::applyPatch()
                              QStringLiteral("Apply IPS Patch"), UserPrompts::Icon::Information);
         return;
     }
-    grid_.showOffset(result.first, PageGrid::PageStart::PageOfOffset);
-    grid_.selectOffset(result.first);
+    grid_.showAndSelect(result.first, PageGrid::PageStart::PageOfOffset);
 }
 
 bool FileCommands::readOriginal(const QString& path, ByteVector& original)

@@ -288,7 +288,7 @@ void MainWindow::showSelectedValue()
     if (showsColor(bytes, selected, options().hideUnlikelyValues, document_.header().headerLength())) {
         const std::uint8_t value = bytes[selected];
         setBackColor(*valueSwatch_, colors_[value]);
-        setCaption(*valueLabel_, QStringLiteral("0x") + padHex(hexText(std::uint32_t{value}), 2));
+        setCaption(*valueLabel_, QStringLiteral("0x") + byteCaption(value));
     } else {
         setBackColor(*valueSwatch_, Black);
         setCaption(*valueLabel_, QStringLiteral("N/A"));
