@@ -59,7 +59,7 @@ namespace {
 // its own in either case, "*.*" as "*" so that names without a dot are listed
 // too. With the details hidden the user sees just the names given, also in the
 // widget dialog, which keeps them whole.
-QString QtFilters(const QStringList& shown)
+QString qtFilters(const QStringList& shown)
 {
     QStringList filters;
     for (const QString& filter : shown) {
@@ -86,7 +86,7 @@ QString QtFilters(const QStringList& shown)
 std::optional<QString> runFileDialog(QWidget* parent, const QString& title, const QStringList& filters,
                                      const std::optional<QString>& proposed = std::nullopt)
 {
-    QFileDialog dialog(parent, title, QString(), QtFilters(filters));
+    QFileDialog dialog(parent, title, QString(), qtFilters(filters));
     dialog.setAcceptMode(proposed ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     prepareFileDialog(dialog);

@@ -274,11 +274,8 @@ void RomDocument::forgetOldestSteps(int count)
 
 std::size_t RomDocument::historyBytes() const
 {
-    std::size_t total = 0;
-    for (int i = 0; i < history_.count(); ++i)
-        if (const HistoryStep* step = stepAt(history_, i))
-            total += step->heldBytes();
-    return total;
+    // Each step keeps the sum through itself, steps to redo included.
+    return heldThrough(history_, history_.count() - 1);
 }
 
 bool RomDocument::readHeader()

@@ -60,7 +60,7 @@ void ColorCell::setForeColor(std::uint32_t color)
     if (palette().color(QPalette::WindowText) == c)
         return;
     QPalette p = palette();
-    // Every colour group, so a disabled grid keeps its colours.
+    // Every colour group, so a disabled swatch keeps its colour.
     p.setColor(QPalette::WindowText, c);
     setPalette(p);
 }
@@ -80,24 +80,10 @@ std::uint32_t ColorCell::backColor() const
     return backColorOf(*this);
 }
 
-namespace {
-
-// The label that took the last left press. Only compared, never used.
-const ColorCell* lastPressed = nullptr;
-
-}  // namespace
-
-ColorCell::~ColorCell()
-{
-    if (lastPressed == this)
-        lastPressed = nullptr;
-}
-
 void ColorCell::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         pressed_ = true;
-        lastPressed = this;
     }
     event->accept();
 }
@@ -109,24 +95,6 @@ void ColorCell::mouseReleaseEvent(QMouseEvent* event)
         if (rect().contains(event->position().toPoint()))
             emit clicked();
     }
-    event->accept();
-}
-
-void ColorCell::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton) {
-        event->accept();
-        return;
-    }
-    // Qt reports a quick second press on a neighbouring label as a double-click
-    // there. That is a first click on this label: a double-click on it would edit
-    // the cell selected by the click before, not this one.
-    if (lastPressed != this) {
-        mousePressEvent(event);
-        return;
-    }
-    pressed_ = false;  // the release that follows is no second click
-    emit doubleClicked();
     event->accept();
 }
 

@@ -33,14 +33,11 @@ std::uint32_t backColorOf(const QWidget& widget);
 inline constexpr int SelectionFrameWidth = 2;
 void paintSelectionFrame(QPainter& painter, const QRect& rect, std::uint32_t color);
 
-// A colour label that reports clicks and double-clicks. A click is a left press
-// and release on the label; a double-click counts only when the click before it
-// was on the same label.
+// A colour label that reports clicks: a left press and release on the label.
 class ColorCell : public QLabel {
     Q_OBJECT
 public:
     explicit ColorCell(QWidget* parent = nullptr);
-    ~ColorCell() override;
 
     void setForeColor(std::uint32_t color);
     void setBackColor(std::uint32_t color);
@@ -49,12 +46,10 @@ public:
 
 signals:
     void clicked();
-    void doubleClicked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     bool pressed_ = false;
@@ -92,7 +87,6 @@ public:
     void clear() { lines_.clear(); }
     void addLine(int y, const QString& text) { lines_.push_back({y, text}); }
     const std::vector<Line>& lines() const { return lines_; }
-    const QFont& font() const { return font_; }
 
     // Paints the column's black background over rect and its lines from rect's top left.
     void paint(QPainter& painter, const QRect& rect) const;

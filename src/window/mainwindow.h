@@ -75,7 +75,7 @@ public:
     RomInfoWindow* romInfoWindow() const { return romInfoWindow_; }
     // Nothing until View > Tile Preview is first used.
     TilePreviewWindow* tilePreview() const { return tilePreview_; }
-    // The file File > Save writes: the file of the last successful open.
+    // The file File > Save writes: the file last opened, or last written by Save As.
     QString saveTarget() const;
 
     static QString aboutText();
