@@ -139,11 +139,16 @@ TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& sel
     palette_ = selection_.offset();
 
     // Hidden, the preview draws nothing: showing it reads everything again.
+    // The header and the length come first, so the page drawn is of the source they leave.
+    const auto followLayout = [this] {
+        if (isVisible())
+            followHeader();
+    };
+    connect(&document_, &RomDocument::headerChanged, this, followLayout);
+    connect(&document_, &RomDocument::lengthChanged, this, followLayout);
     connect(&document_, &RomDocument::bytesChanged, this, [this] {
-        if (!isVisible())
-            return;
-        followHeader();
-        redraw();
+        if (isVisible())
+            redraw();
     });
     connect(&selection_, &Selection::changed, this, &TilePreviewWindow::followSelection);
 }
