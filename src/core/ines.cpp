@@ -135,7 +135,8 @@ InesHeader parseInesHeader(std::span<const std::uint8_t> bytes)
     if (h.hasTrainer)
         h.trainer = known(InesHeaderSize, prgStart);
     if (!h.prgSize || *h.prgSize == 0) {
-        h.prg = unknown();
+        // Where PRG starts is known even when its size is not.
+        h.prg = {RomRegion::Extent::Unknown, static_cast<std::int32_t>(prgStart), static_cast<std::int32_t>(prgStart)};
         h.chr = h.chrSize == 0 ? RomRegion{} : unknown();
         h.extra = unknown();
         return h;

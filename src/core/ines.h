@@ -50,7 +50,7 @@ struct InesHeader {
     std::optional<std::int64_t> chrSize;  // 0: the cartridge has CHR RAM
 
     // With no valid header every region is Absent. PRG is Unknown when its
-    // size is 0 or not given in units, and then so are CHR (it follows PRG)
+    // size is 0 or not given in units (its start is still given), and then so are CHR (it follows PRG)
     // and the extra bytes. CHR RAM leaves the CHR region Absent, and so do
     // extra bytes when PRG and CHR end with the file.
     RomRegion header;

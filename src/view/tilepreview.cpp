@@ -281,11 +281,8 @@ void TilePreviewWindow::resetSource()
         chrScrollBar_->setValue(0);
     }
     const InesHeader& header = document_.header();
-    std::int64_t start = 0;
-    if (header.prg.known())
-        start = header.prg.start;
-    else if (header.valid())
-        start = InesHeaderSize + (header.hasTrainer ? InesTrainerSize : 0);
+    // The PRG start (also where its size is unknown), or 0 without a header.
+    const std::int64_t start = header.valid() ? header.prg.start : 0;
     startOffset_ = static_cast<std::int32_t>(std::clamp<std::int64_t>(start, 0, lastByte()));
     source_ = header.chr.known() ? Source::ChrRom : Source::AtOffset;
     showSourceControls();
