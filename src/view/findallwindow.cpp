@@ -141,13 +141,16 @@ void FindAllWindow::search()
     emit patternSearched(*pattern);
 }
 
-void FindAllWindow::showPaletteDump(std::span<const std::uint8_t> dump)
+bool FindAllWindow::showPaletteDump(std::span<const std::uint8_t> dump)
 {
     const std::span<const std::uint8_t> bytes = document_.bytes().span();
     PaletteDumpHits found = findPaletteDump(bytes, dump);
+    if (found.refused)
+        return false;
     const std::size_t listed = found.hits.size();
     model_.setPaletteHits(bytes, document_.header(), std::move(found.hits));
     showCount(listed, found.more);
+    return true;
 }
 
 void FindAllWindow::clear()

@@ -34,8 +34,9 @@ public:
 
     // Shows the window, or brings it to the front, with the focus in the pattern box.
     void present();
-    // Lists where the palettes of dump (16 or 32 bytes) stand in the document.
-    void showPaletteDump(std::span<const std::uint8_t> dump);
+    // Lists where the palettes of dump stand in the document; false, and
+    // nothing listed, for a dump that is not 16 or 32 bytes.
+    bool showPaletteDump(std::span<const std::uint8_t> dump);
     // Empties the list and its count line: they belong to the bytes searched.
     void clear();
     // The selected rows in order, one line each, the columns separated by tabs.

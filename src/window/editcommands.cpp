@@ -130,10 +130,9 @@ void EditCommands::searchPaletteDump()
     const FileResult read = readWholeFile(*path, static_cast<std::int64_t>(PaletteDumpSize), dump);
     if (read.status == FileResult::Status::Failed)
         return error(QStringLiteral("The palette dump could not be read: ") + read.error);
-    if (read.status == FileResult::Status::TooLarge ||
-        (dump.size() != PaletteDumpSize && dump.size() != BackgroundDumpSize))
+    // A file too large is no dump either; the search itself refuses any other size.
+    if (read.status == FileResult::Status::TooLarge || !findAllWindow_->showPaletteDump(dump))
         return error(PaletteDumpSizeMessage);
-    findAllWindow_->showPaletteDump(dump);
 }
 
 void EditCommands::showHit(std::int32_t hit)

@@ -80,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::int64_t header = std::max(headerLength, 0);
         const bool marked = !isColor(v) || (hide && (o < header || !inRunOfFour(bytes, o, header)));
         check((cell.caption == QLatin1String("X")) == marked);
+        // What the grid, the picker and the status row read instead of the caption.
+        check(cell.color == !marked && cell.value == v);
         if (marked) {
             check(cell.back == Black && cell.fore == White);
         } else {
