@@ -37,6 +37,9 @@
 
 namespace {
 
+// The four bytes the find dialog searches for.
+using ColorRun = std::array<std::uint8_t, 4>;
+
 constexpr std::size_t ImageSize = static_cast<std::size_t>(MaxRomFileSize);
 
 // Code-like stretches of 8 to 72 bytes, a quarter of them stray colour numbers,
@@ -279,8 +282,10 @@ void runRuleBench(benchmark::State& state, const Fixture& f)
 
 void findBench(benchmark::State& state, const Fixture& f, ColorRun run)
 {
+    const std::array<PatternItem, 4> items{run[0], run[1], run[2], run[3]};
+    const BytePattern pattern = *BytePattern::fromItems(items);
     for (auto _ : state) {
-        const std::optional<std::int32_t> hit = locateRun(f.rom, 0, run);
+        const std::optional<std::int32_t> hit = findNext(f.rom.span(), pattern, 0);
         if (hit) {
             state.SkipWithError("the run was found, the no-hit figure would be wrong");
             break;
@@ -511,10 +516,10 @@ int main(int argc, char* argv[])
 
     const std::string common = "/no_hit_" + hex4(f.commonFirst);
     const std::string absent = "/no_hit_" + hex4(f.absentFirst);
-    benchmark::RegisterBenchmark(("locateRun" + common).c_str(), findBench, std::cref(f), f.commonFirst)
+    benchmark::RegisterBenchmark(("findNext/four_bytes" + common).c_str(), findBench, std::cref(f), f.commonFirst)
         ->Unit(kMicrosecond);
     benchmark::RegisterBenchmark(("memmem" + common).c_str(), memmemBench, std::cref(f), f.commonFirst)->Unit(kMicrosecond);
-    benchmark::RegisterBenchmark(("locateRun" + absent).c_str(), findBench, std::cref(f), f.absentFirst)
+    benchmark::RegisterBenchmark(("findNext/four_bytes" + absent).c_str(), findBench, std::cref(f), f.absentFirst)
         ->Unit(kMicrosecond);
     benchmark::RegisterBenchmark(("memmem" + absent).c_str(), memmemBench, std::cref(f), f.absentFirst)->Unit(kMicrosecond);
 

@@ -47,9 +47,10 @@ private slots:
         QFETCH(QString, run);
         const markedbytes::Marked m = parse(bytes);
         const std::vector<std::uint8_t> r = parse(run).bytes;
-        ColorRun wanted{};
-        std::copy(r.begin(), r.end(), wanted.begin());
-        const auto hit = locateRun(bufferOf(m.bytes), start, wanted);
+        QCOMPARE(r.size(), std::size_t(4));
+        const std::array<PatternItem, 4> items{r[0], r[1], r[2], r[3]};
+        // The find dialog's four bytes, as it searches them.
+        const auto hit = findNext(bufferOf(m.bytes).span(), *BytePattern::fromItems(items), start);
         const qint64 expected = m.marks.empty() ? -1 : m.marks.front();
         QCOMPARE(hit.has_value() ? qint64(*hit) : qint64(-1), expected);
     }

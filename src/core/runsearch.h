@@ -10,13 +10,6 @@
 #include <optional>
 #include <span>
 
-using ColorRun = std::array<std::uint8_t, 4>;
-
-// The first offset at or after start where the four bytes stand in order.
-// The last run that can be found ends at the buffer's last byte; a start
-// below 0 or past the buffer finds nothing.
-std::optional<std::int32_t> locateRun(const RomBuffer& buffer, std::int64_t start, const ColorRun& run);
-
 // One find box: a hex number from 0 to FF, leading zeros allowed.
 std::optional<std::uint8_t> parseFindByte(const QString& text);
 
