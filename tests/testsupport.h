@@ -23,6 +23,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -279,6 +281,37 @@ inline QString framedCells(const MainWindow& w)
         return grid.hasPage() && grid.markedCells()[k] ? withChangeMark(alone, cell.back) : alone;
     });
 }
+
+// The region a widget really repainted since the last take(): grab() draws a
+// widget afresh, so only this tells whether the screen was brought up to date.
+class PaintRecorder : public QObject {
+public:
+    explicit PaintRecorder(QWidget& widget) : widget_(widget) { widget_.installEventFilter(this); }
+    ~PaintRecorder() override { widget_.removeEventFilter(this); }
+    PaintRecorder(const PaintRecorder&) = delete;
+    PaintRecorder& operator=(const PaintRecorder&) = delete;
+
+    // Lets the pending paints run, then gives what they covered and starts again.
+    QRegion take()
+    {
+        QApplication::processEvents();
+        const QRegion region = painted_;
+        painted_ = QRegion();
+        return region;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &widget_ && event->type() == QEvent::Paint)
+            painted_ += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& widget_;
+    QRegion painted_;
+};
 
 // A main window over a fresh document, with its program directory holding the
 // palette given (none: no nes.pal) and any ROM files a test writes.

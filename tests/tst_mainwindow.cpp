@@ -918,6 +918,43 @@ private slots:
         QCOMPARE(w.offsetLabel()->text() + w.valueLabel()->text(), selection);
     }
 
+    // What a command changes on the page reaches the screen: the grid repaints
+    // the cells and lines it drew anew, and the frame's old and new cell.
+    void repaintsWhatChanged_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<bool>("wholePage");  // otherwise cells 7 and 40 (the frame moving)
+        QTest::newRow("paging") << "scroll 3" << true;
+        QTest::newRow("a go-to") << "goto 1F4" << true;
+        QTest::newRow("an edit and its undo") << "set 20=30; undo" << true;
+        QTest::newRow("Hide unlikely values") << "hide" << true;
+        QTest::newRow("a click") << "click 40" << false;
+    }
+    void repaintsWhatChanged()
+    {
+        QFETCH(QString, steps);
+        QFETCH(bool, wholePage);
+        Fixture f;
+        MainWindow& w = f.w();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.openBusyFile();
+        PaintRecorder painted(*w.grid());
+        painted.take();
+        if (steps == QLatin1String("hide"))
+            w.hideUnlikelyValuesAction()->trigger();
+        else
+            runSteps(f, steps);
+        const QRegion region = painted.take();
+        const QRect page = PageGrid::offsetColumnRect().united(PageGrid::cellRect(PageGrid::CellCount - 1));
+        if (wholePage) {
+            QVERIFY2(region.contains(page) && (QRegion(page) - region).isEmpty(), qPrintable(QString::number(region.rectCount())));
+        } else {
+            QVERIFY((QRegion(PageGrid::cellRect(7)) - region).isEmpty());
+            QVERIFY((QRegion(PageGrid::cellRect(40)) - region).isEmpty());
+        }
+    }
+
     void wheelBeforeTheFirstOpen()
     {
         Fixture f;

@@ -329,6 +329,36 @@ private slots:
 
     // ---- everything that changes the bytes is drawn at once ----
 
+    // An edit the tiles show reaches the screen; one they don't show paints nothing.
+    void repaintsOnScreen_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("a palette byte") << 0x42 << true;
+        QTest::newRow("a byte of the tiles shown") << ChrStart + 5 << true;
+        QTest::newRow("a byte neither shows") << 0x2000 << false;
+    }
+    void repaintsOnScreen()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, painted);
+        Fixture f;
+        QByteArray rom = TwoBanks;
+        rom.replace(0x40, 4, QByteArray("\x0F\x16\x27\x30", 4));
+        f.openBytes(rom);
+        f.select(0x40);
+        TilePreviewWindow& p = f.openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        PaintRecorder paints(*p.tileArea());
+        paints.take();
+        QVERIFY(f.document.setByte(offset, std::uint8_t(f.buffer().at(offset) ^ 0x01)));
+        const QRegion region = paints.take();
+        if (painted)
+            QVERIFY((QRegion(p.tileArea()->rect()) - region).isEmpty());
+        else
+            QVERIFY(region.isEmpty());
+    }
+
     void followsChanges_data()
     {
         QTest::addColumn<QString>("change");
