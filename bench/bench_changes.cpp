@@ -3,6 +3,7 @@
 // (beside a plain comparison with a full copy), a page's marks, a Compare, and
 // a patch taken back and done again.
 #include "ips.h"
+#include "patchfile.h"
 #include "romdocument.h"
 
 #include <QFile>
@@ -210,7 +211,7 @@ void patchUndoRedo(benchmark::State& state)
     for (std::size_t k = 0; k < changes; ++k)
         edited[k * step + 7] = otherThan(edited[k * step + 7]);
     const MadeIpsPatch patch = makeIpsPatch(image().bytes, edited);
-    if (document.applyPatch(patch.bytes).status != PatchResult::Status::Applied) {
+    if (applyPatch(document, patch.bytes).status != PatchResult::Status::Applied) {
         state.SkipWithError("the patch was not applied");
         return;
     }

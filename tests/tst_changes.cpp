@@ -92,9 +92,11 @@ struct Fixture : WindowFixture {
             path = pathOf(QStringLiteral("missing.nes"));
         else if (name == QLatin1String("folder"))
             path = dir.path();
-        else if (name == QLatin1String("huge"))
-            path = writeFile(QStringLiteral("huge.nes"), QByteArray(16 * 1024 * 1024 + 1, '\0'));
-        else if (name != QLatin1String("-"))
+        else if (name == QLatin1String("huge")) {
+            path = writeFile(QStringLiteral("huge.nes"), QByteArray());
+            // Sparse: one byte past the 64 MiB Compare reads, without writing them.
+            QFile(*path).resize(64LL * 1024 * 1024 + 1);
+        } else if (name != QLatin1String("-"))
             path = writeFile(name + QStringLiteral(".nes"), namedFile(name));
         prompts.files.append(path);
         window->compareAction()->trigger();
@@ -423,8 +425,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("missing") << "missing" << "The original ROM could not be read: No such file or directory";
         QTest::newRow("a folder") << "folder" << "The original ROM could not be read: Is a directory";
-        QTest::newRow("larger than 16 MiB") << "huge"
-                                            << "The original ROM is larger than 16 MiB, the most an IPS patch can address.";
+        QTest::newRow("larger than 64 MiB") << "huge" << "The original ROM is larger than 64 MiB.";
     }
     void compareRefused()
     {

@@ -1,4 +1,5 @@
 #include "ipsbytes.h"
+#include "patchfile.h"
 #include "romdocument.h"
 #include "testfiles.h"
 
@@ -34,8 +35,8 @@ QByteArray pattern(int size)
 
 PatchResult apply(RomDocument& document, const QByteArray& patch)
 {
-    return document.applyPatch(
-        std::span(reinterpret_cast<const std::uint8_t*>(patch.constData()), static_cast<std::size_t>(patch.size())));
+    return applyPatch(document,
+                      std::span(reinterpret_cast<const std::uint8_t*>(patch.constData()), static_cast<std::size_t>(patch.size())));
 }
 
 ByteVector byteVector(const QByteArray& bytes)

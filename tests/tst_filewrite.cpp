@@ -4,6 +4,7 @@
 #include "faults.h"
 #include "filewrite.h"
 #include "ipsbytes.h"
+#include "patchfile.h"
 #include "romdocument.h"
 #include "testfiles.h"
 
@@ -337,7 +338,7 @@ private slots:
         QVERIFY(document.open(path).ok());
         using ipsbytes::ipsPatch;
         const auto apply = [&document](const QByteArray& patch) {
-            return document.applyPatch(bytesOf(patch)).status == PatchResult::Status::Applied;
+            return applyPatch(document, bytesOf(patch)).status == PatchResult::Status::Applied;
         };
         if (history == History::GrownOnDisk || history == History::CuttingPatchOverGrown) {
             QFile disk(real);
@@ -402,7 +403,7 @@ private slots:
         QVERIFY(writeFile(copy, pattern(3000, 6)));
         RomDocument document;
         QVERIFY(document.open(rom).ok());
-        QCOMPARE(document.applyPatch(bytesOf(ipsbytes::cut(600))).status, PatchResult::Status::Applied);
+        QCOMPARE(applyPatch(document, bytesOf(ipsbytes::cut(600))).status, PatchResult::Status::Applied);
 
         const FileResult result = document.saveAs(copy);
 

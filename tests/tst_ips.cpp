@@ -115,13 +115,13 @@ QString recordRuleBroken(const Bytes& original, const Bytes& modified, const Dec
 }
 
 // Puts a planned change in place, as the document does, and takes it back.
-Bytes forward(Bytes bytes, const IpsChange& change)
+Bytes forward(Bytes bytes, const RomChange& change)
 {
     bytes.resize(change.newLength());
     change.writeNew(bytes);
     return bytes;
 }
-Bytes back(Bytes bytes, const IpsChange& change)
+Bytes back(Bytes bytes, const RomChange& change)
 {
     bytes.resize(change.oldLength());
     change.writeOld(bytes);
@@ -368,7 +368,7 @@ private slots:
         const Bytes before = toBytes(target);
         const IpsApplyPlan plan = planIpsPatch(toBytes(patch), before, Max);
         QVERIFY2(plan.change, qPrintable(plan.reason));
-        const IpsChange& change = *plan.change;
+        const RomChange& change = *plan.change;
         QCOMPARE(change.empty(), first < 0);
         if (first >= 0)
             QCOMPARE(change.firstChangedOffset(), std::size_t(first));

@@ -462,6 +462,26 @@ private slots:
         QCOMPARE(readFile(target), cut(2000));
     }
 
+    // Compare takes an original IPS cannot address; the IPS export then refuses it as it refuses one chosen.
+    void exportIpsAfterComparingALargeOriginal()
+    {
+        Fixture f;
+        f.openBytes(ramp(2000));
+        QVERIFY(f.document.setByte(5, 0x21));
+        const QString original = f.writeFile(QStringLiteral("big.nes"), ramp(2000));
+        QVERIFY(QFile(original).resize(16 * 1024 * 1024 + 1));
+        f.prompts.files.append(original);
+        f.w().compareAction()->trigger();
+        QVERIFY(f.prompts.messages.isEmpty());
+        QVERIFY(f.document.hasComparedOriginal());
+        f.prompts.fileDialogs.clear();
+        f.w().exportPatchAction()->trigger();
+        QVERIFY(f.prompts.fileDialogs.isEmpty());
+        const Message refused{QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."),
+                              QStringLiteral("Error"), UserPrompts::Icon::Error};
+        QCOMPARE(f.prompts.messages, QList<Message>{refused});
+    }
+
     // A patch file already there is replaced whole, not written over in part.
     void exportReplacesAnOldPatch()
     {

@@ -1,5 +1,6 @@
 #include "ines.h"
 #include "ipsbytes.h"
+#include "patchfile.h"
 #include "romdocument.h"
 #include "testfiles.h"
 
@@ -36,8 +37,8 @@ struct Opened {
 
 PatchResult apply(RomDocument& document, const QByteArray& patch)
 {
-    return document.applyPatch(
-        std::span(reinterpret_cast<const std::uint8_t*>(patch.constData()), static_cast<std::size_t>(patch.size())));
+    return applyPatch(document,
+                      std::span(reinterpret_cast<const std::uint8_t*>(patch.constData()), static_cast<std::size_t>(patch.size())));
 }
 
 // Bytes 0x00..0x3F over and over.

@@ -299,128 +299,65 @@ ParsedIpsPatch parseIpsPatch(std::span<const std::uint8_t> patchBytes)
 
 // ---- applying ----
 
-std::size_t IpsChange::firstChangedOffset() const
-{
-    if (!stretches_.empty())
-        return stretches_.front().offset;
-    if (newLength_ > oldLength_)
-        return oldLength_;
-    return newLength_ == 0 ? 0 : newLength_ - 1;
-}
+namespace {
 
-void IpsChange::writeNew(std::span<std::uint8_t> bytes) const
+// The change from the stretches the records cover.
+RomChange changeOf(const IpsPatch& patch, std::span<const std::uint8_t> bytes, std::size_t newLength)
 {
-    write(bytes, new_, oldLength_);
-}
-
-void IpsChange::writeOld(std::span<std::uint8_t> bytes) const
-{
-    write(bytes, old_, newLength_);
-}
-
-void IpsChange::write(std::span<std::uint8_t> bytes, const std::vector<std::uint8_t>& held, std::size_t from) const
-{
-    std::size_t at = 0;
-    for (const Stretch& s : stretches_) {
-        std::memcpy(bytes.data() + s.offset, held.data() + at, s.length);
-        at += s.length;
-    }
-    if (bytes.size() > from)
-        std::memcpy(bytes.data() + from, held.data() + at, bytes.size() - from);
-}
-
-// Builds an IpsChange from the stretches the records cover.
-struct IpsChangeBuilder {
     struct Range {
         std::size_t begin;
         std::size_t end;
         std::size_t scratch;  // where its new bytes start in the scratch
     };
 
-    static IpsChange build(const IpsPatch& patch, std::span<const std::uint8_t> bytes, std::size_t newLength)
-    {
-        IpsChange change;
-        change.oldLength_ = bytes.size();
-        change.newLength_ = newLength;
-
-        // The stretches the records cover within the new length, merged.
-        std::vector<Range> ranges;
-        ranges.reserve(patch.records.size());
-        for (const IpsRecord& r : patch.records)
-            if (r.offset < newLength)
-                ranges.push_back({r.offset, std::min(r.offset + r.length, newLength), 0});
-        std::sort(ranges.begin(), ranges.end(), [](const Range& x, const Range& y) { return x.begin < y.begin; });
-        std::size_t kept = 0;
-        for (const Range& r : ranges) {
-            if (kept > 0 && r.begin <= ranges[kept - 1].end)
-                ranges[kept - 1].end = std::max(ranges[kept - 1].end, r.end);
-            else
-                ranges[kept++] = r;
-        }
-        ranges.resize(kept);
-
-        // Their bytes after the patch: the old ones (0 past the old end), then
-        // every record in order over them.
-        std::size_t total = 0;
-        for (Range& r : ranges) {
-            r.scratch = total;
-            total += r.end - r.begin;
-        }
-        std::vector<std::uint8_t> scratch(total, 0);
-        for (const Range& r : ranges)
-            if (r.begin < bytes.size())
-                std::memcpy(scratch.data() + r.scratch, bytes.data() + r.begin, std::min(r.end, bytes.size()) - r.begin);
-        for (const IpsRecord& rec : patch.records) {
-            if (rec.offset >= newLength)
-                continue;
-            const auto in = std::upper_bound(ranges.begin(), ranges.end(), rec.offset,
-                                             [](std::size_t offset, const Range& r) { return offset < r.begin; }) - 1;
-            std::uint8_t* to = scratch.data() + in->scratch + (rec.offset - in->begin);
-            const std::size_t n = std::min(rec.offset + rec.length, newLength) - rec.offset;
-            if (rec.data.empty())
-                std::memset(to, rec.fill, n);
-            else
-                std::memcpy(to, rec.data.data(), n);
-        }
-
-        // Keep what differs within both lengths, each range trimmed to its
-        // first and last changed byte.
-        const std::size_t common = std::min(bytes.size(), newLength);
-        for (const Range& r : ranges) {
-            if (r.begin >= common)
-                break;
-            std::size_t b = r.begin;
-            std::size_t e = std::min(r.end, common);
-            while (b < e && scratch[r.scratch + (b - r.begin)] == bytes[b])
-                ++b;
-            while (e > b && scratch[r.scratch + (e - 1 - r.begin)] == bytes[e - 1])
-                --e;
-            if (b == e)
-                continue;
-            change.stretches_.push_back({b, e - b});
-            change.old_.insert(change.old_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(b),
-                               bytes.begin() + static_cast<std::ptrdiff_t>(e));
-            const auto from = scratch.begin() + static_cast<std::ptrdiff_t>(r.scratch + (b - r.begin));
-            change.new_.insert(change.new_.end(), from, from + static_cast<std::ptrdiff_t>(e - b));
-        }
-
-        if (bytes.size() > newLength) {
-            change.old_.insert(change.old_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(newLength), bytes.end());
-        } else if (newLength > bytes.size()) {
-            // The grown bytes: 0 where no record writes.
-            const std::size_t base = change.new_.size();
-            change.new_.resize(base + (newLength - bytes.size()), 0);
-            for (const Range& r : ranges) {
-                if (r.end <= bytes.size())
-                    continue;
-                const std::size_t b = std::max(r.begin, bytes.size());
-                std::memcpy(change.new_.data() + base + (b - bytes.size()), scratch.data() + r.scratch + (b - r.begin),
-                            r.end - b);
-            }
-        }
-        return change;
+    // The stretches the records cover within the new length, merged.
+    std::vector<Range> ranges;
+    ranges.reserve(patch.records.size());
+    for (const IpsRecord& r : patch.records)
+        if (r.offset < newLength)
+            ranges.push_back({r.offset, std::min(r.offset + r.length, newLength), 0});
+    std::sort(ranges.begin(), ranges.end(), [](const Range& x, const Range& y) { return x.begin < y.begin; });
+    std::size_t kept = 0;
+    for (const Range& r : ranges) {
+        if (kept > 0 && r.begin <= ranges[kept - 1].end)
+            ranges[kept - 1].end = std::max(ranges[kept - 1].end, r.end);
+        else
+            ranges[kept++] = r;
     }
-};
+    ranges.resize(kept);
+
+    // Their bytes after the patch: the old ones (0 past the old end), then
+    // every record in order over them.
+    std::size_t total = 0;
+    for (Range& r : ranges) {
+        r.scratch = total;
+        total += r.end - r.begin;
+    }
+    std::vector<std::uint8_t> scratch(total, 0);
+    for (const Range& r : ranges)
+        if (r.begin < bytes.size())
+            std::memcpy(scratch.data() + r.scratch, bytes.data() + r.begin, std::min(r.end, bytes.size()) - r.begin);
+    for (const IpsRecord& rec : patch.records) {
+        if (rec.offset >= newLength)
+            continue;
+        const auto in = std::upper_bound(ranges.begin(), ranges.end(), rec.offset,
+                                         [](std::size_t offset, const Range& r) { return offset < r.begin; }) - 1;
+        std::uint8_t* to = scratch.data() + in->scratch + (rec.offset - in->begin);
+        const std::size_t n = std::min(rec.offset + rec.length, newLength) - rec.offset;
+        if (rec.data.empty())
+            std::memset(to, rec.fill, n);
+        else
+            std::memcpy(to, rec.data.data(), n);
+    }
+
+    // Each merged range one stretch, trimmed to its first and last changed byte.
+    RomChange::Builder builder(bytes, newLength);
+    for (const Range& r : ranges)
+        builder.write(r.begin, std::span(scratch).subspan(r.scratch, r.end - r.begin));
+    return builder.finish();
+}
+
+}  // namespace
 
 IpsApplyPlan planIpsPatch(const IpsPatch& patch, std::span<const std::uint8_t> bytes, std::size_t maxLength)
 {
@@ -434,7 +371,7 @@ IpsApplyPlan planIpsPatch(const IpsPatch& patch, std::span<const std::uint8_t> b
                                   .arg(english.toString(static_cast<qulonglong>(newLength)),
                                        english.toString(static_cast<qulonglong>(maxLength)))};
     }
-    return {IpsChangeBuilder::build(patch, bytes, newLength), {}};
+    return {changeOf(patch, bytes, newLength), {}};
 }
 
 IpsApplyPlan planIpsPatch(std::span<const std::uint8_t> patchBytes, std::span<const std::uint8_t> bytes,

@@ -6,6 +6,8 @@
 // a run, a 2-byte count (never 0) and the one byte to repeat. Numbers are
 // big-endian.
 
+#include "romchange.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -57,44 +59,8 @@ struct ParsedIpsPatch {
 // with its reason. The records point into patchBytes.
 [[nodiscard]] ParsedIpsPatch parseIpsPatch(std::span<const std::uint8_t> patchBytes);
 
-// What a patch changes in one buffer, enough to put it in place and to take it
-// back: the old and the new bytes only where they differ, the bytes a cut
-// drops or a growth adds, and both lengths. Never a copy of the whole buffer.
-class IpsChange {
-public:
-    std::size_t oldLength() const { return oldLength_; }
-    std::size_t newLength() const { return newLength_; }
-    bool empty() const { return stretches_.empty() && oldLength_ == newLength_; }
-
-    // The first byte that differs; for a patch that only cuts, the new last byte.
-    std::size_t firstChangedOffset() const;
-
-    // The caller sizes the bytes first: newLength() for writeNew, oldLength()
-    // for writeOld. Every byte past the shorter length is written, so storage
-    // that grows need not be cleared.
-    void writeNew(std::span<std::uint8_t> bytes) const;
-    void writeOld(std::span<std::uint8_t> bytes) const;
-
-    // What the change keeps, old and new bytes together.
-    std::size_t heldBytes() const { return old_.size() + new_.size(); }
-
-private:
-    friend struct IpsChangeBuilder;
-    // Writes the stretches from held, then the bytes held past the other length, from on.
-    void write(std::span<std::uint8_t> bytes, const std::vector<std::uint8_t>& held, std::size_t from) const;
-    struct Stretch {
-        std::size_t offset;
-        std::size_t length;
-    };
-    std::size_t oldLength_ = 0;
-    std::size_t newLength_ = 0;
-    std::vector<Stretch> stretches_;  // ascending, within both lengths
-    std::vector<std::uint8_t> old_;   // each stretch's old bytes, then those past newLength
-    std::vector<std::uint8_t> new_;   // each stretch's new bytes, then those past oldLength
-};
-
 struct IpsApplyPlan {
-    std::optional<IpsChange> change;  // nothing when the patch is refused
+    std::optional<RomChange> change;  // nothing when the patch is refused
     QString reason;
 };
 

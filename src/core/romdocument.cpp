@@ -1,7 +1,6 @@
 #include "romdocument.h"
 
 #include "filewrite.h"
-#include "ips.h"
 
 #include <QSignalBlocker>
 #include <QUndoCommand>
@@ -84,8 +83,8 @@ private:
 // A patch applied: what it replaced and what it wrote, with both lengths.
 class PatchStep : public HistoryStep {
 public:
-    PatchStep(RomDocument& document, std::shared_ptr<const IpsChange> change)
-        : HistoryStep(QStringLiteral("Apply Patch")), document_(document), change_(std::move(change))
+    PatchStep(RomDocument& document, std::shared_ptr<const RomChange> change, const QString& label)
+        : HistoryStep(label), document_(document), change_(std::move(change))
     {
     }
 
@@ -93,7 +92,7 @@ public:
 
     std::unique_ptr<HistoryStep> copy() const override
     {
-        return inPlace(std::make_unique<PatchStep>(document_, change_));
+        return inPlace(std::make_unique<PatchStep>(document_, change_, text()));
     }
 
 protected:
@@ -102,7 +101,7 @@ protected:
 
 private:
     RomDocument& document_;
-    std::shared_ptr<const IpsChange> change_;
+    std::shared_ptr<const RomChange> change_;
 };
 
 namespace {
@@ -190,16 +189,14 @@ void RomDocument::writeByte(std::int32_t offset, std::uint8_t value, Cause cause
     emit bytesChanged(offset, cause);
 }
 
-PatchResult RomDocument::applyPatch(std::span<const std::uint8_t> patch)
+std::optional<std::int32_t> RomDocument::applyChange(RomChange change, const QString& label)
 {
-    IpsApplyPlan plan = planIpsPatch(patch, bytes_.span(), static_cast<std::size_t>(MaxRomFileSize));
-    if (!plan.change)
-        return {PatchResult::Status::Refused, plan.reason};
-    if (plan.change->empty())
-        return {PatchResult::Status::Unchanged, {}};
-    const auto first = static_cast<std::int32_t>(plan.change->firstChangedOffset());
-    record(std::make_unique<PatchStep>(*this, std::make_shared<const IpsChange>(std::move(*plan.change))));
-    return {PatchResult::Status::Applied, {}, first};
+    if (change.empty() || change.oldLength() != bytes_.span().size() ||
+        change.newLength() > static_cast<std::size_t>(MaxRomFileSize))
+        return std::nullopt;
+    const auto first = static_cast<std::int32_t>(change.firstChangedOffset());
+    record(std::make_unique<PatchStep>(*this, std::make_shared<const RomChange>(std::move(change)), label));
+    return first;
 }
 
 void RomDocument::compareWith(ByteVector original)
@@ -208,7 +205,7 @@ void RomDocument::compareWith(ByteVector original)
     emit baselineChanged();
 }
 
-void RomDocument::writePatch(const IpsChange& change, bool forward, Cause cause)
+void RomDocument::writePatch(const RomChange& change, bool forward, Cause cause)
 {
     const auto first = static_cast<std::int32_t>(change.firstChangedOffset());
     const auto end = static_cast<std::int32_t>(std::max(change.oldLength(), change.newLength()));

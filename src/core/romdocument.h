@@ -3,6 +3,7 @@
 #include "changeset.h"
 #include "ines.h"
 #include "rombuffer.h"
+#include "romchange.h"
 
 #include <QObject>
 #include <QString>
@@ -11,22 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
-class IpsChange;
 class HistoryStep;
 
 // The step data (old and new bytes) the history keeps at most: a patch that
 // rewrites a whole ROM holds twice its size, so a dozen of those fit.
 inline constexpr std::size_t HistoryBudget = std::size_t{128} * 1024 * 1024;
-
-// What applying a patch came to.
-struct PatchResult {
-    enum class Status { Applied, Unchanged, Refused };
-    Status status = Status::Refused;
-    QString reason;       // why it was refused
-    std::int32_t first = 0;  // the byte to show, once applied
-};
 
 // The open ROM image: its bytes, the file they were loaded from (the save
 // target) and the history of changes. Every change of the bytes goes through
@@ -78,11 +71,12 @@ public:
     // value equal to the byte's own is no change and records nothing.
     bool setByte(std::int64_t offset, std::uint8_t value);
 
-    // Applies an IPS patch as one step of the history, once the whole of it
-    // has been checked; a damaged patch, or one that would make the ROM larger
-    // than MaxRomFileSize, is refused and changes nothing. A patch that changes
-    // no byte and no length records nothing.
-    [[nodiscard]] PatchResult applyPatch(std::span<const std::uint8_t> patch);
+    // Puts a change made from the bytes as they are (a patch read whole, of
+    // any format) in place as one step of the history, named label, and
+    // returns its first changed byte. An empty change records nothing; one
+    // made from bytes of another length, or that would make the ROM larger
+    // than MaxRomFileSize, is refused: both return nothing.
+    std::optional<std::int32_t> applyChange(RomChange change, const QString& label);
 
     // Makes original (a whole file, held as it is, not copied) the baseline
     // until the next open: changes are then every difference from it. The
@@ -117,7 +111,7 @@ private:
     friend class PatchStep;
     // The raw writes the history calls when it does, undoes or redoes a step.
     void writeByte(std::int32_t offset, std::uint8_t value, Cause cause);
-    void writePatch(const IpsChange& change, bool forward, Cause cause);
+    void writePatch(const RomChange& change, bool forward, Cause cause);
     // Reads the header again; true when it is a different one.
     bool readHeader();
 

@@ -3,6 +3,7 @@
 #include "filewrite.h"
 #include "ips.h"
 #include "pagegrid.h"
+#include "patchfile.h"
 #include "prompts.h"
 #include "romdocument.h"
 #include "selection.h"
@@ -17,6 +18,11 @@ namespace {
 // A patch for the largest ROM takes a few MiB; a file many times larger is no
 // patch for it, and is not read into memory.
 constexpr std::int64_t MaxPatchFileSize = 64LL * 1024 * 1024;
+// An original is many times the largest ROM only by mistake; larger ones are not read.
+constexpr std::int64_t MaxOriginalSize = 64LL * 1024 * 1024;
+
+const QString IpsOriginalTooLarge =
+    QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address.");
 
 const QString IpsFilter = QStringLiteral("IPS patches (*.ips)");
 
@@ -105,7 +111,7 @@ void FileCommands::applyPatch()
     if (!read.ok())
         return refuse(read.error);
 
-    const PatchResult result = document_.applyPatch(patch);
+    const PatchResult result = ::applyPatch(document_, patch);
     if (result.status == PatchResult::Status::Refused)
         return refuse(result.reason);
     if (result.status == PatchResult::Status::Unchanged) {
@@ -116,11 +122,12 @@ void FileCommands::applyPatch()
     grid_.showAndSelect(result.first, PageGrid::PageStart::PageOfOffset);
 }
 
-bool FileCommands::readOriginal(const QString& path, ByteVector& original)
+bool FileCommands::readOriginal(const QString& path, ByteVector& original, std::int64_t maxSize,
+                                const QString& tooLarge)
 {
-    const FileResult read = readWholeFile(path, static_cast<std::int64_t>(IpsAddressLimit), original);
+    const FileResult read = readWholeFile(path, maxSize, original);
     if (read.status == FileResult::Status::TooLarge)
-        error(QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."));
+        error(tooLarge);
     else if (!read.ok())
         error(QStringLiteral("The original ROM could not be read: ") + read.error);
     return read.ok();
@@ -132,7 +139,7 @@ void FileCommands::compareWithOriginal()
     if (!path)
         return;
     ByteVector original;
-    if (!readOriginal(*path, original))
+    if (!readOriginal(*path, original, MaxOriginalSize, QStringLiteral("The original ROM is larger than 64 MiB.")))
         return;
     comparedPath_ = *path;
     document_.compareWith(std::move(original));
@@ -146,10 +153,13 @@ void FileCommands::exportPatch()
     QString originalPath = comparedPath_;
     if (!document_.hasComparedOriginal()) {
         const std::optional<QString> chosen = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
-        if (!chosen || !readOriginal(*chosen, read))
+        if (!chosen || !readOriginal(*chosen, read, static_cast<std::int64_t>(IpsAddressLimit), IpsOriginalTooLarge))
             return;
         original = read;
         originalPath = *chosen;
+    } else if (original.size() > IpsAddressLimit) {
+        // Compare reads originals the IPS format cannot address.
+        return error(IpsOriginalTooLarge);
     }
     const auto tell = [this](const QString& text) {
         prompts_.showMessage(text, QStringLiteral("Export IPS Patch"), UserPrompts::Icon::Information);

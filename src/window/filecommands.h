@@ -46,8 +46,9 @@ signals:
 
 private:
     void error(const QString& text);
-    // An original ROM read whole for a patch; false once its failure is told.
-    bool readOriginal(const QString& path, ByteVector& original);
+    // An original ROM read whole, of at most maxSize bytes; false once its
+    // failure is told (tooLarge: the text for a larger file).
+    bool readOriginal(const QString& path, ByteVector& original, std::int64_t maxSize, const QString& tooLarge);
 
     RomDocument& document_;
     Selection& selection_;

@@ -1,6 +1,7 @@
 // Any sequence of edits, undos, redos, patches that grow or cut, Compares and
 // opens: after each step the change set agrees with comparing the bytes with
 // the baseline, offset by offset.
+#include "patchfile.h"
 #include "romdocument.h"
 
 #include <QFile>
@@ -144,11 +145,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 put(records, in.number() % 5000 + 1, 2);
                 records.push_back(in.byte());
             }
-            (void)document.applyPatch(patchOf(records, std::nullopt));
+            (void)applyPatch(document, patchOf(records, std::nullopt));
             break;
         }
         case 4:
-            (void)document.applyPatch(patchOf({}, in.number() % (document.bytes().span().size() + 1)));
+            (void)applyPatch(document, patchOf({}, in.number() % (document.bytes().span().size() + 1)));
             break;
         case 5: {
             baseline = pattern(in.number() % Reach);

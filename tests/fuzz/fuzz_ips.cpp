@@ -61,7 +61,7 @@ void readAsPatch(std::span<const std::uint8_t> input)
         check(!plan.reason.isEmpty() && applyInOrder(*parsed.patch, target).size() > Limit);
         return;
     }
-    const IpsChange& change = *plan.change;
+    const RomChange& change = *plan.change;
     check(change.oldLength() == target.size() && change.newLength() <= Limit);
     Bytes after = target;
     after.resize(change.newLength());
