@@ -19,7 +19,7 @@ lintian --fail-on error --display-info "$deb" 2>&1 | grep -v 'running with root 
 lintian --fail-on error "$deb" >/dev/null 2>&1 || fail "lintian reports errors"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for d in libqt6widgets6 fonts-liberation; do
+for d in libqt6widgets6 zlib1g fonts-liberation; do
     grep -q "\b$d\b" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 

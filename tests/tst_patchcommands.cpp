@@ -99,7 +99,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("patch");  // "<folder>", "<missing>" and "<huge>" stand for files
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no PATCH") << QByteArray("IPS PATCH" "EOF") << QStringLiteral("It does not start with \"PATCH\"");
+        QTest::newRow("neither PATCH nor BPS1") << QByteArray("IPS PATCH" "EOF")
+                                                << QStringLiteral("the file is neither an IPS nor a BPS patch.");
         QTest::newRow("a record past the end of the file")
             << QByteArray("PATCH") + number(0x10, 3) + number(4, 2) + "AB"
             << QStringLiteral("The record for offset 0x000010 runs past the end of the file");

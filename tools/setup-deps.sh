@@ -7,7 +7,7 @@
 #   test     all of it, and what the whole test command uses (tools/test.sh)
 set -euo pipefail
 
-build=(g++ cmake make pkg-config qt6-base-dev libgl-dev libglib2.0-dev fonts-liberation)
+build=(g++ cmake make pkg-config qt6-base-dev libgl-dev libglib2.0-dev zlib1g-dev fonts-liberation)
 package=(dpkg-dev file)
 # cc65 builds its NES "hello" sample: a real ROM for the tile preview's test.
 test=(libbenchmark-dev xvfb xauth xdotool clang clang-tidy libclang-rt-dev

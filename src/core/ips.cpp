@@ -1,7 +1,5 @@
 #include "ips.h"
 
-#include <QLocale>
-
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -365,12 +363,8 @@ IpsApplyPlan planIpsPatch(const IpsPatch& patch, std::span<const std::uint8_t> b
     for (const IpsRecord& r : patch.records)
         grown = std::max(grown, r.offset + r.length);
     const std::size_t newLength = patch.cutLength && *patch.cutLength < grown ? *patch.cutLength : grown;
-    if (newLength > maxLength) {
-        const QLocale english(QLocale::English);
-        return {std::nullopt, QStringLiteral("The patched ROM would be %1 bytes, more than the %2 the program can open")
-                                  .arg(english.toString(static_cast<qulonglong>(newLength)),
-                                       english.toString(static_cast<qulonglong>(maxLength)))};
-    }
+    if (newLength > maxLength)
+        return {std::nullopt, resultTooLargeReason(newLength, maxLength)};
     return {changeOf(patch, bytes, newLength), {}};
 }
 

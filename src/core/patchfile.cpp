@@ -1,10 +1,29 @@
 #include "patchfile.h"
 
+#include "bps.h"
 #include "ips.h"
 #include "romdocument.h"
 
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view magic)
+{
+    return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
+}
+
+}  // namespace
+
 PatchPlan planPatch(std::span<const std::uint8_t> patch, std::span<const std::uint8_t> bytes, std::size_t maxLength)
 {
+    // By content, not by name: a patch renamed keeps its format.
+    if (startsWith(patch, "BPS1"))
+        return planBpsPatch(patch, bytes, maxLength);
+    if (!startsWith(patch, "PATCH"))
+        return {PatchPlan::Status::Refused, std::nullopt,
+                QStringLiteral("the file is neither an IPS nor a BPS patch.")};
     IpsApplyPlan ips = planIpsPatch(patch, bytes, maxLength);
     if (!ips.change)
         return {PatchPlan::Status::Refused, std::nullopt, ips.reason};

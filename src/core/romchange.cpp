@@ -1,5 +1,7 @@
 #include "romchange.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cstring>
 
@@ -125,4 +127,11 @@ RomChange RomChange::Builder::finish()
     change_.new_.insert(change_.new_.end(), grown_.begin(), grown_.end());
     grown_.clear();
     return std::move(change_);
+}
+
+QString resultTooLargeReason(std::size_t newLength, std::size_t maxLength)
+{
+    const QLocale english(QLocale::English);
+    return QStringLiteral("The patched ROM would be %1 bytes, more than the %2 the program can open")
+        .arg(english.toString(static_cast<qulonglong>(newLength)), english.toString(static_cast<qulonglong>(maxLength)));
 }

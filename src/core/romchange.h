@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -64,3 +66,7 @@ private:
     RomChange change_;
     std::vector<std::uint8_t> grown_;  // the bytes past the old end
 };
+
+// Why a patch, of any format, whose result would be newLength bytes is refused
+// when at most maxLength can be opened.
+[[nodiscard]] QString resultTooLargeReason(std::size_t newLength, std::size_t maxLength);
