@@ -136,6 +136,7 @@ inline QString enabled(const MainWindow& w)
     add("saveAsAction", w.saveAsAction()->isEnabled());
     add("applyPatchAction", w.applyPatchAction()->isEnabled());
     add("exportPatchAction", w.exportPatchAction()->isEnabled());
+    add("exportBpsPatchAction", w.exportBpsPatchAction()->isEnabled());
     add("compareAction", w.compareAction()->isEnabled());
     add("runInEmulatorAction", w.runInEmulatorAction()->isEnabled());
     add("editMenu", w.editMenu()->menuAction()->isEnabled());
@@ -157,7 +158,7 @@ inline QString enabled(const MainWindow& w)
 
 inline const QString AllFileControls =
     QStringLiteral("grid saveButton saveAction saveAsAction applyPatchAction exportPatchAction "
-                   "compareAction runInEmulatorAction "
+                   "exportBpsPatchAction compareAction runInEmulatorAction "
                    "editMenu gotoAction findAction findNextAction findPreviousAction findAllAction "
                    "nextChangeAction previousChangeAction "
                    "copyValueAction copyOffsetAction "

@@ -225,13 +225,17 @@ private slots:
         const QStringList roms = {QStringLiteral("Nes roms (*.nes)"), QStringLiteral("All files (*.*)")};
         const QStringList romFilters = {QStringLiteral("Nes roms (*.nes) (*.nes *.NES)"),
                                         QStringLiteral("All files (*.*) (*)")};
-        const QStringList patches = {QStringLiteral("IPS patches (*.ips)"), QStringLiteral("All files (*)")};
-        const QStringList patchFilters = {QStringLiteral("IPS patches (*.ips) (*.ips *.IPS)"),
+        const QStringList patches = {QStringLiteral("Patches (*.ips *.bps)"), QStringLiteral("IPS patches (*.ips)"),
+                                     QStringLiteral("BPS patches (*.bps)"), QStringLiteral("All files (*)")};
+        const QStringList patchFilters = {QStringLiteral("Patches (*.ips *.bps) (*.ips *.IPS *.bps *.BPS)"),
+                                          QStringLiteral("IPS patches (*.ips) (*.ips *.IPS)"),
+                                          QStringLiteral("BPS patches (*.bps) (*.bps *.BPS)"),
                                           QStringLiteral("All files (*) (*)")};
         QTest::newRow("open") << "open" << QString() << roms << romFilters;
         QTest::newRow("original ROM") << "read" << "Original ROM" << roms << romFilters;
-        QTest::newRow("apply a patch") << "read" << "Apply IPS Patch" << patches << patchFilters;
-        QTest::newRow("export a patch") << "write" << "Export IPS Patch" << patches.mid(0, 1) << patchFilters.mid(0, 1);
+        QTest::newRow("apply a patch") << "read" << "Apply Patch" << patches << patchFilters;
+        QTest::newRow("export a patch") << "write" << "Export IPS Patch" << patches.mid(1, 1) << patchFilters.mid(1, 1);
+        QTest::newRow("export a BPS patch") << "write" << "Export BPS Patch" << patches.mid(2, 1) << patchFilters.mid(2, 1);
     }
     void dialogsArePrepared()
     {

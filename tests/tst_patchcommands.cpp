@@ -1,5 +1,8 @@
-// File > Apply IPS Patch and File > Export IPS Patch, also after Compare With
-// Original, driven through the prompts fake, and Save after a patch.
+// File > Apply Patch, File > Export IPS Patch and File > Export BPS Patch,
+// also after Compare With Original, driven through the prompts fake, and Save
+// after a patch.
+#include "bps.h"
+#include "bpsbytes.h"
 #include "fakeprompts.h"
 #include "faults.h"
 #include "ipsbytes.h"
@@ -7,6 +10,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -20,7 +25,8 @@ namespace {
 
 using Message = FakePrompts::Message;
 
-const QString ApplyDialog = QStringLiteral("Apply IPS Patch|IPS patches (*.ips);;All files (*)|");
+const QString ApplyDialog = QStringLiteral(
+    "Apply Patch|Patches (*.ips *.bps);;IPS patches (*.ips);;BPS patches (*.bps);;All files (*)|");
 const QString OriginalDialog = QStringLiteral("Original ROM|Nes roms (*.nes);;All files (*.*)|");
 
 // Colour numbers 0..3F over and over, so every cell shows its colour.
@@ -63,6 +69,16 @@ struct Fixture : WindowFixture {
         if (original)
             prompts.files.append(target);
         window->exportPatchAction()->trigger();
+    }
+
+    // Export BPS Patch with the original (when none is compared) and the patch file chosen.
+    void exportBps(const std::optional<QString>& original, const std::optional<QString>& target, bool compared = false)
+    {
+        if (!compared)
+            prompts.files.append(original);
+        if (original || compared)
+            prompts.files.append(target);
+        window->exportBpsPatchAction()->trigger();
     }
 
     // A state every command could disturb: page 2 shown, cell 7 selected, one edit made.
@@ -147,7 +163,7 @@ private slots:
         f.busy();
         const QStringList before = f.snap();
         f.apply(ipsPatch(rec(100, ramp(200).mid(100, 50)), number(2000, 3)));
-        const Message nothing{QStringLiteral("The patch changes nothing in this ROM."), QStringLiteral("Apply IPS Patch"),
+        const Message nothing{QStringLiteral("The patch changes nothing in this ROM."), QStringLiteral("Apply Patch"),
                               UserPrompts::Icon::Information};
         QCOMPARE(f.prompts.messages, QList<Message>{nothing});
         QCOMPARE(f.snap(), before);
@@ -481,6 +497,309 @@ private slots:
         const Message refused{QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."),
                               QStringLiteral("Error"), UserPrompts::Icon::Error};
         QCOMPARE(f.prompts.messages, QList<Message>{refused});
+    }
+
+    // ---- BPS ----
+
+    // The format is told by the file's first bytes, whatever its name.
+    void applyChoosesTheFormatByContent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<QByteArray>("after");  // empty: refused with reason
+        QTest::addColumn<QString>("reason");
+        const QByteArray rom = ramp(2000);
+        const QByteArray changed = QByteArray(rom).replace(300, 2, "\x30\x31");
+        const QByteArray bps = bpsbytes::bpsPatch(rom, changed, bpsbytes::sourceRead(300) + bpsbytes::targetRead("\x30\x31") +
+                                                                    bpsbytes::sourceRead(1698));
+        const QByteArray ips = ipsPatch(rec(300, "\x30\x31"));
+        QTest::newRow("BPS named .bps") << "p.bps" << bps << changed << QString();
+        QTest::newRow("BPS named .ips") << "p.ips" << bps << changed << QString();
+        QTest::newRow("IPS named .bps") << "p.bps" << ips << changed << QString();
+        QTest::newRow("IPS without an extension") << "patch" << ips << changed << QString();
+        QTest::newRow("BPS damaged, named .ips") << "p.ips" << bps.left(bps.size() - 1) << QByteArray()
+                                                 << "the patch is damaged: its checksum does not match.";
+        QTest::newRow("bps in lower case") << "p.bps" << QByteArray("bps1") + bps.mid(4) << QByteArray()
+                                           << "the file is neither an IPS nor a BPS patch.";
+        QTest::newRow("an empty file") << "p.bps" << QByteArray() << QByteArray()
+                                       << "the file is neither an IPS nor a BPS patch.";
+        QTest::newRow("a ROM") << "p.ips" << rom << QByteArray() << "the file is neither an IPS nor a BPS patch.";
+    }
+    void applyChoosesTheFormatByContent()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, patch);
+        QFETCH(QByteArray, after);
+        QFETCH(QString, reason);
+        Fixture f;
+        f.openBytes(ramp(2000));
+        f.applyFile(f.writeFile(name, patch));
+        if (after.isEmpty()) {
+            QCOMPARE(f.prompts.messages, QList<Message>{applyError(reason)});
+            QCOMPARE(f.buffer(), ramp(2000));
+            QCOMPARE(f.document.history().count(), 0);
+        } else {
+            QVERIFY(f.prompts.messages.isEmpty());
+            QCOMPARE(f.buffer(), after);
+            QCOMPARE(f.w().undoAction()->text(), QStringLiteral("&Undo Apply Patch"));
+            QCOMPARE(f.w().offsetLabel()->text(), selectionText(300));
+        }
+    }
+
+    // A BPS patch is checked whole: a refusal or a notice changes nothing.
+    void applyBpsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("patch");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("error");
+        using namespace bpsbytes;
+        const QByteArray rom = ramp(2000);  // with one edit at 5 made by busy()
+        QByteArray now = rom;
+        now[5] = '\x21';
+        const QByteArray changed = QByteArray(now).replace(300, 1, "\x30");
+        const QByteArray actions = sourceRead(300) + targetRead("\x30") + sourceRead(1699);
+        QTest::newRow("for the ROM as saved, not as edited")
+            << bpsPatch(rom, QByteArray(rom).replace(300, 1, "\x30"), actions)
+            << QStringLiteral("The patch could not be applied: the patch is for another ROM (it expects CRC32 %1 and "
+                              "2,000 bytes; this ROM has %2 and 2,000 bytes).")
+                   .arg(QString::number(crcOf(rom), 16).toUpper().rightJustified(8, QLatin1Char('0')),
+                        QString::number(crcOf(now), 16).toUpper().rightJustified(8, QLatin1Char('0')))
+            << true;
+        QTest::newRow("already applied") << bpsPatch(QByteArray(now).replace(5, 1, "\x05"), now, actions)
+                                         << "The patch is already applied: the ROM matches its result." << false;
+        QTest::newRow("changes nothing") << bpsPatch(now, now, sourceRead(2000))
+                                         << "The patch changes nothing in this ROM." << false;
+        QTest::newRow("a result past the largest ROM")
+            << bpsPatchWith(2000, MaxRomFileSize + 1, crcOf(now), 0, sourceRead(2000))
+            << "The patch could not be applied: The patched ROM would be 5,242,721 bytes, more than the 5,242,720 the "
+               "program can open"
+            << true;
+        QTest::newRow("the result's checksum")
+            << bpsPatchWith(2000, 2000, crcOf(now), crcOf(changed) ^ 1, actions)
+            << "The patch could not be applied: the patch is damaged: the result's checksum does not match." << true;
+        QTest::newRow("an action past its data")
+            << bpsPatchWith(2000, 2000, crcOf(now), crcOf(changed), sourceRead(300) + targetCopy(1700, 400))
+            << "The patch could not be applied: the patch is damaged: an action reaches past its data." << true;
+    }
+    void applyBpsRefused()
+    {
+        QFETCH(QByteArray, patch);
+        QFETCH(QString, text);
+        QFETCH(bool, error);
+        Fixture f;
+        f.openBytes(ramp(2000));
+        f.busy();
+        const QStringList before = f.snap();
+        f.applyFile(f.writeFile(QStringLiteral("p.bps"), patch));
+        const Message told{text, error ? QStringLiteral("Error") : QStringLiteral("Apply Patch"),
+                           error ? UserPrompts::Icon::Error : UserPrompts::Icon::Information};
+        QCOMPARE(f.prompts.messages, QList<Message>{told});
+        QCOMPARE(f.snap(), before);
+        QCOMPARE(f.document.history().count(), 1);
+    }
+
+    // A valid BPS patch that grows or cuts is one undo step, as an IPS patch is.
+    void applyBpsGrowthAndCut_data()
+    {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<int>("shown");
+        const QByteArray rom = ramp(2000);
+        QTest::newRow("growth") << rom + QByteArray(500, '\x2A') << 2000;
+        QTest::newRow("a cut") << rom.left(1000) << 999;
+        QTest::newRow("a change and a cut") << QByteArray(rom.left(1000)).replace(10, 1, "\x30") << 10;
+    }
+    void applyBpsGrowthAndCut()
+    {
+        QFETCH(QByteArray, after);
+        QFETCH(int, shown);
+        Fixture f;
+        const QByteArray rom = ramp(2000);
+        f.openBytes(rom);
+        const MadeBpsPatch made = makeBpsPatch(toVector(rom), toVector(after));
+        f.applyFile(f.writeFile(QStringLiteral("p.bps"), toArray(made.bytes)));
+        QVERIFY(f.prompts.messages.isEmpty());
+        QCOMPARE(f.buffer(), after);
+        QCOMPARE(f.w().offsetLabel()->text(), selectionText(std::uint32_t(shown)));
+        QCOMPARE(f.w().grid()->pageScrollBar()->maximum(), (after.size() - 1) / PageSize);
+        QCOMPARE(f.document.history().count(), 1);
+        f.w().undoAction()->trigger();
+        QCOMPARE(f.buffer(), rom);
+        f.w().redoAction()->trigger();
+        QCOMPARE(f.buffer(), after);
+    }
+
+    // The BPS export: its dialog and proposed name, the patch that gives the
+    // buffer from the original, and its note.
+    void exportBpsWritesThePatch_data()
+    {
+        QTest::addColumn<QString>("steps");  // "set OFFSET=VALUE" (hex), "grow N", "cut N"
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one edit") << "set 5=20" << "The patch holds 1 changed bytes.";
+        QTest::newRow("edits on two pages") << "set 5=20; set 2BC=21" << "The patch holds 2 changed bytes.";
+        QTest::newRow("a grown ROM") << "grow 100" << "The patch holds 100 changed bytes.";
+        QTest::newRow("an edit and a grown ROM") << "set 7CE=20; grow 100" << "The patch holds 101 changed bytes.";
+        QTest::newRow("a cut ROM") << "cut 1500" << "The patch holds 0 changed bytes.";
+    }
+    void exportBpsWritesThePatch()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, text);
+        Fixture f;
+        const QByteArray original = ramp(2000);
+        const QString rom = f.openBytes(original, QStringLiteral("game.v1.nes"));
+        for (const QString& raw : steps.split(QLatin1Char(';'))) {
+            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
+            const QString arg = step.value(1);
+            if (step[0] == QLatin1String("set"))
+                QVERIFY(f.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
+                                           std::uint8_t(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
+            else if (step[0] == QLatin1String("grow"))
+                f.apply(ipsPatch(run(f.document.size(), arg.toUInt(), '\x2A')));
+            else if (step[0] == QLatin1String("cut"))
+                f.apply(cut(arg.toUInt()));
+        }
+        f.prompts.fileDialogs.clear();
+        const QString target = f.pathOf(QStringLiteral("out.bps"));
+        f.exportBps(rom, target);
+        QCOMPARE(f.prompts.fileDialogs,
+                 (QStringList{OriginalDialog, QStringLiteral("Export BPS Patch|BPS patches (*.bps)|") +
+                                                  f.pathOf(QStringLiteral("game.v1.bps"))}));
+        const Message note{text, QStringLiteral("Export BPS Patch"), UserPrompts::Icon::Information};
+        QCOMPARE(f.prompts.messages, QList<Message>{note});
+        const bpsbytes::Applied applied = bpsbytes::applyBps(readFile(target), original);
+        QVERIFY2(applied.error.isEmpty(), qPrintable(applied.error));
+        QCOMPARE(applied.result, f.buffer());
+        QCOMPARE(readFile(rom), original);
+    }
+
+    // What keeps a BPS patch from being written: the refusals of the IPS
+    // export, except that an original may be up to 64 MiB.
+    void exportBpsWritesNothing_data()
+    {
+        QTest::addColumn<QString>("original");  // "rom", "rom+" (an edit made), "copy+", "big+", "huge", "-"
+        QTest::addColumn<QString>("target");    // "ok", "-", "the rom", "the original"
+        QTest::addColumn<int>("dialogs");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("error");
+        const QString over = QStringLiteral("The patch cannot be written over the ROM or its original.");
+        QTest::newRow("nothing differs") << "rom" << "ok" << 1
+                                         << "The ROM is the same as the original; no patch was written." << false;
+        QTest::newRow("cancelled at the original") << "-" << "ok" << 1 << "" << false;
+        QTest::newRow("cancelled at the patch") << "rom+" << "-" << 2 << "" << false;
+        QTest::newRow("an original past 16 MiB is no refusal") << "big+" << "-" << 2 << "" << false;
+        QTest::newRow("the original is larger than 64 MiB")
+            << "huge" << "ok" << 1 << "The original ROM is larger than 64 MiB." << true;
+        QTest::newRow("over the open ROM") << "copy+" << "the rom" << 2 << over << true;
+        QTest::newRow("over the original") << "copy+" << "the original" << 2 << over << true;
+    }
+    void exportBpsWritesNothing()
+    {
+        QFETCH(QString, original);
+        QFETCH(QString, target);
+        QFETCH(int, dialogs);
+        QFETCH(QString, text);
+        QFETCH(bool, error);
+        Fixture f;
+        const QString rom = f.openBytes(ramp(2000));
+        if (original.endsWith(QLatin1Char('+')))
+            QVERIFY(f.document.setByte(5, 0x21));
+        std::optional<QString> from;
+        if (original.startsWith(QLatin1String("rom")))
+            from = rom;
+        else if (original == QLatin1String("copy+"))
+            from = f.writeFile(QStringLiteral("original.nes"), ramp(2000));
+        else if (original == QLatin1String("big+") || original == QLatin1String("huge")) {
+            from = f.writeFile(QStringLiteral("big.nes"), ramp(2000));
+            QVERIFY(QFile(*from).resize(original == QLatin1String("huge") ? 64 * 1024 * 1024 + 1 : 16 * 1024 * 1024 + 1));
+        }
+        std::optional<QString> to;
+        if (target == QLatin1String("ok"))
+            to = f.pathOf(QStringLiteral("out.bps"));
+        else if (target == QLatin1String("the rom"))
+            to = rom;
+        else if (target == QLatin1String("the original"))
+            to = from;
+        const QByteArray romBefore = readFile(rom);
+        f.exportBps(from, to);
+        QCOMPARE(f.prompts.fileDialogs.size(), dialogs);
+        const Message told{text, error ? QStringLiteral("Error") : QStringLiteral("Export BPS Patch"),
+                           error ? UserPrompts::Icon::Error : UserPrompts::Icon::Information};
+        QCOMPARE(f.prompts.messages, text.isEmpty() ? QList<Message>{} : QList<Message>{told});
+        QVERIFY(!QFile::exists(f.pathOf(QStringLiteral("out.bps"))));
+        QCOMPARE(readFile(rom), romBefore);
+    }
+
+    // With a compared original the BPS export asks only where the patch goes.
+    void exportBpsAfterCompare()
+    {
+        Fixture f;
+        f.openBytes(ramp(2000), QStringLiteral("hack.nes"));
+        const QByteArray original = ramp(2000).replace(5, 2, "\x21\x22") + QByteArray(300, '\x0F');
+        const QString originalPath = f.writeFile(QStringLiteral("game.nes"), original);
+        f.prompts.files.append(originalPath);
+        f.w().compareAction()->trigger();
+        f.prompts.fileDialogs.clear();
+        const QString target = f.pathOf(QStringLiteral("compared.bps"));
+        f.exportBps(std::nullopt, target, true);
+        QCOMPARE(f.prompts.fileDialogs,
+                 QStringList{QStringLiteral("Export BPS Patch|BPS patches (*.bps)|") + f.pathOf(QStringLiteral("game.bps"))});
+        const Message note{QStringLiteral("The patch holds 2 changed bytes."), QStringLiteral("Export BPS Patch"),
+                           UserPrompts::Icon::Information};
+        QCOMPARE(f.prompts.messages, QList<Message>{note});
+        const bpsbytes::Applied applied = bpsbytes::applyBps(readFile(target), original);
+        QVERIFY2(applied.error.isEmpty(), qPrintable(applied.error));
+        QCOMPARE(applied.result, f.buffer());
+    }
+
+    // cc65's hello sample built, edited as a user would and exported: the
+    // patch applied by the test's own BPS applier to the original gives the
+    // buffer byte for byte, its CRC32s zlib's; applied by File > Apply Patch
+    // to the original opened again, the same bytes.
+    void cc65HelloExportsABpsPatch()
+    {
+        const QString cl65 = QStandardPaths::findExecutable(QStringLiteral("cl65"));
+        const QString sample = QStringLiteral("/usr/share/cc65/samples/hello.c");
+        if (cl65.isEmpty() || !QFileInfo::exists(sample))
+            QSKIP("cc65 and its samples are not installed");
+        Fixture f;
+        const QString source = f.pathOf(QStringLiteral("hello.c"));
+        QVERIFY(QFile::copy(sample, source));
+        QProcess build;
+        build.setWorkingDirectory(f.dir.path());
+        build.start(cl65, {QStringLiteral("-t"), QStringLiteral("nes"), QStringLiteral("-O"), source,
+                           QStringLiteral("-o"), f.pathOf(QStringLiteral("hello.nes"))});
+        QVERIFY(build.waitForFinished(60000));
+        QCOMPARE(build.exitCode(), 0);
+        const QString romPath = f.pathOf(QStringLiteral("hello.nes"));
+        const QByteArray original = readFile(romPath);
+        f.open(romPath);
+        QCOMPARE(f.buffer().mid(0xBC3, 4), QByteArray("\x0F\x14\x3B\x3D", 4));
+
+        // Its palette recoloured, and a run of one colour past it.
+        QVERIFY(f.document.setByte(0xBC6, 0x16));
+        for (std::int64_t at = 0xBD0; at < 0xBE0; ++at)
+            QVERIFY(f.document.setByte(at, 0x2A));
+        const QByteArray edited = f.buffer();
+        QVERIFY(edited != original);
+
+        const QString patchPath = f.pathOf(QStringLiteral("hello.bps"));
+        f.exportBps(romPath, patchPath);
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Export BPS Patch"));
+        const QByteArray patch = readFile(patchPath);
+        const bpsbytes::Applied applied = bpsbytes::applyBps(patch, original);
+        QVERIFY2(applied.error.isEmpty(), qPrintable(applied.error));
+        QVERIFY(applied.result == edited);
+        QCOMPARE(applied.sourceCrc, bpsbytes::crcOf(original));
+        QCOMPARE(applied.targetCrc, bpsbytes::crcOf(edited));
+        QCOMPARE(applied.patchCrc, bpsbytes::crcOf(patch.left(patch.size() - 4)));
+
+        f.prompts.messages.clear();
+        f.open(romPath);
+        QCOMPARE(f.buffer(), original);
+        f.applyFile(patchPath);
+        QVERIFY(f.prompts.messages.isEmpty());
+        QVERIFY(f.buffer() == edited);
     }
 
     // A patch file already there is replaced whole, not written over in part.

@@ -1,5 +1,6 @@
 #include "filecommands.h"
 
+#include "bps.h"
 #include "filewrite.h"
 #include "ips.h"
 #include "pagegrid.h"
@@ -23,8 +24,10 @@ constexpr std::int64_t MaxOriginalSize = 64LL * 1024 * 1024;
 
 const QString IpsOriginalTooLarge =
     QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address.");
+const QString OriginalTooLarge = QStringLiteral("The original ROM is larger than 64 MiB.");
 
 const QString IpsFilter = QStringLiteral("IPS patches (*.ips)");
+const QString BpsFilter = QStringLiteral("BPS patches (*.bps)");
 
 }  // namespace
 
@@ -99,8 +102,9 @@ void FileCommands::saveAs()
 
 void FileCommands::applyPatch()
 {
-    const std::optional<QString> path =
-        prompts_.chooseFileToRead(QStringLiteral("Apply IPS Patch"), {IpsFilter, QStringLiteral("All files (*)")});
+    const std::optional<QString> path = prompts_.chooseFileToRead(
+        QStringLiteral("Apply Patch"),
+        {QStringLiteral("Patches (*.ips *.bps)"), IpsFilter, BpsFilter, QStringLiteral("All files (*)")});
     if (!path)
         return;
     const auto refuse = [this](const QString& reason) { error(QStringLiteral("The patch could not be applied: ") + reason); };
@@ -114,11 +118,13 @@ void FileCommands::applyPatch()
     const PatchResult result = ::applyPatch(document_, patch);
     if (result.status == PatchResult::Status::Refused)
         return refuse(result.reason);
-    if (result.status == PatchResult::Status::Unchanged) {
-        prompts_.showMessage(QStringLiteral("The patch changes nothing in this ROM."),
-                             QStringLiteral("Apply IPS Patch"), UserPrompts::Icon::Information);
-        return;
-    }
+    const auto tell = [this](const QString& text) {
+        prompts_.showMessage(text, QStringLiteral("Apply Patch"), UserPrompts::Icon::Information);
+    };
+    if (result.status == PatchResult::Status::Unchanged)
+        return tell(QStringLiteral("The patch changes nothing in this ROM."));
+    if (result.status == PatchResult::Status::AlreadyApplied)
+        return tell(QStringLiteral("The patch is already applied: the ROM matches its result."));
     grid_.showAndSelect(result.first, PageGrid::PageStart::PageOfOffset);
 }
 
@@ -139,51 +145,102 @@ void FileCommands::compareWithOriginal()
     if (!path)
         return;
     ByteVector original;
-    if (!readOriginal(*path, original, MaxOriginalSize, QStringLiteral("The original ROM is larger than 64 MiB.")))
+    if (!readOriginal(*path, original, MaxOriginalSize, OriginalTooLarge))
         return;
     comparedPath_ = *path;
     document_.compareWith(std::move(original));
 }
 
-void FileCommands::exportPatch()
+bool FileCommands::exportOriginal(ByteVector& read, std::span<const std::uint8_t>& original, QString& path,
+                                  std::int64_t maxSize, const QString& tooLarge)
 {
     // The original compared with is the one the patch is made against; otherwise the user names one.
-    ByteVector read;
-    std::span<const std::uint8_t> original = document_.comparedOriginal();
-    QString originalPath = comparedPath_;
-    if (!document_.hasComparedOriginal()) {
-        const std::optional<QString> chosen = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
-        if (!chosen || !readOriginal(*chosen, read, static_cast<std::int64_t>(IpsAddressLimit), IpsOriginalTooLarge))
-            return;
-        original = read;
-        originalPath = *chosen;
-    } else if (original.size() > IpsAddressLimit) {
-        // Compare reads originals the IPS format cannot address.
-        return error(IpsOriginalTooLarge);
+    original = document_.comparedOriginal();
+    path = comparedPath_;
+    if (document_.hasComparedOriginal()) {
+        // Compare reads originals larger than some formats can address.
+        if (original.size() > static_cast<std::size_t>(maxSize)) {
+            error(tooLarge);
+            return false;
+        }
+        return true;
     }
-    const auto tell = [this](const QString& text) {
-        prompts_.showMessage(text, QStringLiteral("Export IPS Patch"), UserPrompts::Icon::Information);
+    const std::optional<QString> chosen = prompts_.chooseFileToRead(QStringLiteral("Original ROM"), RomFileFilters);
+    if (!chosen || !readOriginal(*chosen, read, maxSize, tooLarge))
+        return false;
+    original = read;
+    path = *chosen;
+    return true;
+}
+
+// Beside the ROM open, named after the original. RetroArch and the emulators
+// that follow it load <name>.ips or <name>.bps beside <name>.nes; fceux loads
+// <name>.nes.ips instead, and no .bps.
+QString FileCommands::proposedPatchPath(const QString& originalPath, const QString& extension) const
+{
+    return QFileInfo(document_.path()).dir().filePath(QFileInfo(originalPath).completeBaseName() + extension);
+}
+
+bool FileCommands::writePatch(const QString& title, const QString& filter, const QString& originalPath,
+                              const QString& extension, std::span<const std::uint8_t> patch)
+{
+    const std::optional<QString> target =
+        prompts_.chooseFileToWrite(title, {filter}, proposedPatchPath(originalPath, extension));
+    if (!target)
+        return false;
+    // Nothing else holds the ROM's or the original's bytes on disk.
+    if (sameFile(*target, document_.path()) || sameFile(*target, originalPath)) {
+        error(PatchOverRomMessage);
+        return false;
+    }
+    // All or nothing: a failed write leaves whatever file was there before.
+    const FileResult written = writeWholeFile(*target, patch);
+    if (!written.ok()) {
+        error(QStringLiteral("The patch could not be written: ") + written.error);
+        return false;
+    }
+    return true;
+}
+
+void FileCommands::exportPatch()
+{
+    ByteVector read;
+    std::span<const std::uint8_t> original;
+    QString originalPath;
+    if (!exportOriginal(read, original, originalPath, static_cast<std::int64_t>(IpsAddressLimit), IpsOriginalTooLarge))
+        return;
+    const QString title = QStringLiteral("Export IPS Patch");
+    const auto tell = [this, &title](const QString& text) {
+        prompts_.showMessage(text, title, UserPrompts::Icon::Information);
     };
 
     // The buffer as it is now, unsaved edits included.
     const MadeIpsPatch made = makeIpsPatch(original, document_.bytes().span());
     if (made.status == MadeIpsPatch::Status::Same)
         return tell(QStringLiteral("The ROM is the same as the original; no patch was written."));
+    if (writePatch(title, IpsFilter, originalPath, QStringLiteral(".ips"), made.bytes))
+        tell(QStringLiteral("The patch holds %1 changed bytes in %2 records.").arg(made.changedBytes).arg(made.records));
+}
 
-    // Named after the ROM it patches, as emulators look for it, beside the ROM open.
-    const QString proposed = QFileInfo(document_.path()).dir().filePath(QFileInfo(originalPath).completeBaseName() +
-                                                                       QStringLiteral(".ips"));
-    const std::optional<QString> target = prompts_.chooseFileToWrite(QStringLiteral("Export IPS Patch"), {IpsFilter}, proposed);
-    if (!target)
+void FileCommands::exportBpsPatch()
+{
+    ByteVector read;
+    std::span<const std::uint8_t> original;
+    QString originalPath;
+    // A BPS patch addresses any size; the limit only keeps a wrong choice out of memory.
+    if (!exportOriginal(read, original, originalPath, MaxOriginalSize, OriginalTooLarge))
         return;
-    // Nothing else holds the ROM's or the original's bytes on disk.
-    if (sameFile(*target, document_.path()) || sameFile(*target, originalPath))
-        return error(PatchOverRomMessage);
-    // All or nothing: a failed write leaves whatever file was there before.
-    const FileResult written = writeWholeFile(*target, made.bytes);
-    if (!written.ok())
-        return error(QStringLiteral("The patch could not be written: ") + written.error);
-    tell(QStringLiteral("The patch holds %1 changed bytes in %2 records.").arg(made.changedBytes).arg(made.records));
+    const QString title = QStringLiteral("Export BPS Patch");
+    const auto tell = [this, &title](const QString& text) {
+        prompts_.showMessage(text, title, UserPrompts::Icon::Information);
+    };
+
+    // The buffer as it is now, unsaved edits included.
+    const MadeBpsPatch made = makeBpsPatch(original, document_.bytes().span());
+    if (made.status == MadeBpsPatch::Status::Same)
+        return tell(QStringLiteral("The ROM is the same as the original; no patch was written."));
+    if (writePatch(title, BpsFilter, originalPath, QStringLiteral(".bps"), made.bytes))
+        tell(QStringLiteral("The patch holds %1 changed bytes.").arg(made.changedBytes));
 }
 
 void FileCommands::runInEmulator()

@@ -6,13 +6,16 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <span>
+
 class PageGrid;
 class RomDocument;
 class Selection;
 class UserPrompts;
 
 // The File menu's work: opening a ROM (by dialog, from the command line, by a
-// drop), saving it, applying and exporting IPS patches, and running it in the
+// drop), saving it, applying IPS and BPS patches and exporting them, and running it in the
 // desktop's emulator. Every message of these commands is here.
 class FileCommands : public QObject {
     Q_OBJECT
@@ -36,6 +39,7 @@ public slots:
     void saveAs();
     void applyPatch();
     void exportPatch();
+    void exportBpsPatch();
     void runInEmulator();
     // Makes a file the user chooses the original the changes are counted from.
     void compareWithOriginal();
@@ -49,6 +53,16 @@ private:
     // An original ROM read whole, of at most maxSize bytes; false once its
     // failure is told (tooLarge: the text for a larger file).
     bool readOriginal(const QString& path, ByteVector& original, std::int64_t maxSize, const QString& tooLarge);
+    // The original an export makes its patch against: the compared one, else
+    // one the user chooses, read into read. False once a failure is told or
+    // the choice cancelled.
+    QString proposedPatchPath(const QString& originalPath, const QString& extension) const;
+    // Asks where the patch goes (proposing the original's name with extension)
+    // and writes it whole; false once a refusal or failure is told, or when cancelled.
+    bool writePatch(const QString& title, const QString& filter, const QString& originalPath, const QString& extension,
+                    std::span<const std::uint8_t> patch);
+    bool exportOriginal(ByteVector& read, std::span<const std::uint8_t>& original, QString& path, std::int64_t maxSize,
+                        const QString& tooLarge);
 
     RomDocument& document_;
     Selection& selection_;

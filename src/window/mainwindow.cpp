@@ -141,7 +141,7 @@ void MainWindow::createActions()
     saveAction_ = action(QStringLiteral("&Save..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, file, &FileCommands::save);
     saveAsAction_ = action(QStringLiteral("Sa&ve As..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, file,
                            &FileCommands::saveAs);
-    applyPatchAction_ = action(QStringLiteral("&Apply IPS Patch..."), {}, file, &FileCommands::applyPatch);
+    applyPatchAction_ = action(QStringLiteral("&Apply Patch..."), {}, file, &FileCommands::applyPatch);
     exportPatchAction_ = action(QStringLiteral("&Export IPS Patch..."), {}, file, &FileCommands::exportPatch);
     runInEmulatorAction_ = action(QStringLiteral("&Run in Emulator"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, file,
                                   &FileCommands::runInEmulator);
@@ -195,12 +195,16 @@ void MainWindow::createActions()
 
     aboutAction_ = action(QStringLiteral("&About"), {}, this, &MainWindow::showAbout);
 
+    // File > Export BPS Patch, beside the IPS export.
+    exportBpsPatchAction_ = action(QStringLiteral("Export &BPS Patch..."), {}, file, &FileCommands::exportBpsPatch);
+
     // A disabled menu does not disable its actions' shortcuts: each action waits itself.
     documentActions_ = {
         saveAction_,
         saveAsAction_,
         applyPatchAction_,
         exportPatchAction_,
+        exportBpsPatchAction_,
         compareAction_,
         runInEmulatorAction_,
         gotoAction_,
@@ -224,7 +228,9 @@ void MainWindow::createMenus()
     QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     fileMenu->addActions({openAction_, saveAction_, saveAsAction_});
     fileMenu->addSeparator();
-    fileMenu->addActions({applyPatchAction_, exportPatchAction_, compareAction_});
+    fileMenu->addActions({applyPatchAction_, exportPatchAction_});
+    fileMenu->addAction(exportBpsPatchAction_);
+    fileMenu->addAction(compareAction_);
     fileMenu->addSeparator();
     fileMenu->addAction(runInEmulatorAction_);
     fileMenu->addSeparator();

@@ -51,6 +51,7 @@ public:
     QAction* saveAsAction() const { return saveAsAction_; }
     QAction* applyPatchAction() const { return applyPatchAction_; }
     QAction* exportPatchAction() const { return exportPatchAction_; }
+    QAction* exportBpsPatchAction() const { return exportBpsPatchAction_; }
     QAction* runInEmulatorAction() const { return runInEmulatorAction_; }
     QAction* compareAction() const { return compareAction_; }
     QAction* quitAction() const { return quitAction_; }
@@ -122,6 +123,7 @@ private:
     QAction* saveAsAction_ = nullptr;
     QAction* applyPatchAction_ = nullptr;
     QAction* exportPatchAction_ = nullptr;
+    QAction* exportBpsPatchAction_ = nullptr;
     QAction* runInEmulatorAction_ = nullptr;
     QAction* compareAction_ = nullptr;
     QAction* quitAction_ = nullptr;
