@@ -23,6 +23,9 @@ for d in libqt6widgets6 zlib1g fonts-liberation; do
     grep -q "\b$d\b" <<<"$depends" || fail "Depends lacks $d: $depends"
 done
 
+[ "$(dpkg-deb -f "$deb" Recommends)" = libretro-nestopia ] || fail "Recommends is not libretro-nestopia"
+[ "$(dpkg-deb -f "$deb" Provides)" = libretro-frontend ] || fail "Provides is not libretro-frontend"
+
 dpkg-deb -x "$deb" "$root"
 for f in usr/lib/chromawick/chromawick usr/lib/chromawick/nes.pal usr/share/doc/chromawick/copyright \
          usr/share/doc/chromawick/changelog.gz usr/share/man/man1/chromawick.1.gz \

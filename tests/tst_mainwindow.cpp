@@ -350,6 +350,7 @@ private slots:
             QStringLiteral("&View"),
             QStringLiteral("  &Tile Preview [F6]"),
             QStringLiteral("  ROM &Information [Ctrl+I]"),
+            QStringLiteral("  &Game [F12]"),
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
@@ -361,7 +362,7 @@ private slots:
         QCOMPARE(w.menuBar()->actions().last(), w.aboutAction());
         QCOMPARE(w.editMenu()->menuAction(), w.menuBar()->actions().at(1));
         QCOMPARE(w.viewMenu()->menuAction(), w.menuBar()->actions().at(2));
-        QCOMPARE(w.viewMenu()->actions().last(), w.romInformationAction());
+        QCOMPARE(w.viewMenu()->actions().last(), w.gameAction());
         const QList<QAction*> edit = w.editMenu()->actions();
         QCOMPARE(edit.size(), 14);
         QCOMPARE(edit[0], w.undoAction());

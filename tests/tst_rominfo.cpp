@@ -164,7 +164,7 @@ private slots:
             bar << top->text();
         QCOMPARE(bar, (QStringList{"&File", "&Edit", "&View", "O&ptions", "&About"}));
         QAction* item = w.romInformationAction();
-        QCOMPARE(w.viewMenu()->actions().last(), item);
+        QCOMPARE(w.viewMenu()->actions().at(1), item);  // after Tile Preview, before Game
         QCOMPARE(item->text(), QStringLiteral("ROM &Information"));
         QCOMPARE(item->shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+I"))});
 

@@ -13,7 +13,7 @@ build=${CHROMAWICK_DEB_DIR:-$root/build-deb}
 if [ ! -f "$build/CMakeCache.txt" ]; then
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
     # Only what the package holds is built: the install step does not build everything first.
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCHROMAWICK_BENCHMARKS=OFF \
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DCHROMAWICK_BENCHMARKS=OFF -DCHROMAWICK_FETCH_NES_CORE=OFF \
         -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
         -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
         -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"

@@ -7,9 +7,12 @@
 #   test     all of it, and what the whole test command uses (tools/test.sh)
 set -euo pipefail
 
-build=(g++ cmake make pkg-config qt6-base-dev libgl-dev libglib2.0-dev zlib1g-dev fonts-liberation)
+# retroarch-dev: libretro.h, the NES engine's interface (the engine is loaded at run time).
+build=(g++ cmake make pkg-config qt6-base-dev libgl-dev libglib2.0-dev zlib1g-dev fonts-liberation retroarch-dev)
 package=(dpkg-dev file)
-# cc65 builds its NES "hello" sample: a real ROM for the tile preview's test.
+# cc65 builds its NES "hello" sample: a real ROM for the tile preview's and the
+# engine's tests. The engine itself is unpacked into the build tree for the tests
+# (tools/fetch-nes-core.sh), which needs dpkg-deb and apt-get only.
 test=(libbenchmark-dev xvfb xauth xdotool clang clang-tidy libclang-rt-dev
       appstream desktop-file-utils lintian groff-base libglib2.0-bin cc65)
 

@@ -3,7 +3,10 @@
 #include "appicon.h"
 #include "editcommands.h"
 #include "filecommands.h"
+#include "gamecapture.h"
+#include "gamewindow.h"
 #include "hextext.h"
+#include "nesengine.h"
 #include "pagegrid.h"
 #include "prompts.h"
 #include "romdocument.h"
@@ -13,6 +16,7 @@
 #include "widgets.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -69,6 +73,8 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     fileCommands_ = new FileCommands(document_, selection_, *grid_, prompts, this);
     editCommands_ = new EditCommands(document_, selection_, *grid_, colors, prompts, [this] { return options(); }, this);
 
+    gameCapture_ = new GameCapture(this);
+
     createControls();
     createActions();
     createMenus();
@@ -86,12 +92,16 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     // An open replaces the bytes without a change signal; a refused one keeps them.
     connect(fileCommands_, &FileCommands::opened, this, &MainWindow::showSelectedValue);
     connect(fileCommands_, &FileCommands::opened, editCommands_, &EditCommands::clearFoundHits);
+    connect(fileCommands_, &FileCommands::opened, gameCapture_, &GameCapture::clear);
 }
 
 // The document outlives the window: nothing it says may reach the window once
 // its controls are being torn down.
 MainWindow::~MainWindow()
 {
+    // The Game window uses the engine to its end; the engine was made first and would go first.
+    delete gameWindow_;
+    gameWindow_ = nullptr;
     disconnect(&document_, nullptr, grid_, nullptr);
     disconnect(&document_, nullptr, editCommands_, nullptr);
     disconnect(&document_, nullptr, this, nullptr);
@@ -219,6 +229,10 @@ void MainWindow::createActions()
         romInformationAction_,
         tilePreviewAction_,
     };
+    // View > Game, enabled by a document like the rest.
+    gameAction_ = action(QStringLiteral("&Game"), {QKeySequence(Qt::Key_F12)}, this, &MainWindow::showGame);
+    documentActions_.push_back(gameAction_);
+
     for (QAction* a : documentActions_)
         a->setEnabled(false);
 }
@@ -249,6 +263,7 @@ void MainWindow::createMenus()
     viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
     viewMenu_->addAction(tilePreviewAction_);
     viewMenu_->addAction(romInformationAction_);
+    viewMenu_->addAction(gameAction_);
     viewMenu_->menuAction()->setEnabled(false);
 
     QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("O&ptions"));
@@ -350,6 +365,30 @@ void MainWindow::showRomInformation()
     romInfoWindow_->show();
     romInfoWindow_->raise();
     romInfoWindow_->activateWindow();
+}
+
+// Made on first use and kept with its engine, so F12 shows it where it was.
+void MainWindow::showGame()
+{
+    if (gameWindow_ == nullptr) {
+        nesEngine_ = new NesEngine(this);
+        gameWindow_ = new GameWindow(document_, *nesEngine_, *gameCapture_, colors_, prompts_, this);
+        connect(fileCommands_, &FileCommands::opened, gameWindow_, &GameWindow::documentOpened);
+        // Beside the main window, as the other tool windows open.
+        gameWindow_->move(frameGeometry().topRight() + QPoint(8, 0));
+    }
+    if (gameWindow_->isVisible())
+        gameWindow_->raise();
+    else
+        gameWindow_->show();
+    gameWindow_->activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (gameWindow_ != nullptr)
+        gameWindow_->stopGame();
+    QMainWindow::closeEvent(event);
 }
 
 namespace {

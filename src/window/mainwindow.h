@@ -9,6 +9,9 @@
 
 class EditCommands;
 class FileCommands;
+class GameCapture;
+class GameWindow;
+class NesEngine;
 class PageGrid;
 class QAction;
 class QFrame;
@@ -72,10 +75,16 @@ public:
     QAction* hideUnlikelyValuesAction() const { return hideUnlikelyValuesAction_; }
     QAction* markChangedBytesAction() const { return markChangedBytesAction_; }
     QAction* aboutAction() const { return aboutAction_; }
+    QAction* gameAction() const { return gameAction_; }
     // Nothing until View > ROM Information first shows it; then kept.
     RomInfoWindow* romInfoWindow() const { return romInfoWindow_; }
     // Nothing until View > Tile Preview is first used.
     TilePreviewWindow* tilePreview() const { return tilePreview_; }
+    // Nothing until View > Game first shows it; then kept, with its engine.
+    GameWindow* gameWindow() const { return gameWindow_; }
+    NesEngine* nesEngine() const { return nesEngine_; }
+    // The session's one capture from the Game window; an open clears it.
+    GameCapture& gameCapture() const { return *gameCapture_; }
     // The file File > Save writes: the file last opened, or last written by Save As.
     QString saveTarget() const;
 
@@ -93,8 +102,11 @@ private:
     void showAbout();
     void showRomInformation();
     void showTilePreview();
+    void showGame();
 
     void showEvent(QShowEvent* event) override;
+    // The game stops before anything else goes.
+    void closeEvent(QCloseEvent* event) override;
     // One local file dropped on the window opens as File > Open would open it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -145,6 +157,10 @@ private:
     QAction* markChangedBytesAction_ = nullptr;
     QAction* aboutAction_ = nullptr;
     RomInfoWindow* romInfoWindow_ = nullptr;
+    QAction* gameAction_ = nullptr;
+    GameCapture* gameCapture_ = nullptr;
+    NesEngine* nesEngine_ = nullptr;
+    GameWindow* gameWindow_ = nullptr;
     // The actions a document enables, shortcuts and all: disabled until the first open.
     std::vector<QAction*> documentActions_;
 };

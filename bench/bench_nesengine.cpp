@@ -1,0 +1,147 @@
+// What a frame of the Game window costs: the engine's thread running a frame,
+// decoding its pixels, saving the state (the next frame's "before") and reading
+// the PPU out of it; and the frame painted doubled in the colour table's colours.
+// Skipped when the NES engine or cc65 is missing.
+#include "nescore.h"
+#include "nesengine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// The engine the tests unpack into the build tree, when none is named or installed.
+void findCore()
+{
+    if (QFileInfo::exists(NesCore::libraryPath()))
+        return;
+    const QString unpacked = QCoreApplication::applicationDirPath() + QStringLiteral("/../nes-core") +
+                             NesCore::defaultLibraryPath();
+    if (QFileInfo::exists(unpacked))
+        qputenv("CHROMAWICK_LIBRETRO_CORE", QFileInfo(unpacked).canonicalFilePath().toLocal8Bit());
+}
+
+QByteArray helloRom()
+{
+    static const QByteArray rom = [] {
+        QTemporaryDir dir;
+        const QString cl65 = QStandardPaths::findExecutable(QStringLiteral("cl65"));
+        const QString source = dir.filePath(QStringLiteral("hello.c"));
+        if (cl65.isEmpty() || !QFile::copy(QStringLiteral("/usr/share/cc65/samples/hello.c"), source))
+            return QByteArray();
+        QProcess build;
+        build.setWorkingDirectory(dir.path());
+        build.start(cl65, {QStringLiteral("-t"), QStringLiteral("nes"), QStringLiteral("-O"), source,
+                           QStringLiteral("-o"), dir.filePath(QStringLiteral("hello.nes"))});
+        if (!build.waitForFinished(60000) || build.exitCode() != 0)
+            return QByteArray();
+        QFile f(dir.filePath(QStringLiteral("hello.nes")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    return rom;
+}
+
+bool ready(benchmark::State& state)
+{
+    findCore();
+    if (!QFileInfo::exists(NesCore::libraryPath())) {
+        state.SkipWithError("the NES engine is not installed (tools/fetch-nes-core.sh or libretro-nestopia)");
+        return false;
+    }
+    if (helloRom().isEmpty()) {
+        state.SkipWithError("cc65 could not build its hello sample");
+        return false;
+    }
+    return true;
+}
+
+// A frame as the engine's thread runs it, the CPU of every thread counted.
+void engineFrame(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    NesEngine engine;
+    if (engine.start(helloRom()) != NesStart::Started) {
+        state.SkipWithError("the engine could not start the sample");
+        return;
+    }
+    engine.runFrames(30);
+    for (auto _ : state) {
+        engine.runFrames(1);
+        benchmark::DoNotOptimize(engine.frame());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The core alone, without the state saved and read.
+void coreFrameOnly(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    NesCore core;
+    if (core.start(helloRom()) != NesStart::Started) {
+        state.SkipWithError("the engine could not start the sample");
+        return;
+    }
+    for (auto _ : state)
+        core.runFrame(0);
+    state.SetItemsProcessed(state.iterations());
+}
+
+void statePerFrame(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    NesCore core;
+    if (core.start(helloRom()) != NesStart::Started) {
+        state.SkipWithError("the engine could not start the sample");
+        return;
+    }
+    for (int k = 0; k < 30; ++k)
+        core.runFrame(0);
+    std::vector<std::uint8_t> saved;
+    for (auto _ : state) {
+        core.saveState(saved);
+        benchmark::DoNotOptimize(readNesState(saved));
+    }
+}
+
+// The Game window's paint: the colours looked up, the image drawn doubled.
+void paintFrame(benchmark::State& state)
+{
+    NesFrame frame;
+    for (std::size_t k = 0; k < frame.colors.size(); ++k)
+        frame.colors[k] = std::uint8_t(k % 64);
+    std::array<std::uint32_t, 64> colors{};
+    for (int k = 0; k < 64; ++k)
+        colors[std::size_t(k)] = std::uint32_t(k * 0x030507);
+    QImage image(NesScreenWidth, NesScreenHeight, QImage::Format_RGB32);
+    QImage target(2 * NesScreenWidth, 2 * NesScreenHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        for (int y = 0; y < NesScreenHeight; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < NesScreenWidth; ++x) {
+                const std::uint32_t c = colors[frame.colors[std::size_t(y * NesScreenWidth + x)]];
+                line[x] = qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+            }
+        }
+        QPainter painter(&target);
+        painter.drawImage(target.rect(), image);
+    }
+}
+
+}  // namespace
+
+BENCHMARK(engineFrame)->Name("NesEngine/frame")->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(coreFrameOnly)->Name("NesEngine/core_frame_only")->Unit(benchmark::kMicrosecond);
+BENCHMARK(statePerFrame)->Name("NesEngine/state_saved_and_read")->Unit(benchmark::kMicrosecond);
+BENCHMARK(paintFrame)->Name("GameWindow/paint_doubled")->Unit(benchmark::kMicrosecond);
