@@ -159,7 +159,7 @@ FileResult RomDocument::save()
 
 FileResult RomDocument::saveAs(const QString& path)
 {
-    FileResult result = writeWholeFile(path, bytes_.span());
+    FileResult result = writeWholeFile(path, bytes_.span(), HardLinks::WriteInPlace);
     if (result.ok()) {
         path_ = path;
         fileLength_ = bytes_.size();

@@ -69,9 +69,10 @@ public:
     // history as they were.
     [[nodiscard]] FileResult save();
 
-    // Writes the bytes as the whole of the file at path, new or replaced; on
-    // success that file is the one a save writes, and the history is marked
-    // clean. A failure changes nothing, on disk or here.
+    // Writes the bytes as the whole of the file at path, new or replaced (a
+    // file of several names written in place, see writeWholeFile); on success
+    // that file is the one a save writes, and the history is marked clean. A
+    // failure changes nothing, on disk or here.
     [[nodiscard]] FileResult saveAs(const QString& path);
 
     // Sets one byte as one step of the history. False outside the buffer; a
