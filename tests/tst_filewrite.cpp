@@ -343,13 +343,13 @@ private slots:
         const QByteArray rom = pattern(1000, 4);
         QByteArray edited = rom;
         edited[10] = '\x3F';
-        const QByteArray tail(50, '\x55');
         const std::pair<Place, const char*> places[] = {
             {Place::Folder, "in its folder"}, {Place::Link, "through a link"},
             {Place::UnwritableFolder, "in a read-only folder"}};
         for (const auto& [place, where] : places) {
             QTest::addRow("an edit, %s", where) << place << History::Edit << edited;
-            QTest::addRow("a file grown on disk, %s", where) << place << History::GrownOnDisk << edited + tail;
+            // Grown by another program after the open: its tail is no part of the ROM the program read.
+            QTest::addRow("a file grown on disk, %s", where) << place << History::GrownOnDisk << edited;
             QTest::addRow("a cutting patch, %s", where) << place << History::CuttingPatch << rom.left(600);
             QTest::addRow("a cutting patch over a grown file, %s", where)
                 << place << History::CuttingPatchOverGrown << rom.left(600);
