@@ -312,7 +312,8 @@ FileResult saveRomFile(const RomBuffer& buffer, const QString& path, FileTail ta
 FileIdentity fileIdentity(const QString& path)
 {
     struct stat info {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0)
+    // Whatever else stands there is no rebuilt ROM: the save says why it cannot write it.
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     return {true, static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino), info.st_size,
             static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};

@@ -36,6 +36,7 @@ enum class HardLinks {
 
 // Who a file is, as far as a save can tell that someone else rewrote it: its
 // device, inode, size and modification time (in nanoseconds), links followed.
+// Only a regular file exists as one.
 struct FileIdentity {
     bool exists = false;
     std::uint64_t device = 0;

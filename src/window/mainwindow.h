@@ -94,6 +94,7 @@ private:
     void showTilePreview();
 
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     // One local file dropped on the window opens as File > Open would open it.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
