@@ -22,7 +22,19 @@ public:
         friend bool operator==(const Message&, const Message&) = default;
     };
 
+    // A question box as it was asked.
+    struct Question {
+        QString text;
+        QString title;
+        Icon icon;
+        QStringList buttons;  // the captions, left to right
+        int defaultButton;
+        int escapeButton;
+    };
+
     QList<Message> messages;
+    QList<Question> questions;
+    QList<int> answers;  // next buttons chosen by index; empty or -1 = Escape
     QStringList inputAnswers;               // next answers of the input box; empty = cancel
     QList<std::optional<QString>> files;    // next answers of the file-open dialog
     QStringList inputPrompts;               // "prompt|title" of each input box asked
@@ -34,6 +46,17 @@ public:
         messages.append({text, title, icon});
         if (onMessage)
             onMessage(messages.last());
+    }
+
+    int ask(const QString& text, const QString& title, Icon icon, const QList<Button>& buttons, int defaultButton,
+            int escapeButton) override
+    {
+        QStringList captions;
+        for (const Button& button : buttons)
+            captions << button.caption;
+        questions.append({text, title, icon, captions, defaultButton, escapeButton});
+        const int answer = answers.isEmpty() ? -1 : answers.takeFirst();
+        return answer < 0 ? escapeButton : answer;
     }
 
     QString inputBox(const QString& prompt, const QString& title) override
@@ -65,7 +88,9 @@ public:
 // How QCOMPARE prints a recorded message when it is not the one expected.
 inline char* toString(const FakePrompts::Message& m)
 {
-    const char* icon = m.icon == UserPrompts::Icon::Error ? "error" : "information";
+    const char* icon = m.icon == UserPrompts::Icon::Error     ? "error"
+                       : m.icon == UserPrompts::Icon::Warning ? "warning"
+                                                              : "information";
     return qstrdup(QStringLiteral("[%1] \"%2\": \"%3\"")
                        .arg(QLatin1String(icon), m.title, m.text)
                        .toUtf8()

@@ -12,6 +12,7 @@
 //   none         nothing opens ROM images
 //   broken       the default emulator cannot be started: its working folder is missing
 
+#include "emulator.h"
 #include "testfiles.h"
 
 #include <QByteArray>
@@ -23,6 +24,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -41,15 +43,24 @@ inline QString at(const QString& relative)
     return root + QLatin1Char('/') + relative;
 }
 
+// While this file exists, the fake programs keep running once they have
+// recorded their launch, as an emulator does while the game plays.
+inline QString holdFile()
+{
+    return at(QStringLiteral("hold"));
+}
+
 // Stands in for a program the desktop starts on a file: keeps a copy of the
-// file and its path under launched/WHO-PID, moved there whole once written.
+// file and its path under launched/WHO-PID, moved there whole once written;
+// then runs on while holdFile() exists.
 inline QByteArray recorderScript(const QString& who)
 {
     return QStringLiteral("#!/bin/sh\n"
                           "d='%1/%2-'$$\n"
                           "mkdir \"$d.part\" && cp \"$1\" \"$d.part/rom\" && printf '%s' \"$1\" > \"$d.part/path\" "
-                          "&& mv \"$d.part\" \"$d\"\n")
-        .arg(at(QStringLiteral("launched")), who)
+                          "&& mv \"$d.part\" \"$d\"\n"
+                          "while [ -e '%3' ]; do sleep 0.05; done\n")
+        .arg(at(QStringLiteral("launched")), who, holdFile())
         .toUtf8();
 }
 
@@ -121,6 +132,7 @@ inline bool fillRegistry(const QString& registry)
 struct Launched {
     QString path;
     QByteArray bytes;
+    qint64 pid = 0;  // the fake program's process
 };
 
 // What the fake programs named who have been started on so far, in no order.
@@ -131,7 +143,8 @@ inline QList<Launched> launched(const QString& who)
     for (const QString& name : dir.entryList({who + QStringLiteral("-*")}, QDir::Dirs)) {
         if (!name.endsWith(QLatin1String(".part")))
             out.append({QString::fromUtf8(testsupport::readFile(dir.filePath(name + QStringLiteral("/path")))),
-                        testsupport::readFile(dir.filePath(name + QStringLiteral("/rom")))});
+                        testsupport::readFile(dir.filePath(name + QStringLiteral("/rom"))),
+                        name.section(QLatin1Char('-'), -1).toLongLong()});
     }
     return out;
 }
@@ -140,6 +153,17 @@ inline QList<Launched> launched(const QString& who)
 inline bool waitForLaunches(qsizetype count)
 {
     return QTest::qWaitFor([count] { return launched(QStringLiteral("emulator")).size() >= count; }, 10000);
+}
+
+// Waits until every fake emulator started so far has ended.
+inline bool waitForEnds()
+{
+    return QTest::qWaitFor(
+        [] {
+            const QList<Launched> all = launched(QStringLiteral("emulator"));
+            return std::none_of(all.begin(), all.end(), [](const Launched& l) { return processRuns(l.pid); });
+        },
+        10000);
 }
 
 // Forgets the launches recorded so far.

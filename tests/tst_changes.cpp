@@ -155,11 +155,15 @@ struct Fixture : WindowFixture {
                 applyPatch(ipsPatch(rec(std::size_t(offset), QByteArray(1, char(value)))));
             else if (verb == QLatin1String("compare"))
                 compare(arg);
-            else if (verb == QLatin1String("open") && arg == QLatin1String("huge"))
-                openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
-            else if (verb == QLatin1String("open"))
-                openFile(arg);
-            else if (verb == QLatin1String("hide"))
+            else if (verb == QLatin1String("open")) {
+                // Edits before it are let go: the user answers Discard.
+                prompts.answers = {1};
+                if (arg == QLatin1String("huge"))
+                    openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+                else
+                    openFile(arg);
+                prompts.answers.clear();
+            } else if (verb == QLatin1String("hide"))
                 window->hideUnlikelyValuesAction()->trigger();
             else if (verb == QLatin1String("marks"))
                 window->markChangedBytesAction()->trigger();

@@ -13,13 +13,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <sys/stat.h>
 
 using fakeregistry::at;
+using fakeregistry::holdFile;
+using fakeregistry::waitForEnds;
 using fakeregistry::EmulatorDesktopId;
 using fakeregistry::launched;
 using fakeregistry::Launched;
@@ -106,6 +110,10 @@ private slots:
     void cleanupKeepsOnlyForeignFiles();
     void copyThatCannotBeWritten_data();
     void copyThatCannotBeWritten();
+    void plantedLinkIsReplaced();
+    void longestNameRunsAgain();
+    void copiesStayWhileTheEmulatorRuns();
+    void leftFoldersGoAtALaterStart();
 };
 
 void TestEmulatorRun::init()
@@ -165,8 +173,9 @@ void TestEmulatorRun::secondRunReplacesTheCopy()
 
     QCOMPARE(runs.folder(), folder);
     QCOMPARE(second.copyPath, first.copyPath);
+    // The copy, and the record of the processes that may read it.
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-             QStringList{QStringLiteral("game.nes")});
+             (QStringList{QStringLiteral(".chromawick-runs"), QStringLiteral("game.nes")}));
     QCOMPARE(readFile(second.copyPath), bufferBytes(*document));
     QList<QByteArray> given;
     for (const Launched& l : launched(QStringLiteral("emulator")))
@@ -205,6 +214,8 @@ void TestEmulatorRun::cleanupKeepsOnlyForeignFiles()
         folder = runs.folder();
         for (const QString& name : foreign)
             QVERIFY(writeFile(folder + QLatin1Char('/') + name, "not a copy"));
+        // A copy goes once its emulator has ended.
+        QVERIFY(fakeregistry::waitForEnds());
     }
 
     QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -334,10 +345,134 @@ void TestStartFails::reasonIsShown()
     QVERIFY(!QFileInfo::exists(folder));
 }
 
+// The emulator's copy goes through a new file: a link the emulator left in
+// its place is replaced, and what it led to is never written.
+void TestEmulatorRun::plantedLinkIsReplaced()
+{
+    const auto document = openEdited(QStringLiteral("game.nes"));
+    QVERIFY(document);
+    EmulatorRuns runs(OwnDesktopId);
+    const EmulatorLaunch first = runs.run(*document);
+    QCOMPARE(first.status, EmulatorLaunch::Status::Launched);
+    QVERIFY(waitForLaunches(1));
+    const QString outside = at(QStringLiteral("outside.nes"));
+    QVERIFY(writeFile(outside, "outside"));
+    QVERIFY(QFile::remove(first.copyPath));
+    QVERIFY(QFile::link(outside, first.copyPath));
+
+    QVERIFY(document->setByte(0x20, 0x3F));
+    const EmulatorLaunch second = runs.run(*document);
+
+    QCOMPARE(second.status, EmulatorLaunch::Status::Launched);
+    QVERIFY(waitForLaunches(2));
+    QCOMPARE(readFile(outside), QByteArray("outside"));
+    QVERIFY(!QFileInfo(second.copyPath).isSymLink());
+    QCOMPARE(readFile(second.copyPath), bufferBytes(*document));
+    QVERIFY(waitForEnds());
+}
+
+// A name as long as the system takes gets its copy again and again.
+void TestEmulatorRun::longestNameRunsAgain()
+{
+    const auto document = openEdited(QString(251, QLatin1Char('n')) + QStringLiteral(".nes"));
+    QVERIFY(document);
+    EmulatorRuns runs(OwnDesktopId);
+    for (int i = 0; i < 2; ++i) {
+        const EmulatorLaunch launch = runs.run(*document);
+        QCOMPARE(launch.status, EmulatorLaunch::Status::Launched);
+        QVERIFY(waitForLaunches(i + 1));
+    }
+    QVERIFY(waitForEnds());
+}
+
+// An emulator that still runs at quit keeps its copy and the folder; the
+// copy goes at the next cleanup once it has ended.
+void TestEmulatorRun::copiesStayWhileTheEmulatorRuns()
+{
+    QVERIFY(writeFile(holdFile(), ""));
+    const auto document = openEdited(QStringLiteral("game.nes"));
+    QVERIFY(document);
+    QString copy;
+    {
+        EmulatorRuns runs(OwnDesktopId);
+        const EmulatorLaunch launch = runs.run(*document);
+        QCOMPARE(launch.status, EmulatorLaunch::Status::Launched);
+        QVERIFY(launch.pid > 0);
+        QVERIFY(waitForLaunches(1));
+        copy = launch.copyPath;
+    }
+    QCOMPARE(readFile(copy), bufferBytes(*document));
+    QVERIFY(QFile::remove(holdFile()));
+    QVERIFY(waitForEnds());
+    QVERIFY(QDir(QFileInfo(copy).absolutePath()).removeRecursively());
+}
+
+namespace {
+
+// One start of the program, in a process of its own: it runs the named ROM
+// in the emulator and ends; its folder, as printed.
+QString startOnce(const QString& name)
+{
+    QProcess process;
+    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one-run"), fakeregistry::root, name});
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+}  // namespace
+
+// A start removes the folders earlier starts left once their program and
+// emulators have ended, never a running program's, nor a folder not its own.
+void TestEmulatorRun::leftFoldersGoAtALaterStart()
+{
+    QVERIFY(writeFile(holdFile(), ""));
+    const QString first = startOnce(QStringLiteral("game.nes"));
+    QVERIFY(!first.isEmpty());
+    QVERIFY(waitForLaunches(1));
+    QVERIFY(QFileInfo::exists(first + QStringLiteral("/game.nes")));
+    // The second start finds the first's emulator running: nothing of it goes.
+    const QString second = startOnce(QStringLiteral("hack.nes"));
+    QVERIFY(!second.isEmpty());
+    QVERIFY(second != first);
+    QVERIFY(waitForLaunches(2));
+    QVERIFY(QFileInfo::exists(first + QStringLiteral("/game.nes")));
+    // This program runs on, with a folder of its own.
+    const auto document = openEdited(QStringLiteral("own.nes"));
+    QVERIFY(document);
+    EmulatorRuns running(OwnDesktopId);
+    QCOMPARE(running.run(*document).status, EmulatorLaunch::Status::Launched);
+    QVERIFY(waitForLaunches(3));
+    // Named like one, but without a record: no folder of the program's.
+    const QString lookalike = QDir::tempPath() + QStringLiteral("/chromawick-emulator-other");
+    QVERIFY(QDir().mkdir(lookalike));
+    QVERIFY(QFile::setPermissions(lookalike, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(QFile::remove(holdFile()));
+    QVERIFY(waitForEnds());
+
+    EmulatorRuns next(OwnDesktopId);
+
+    QVERIFY(!QFileInfo::exists(first));
+    QVERIFY(!QFileInfo::exists(second));
+    QVERIFY(QFileInfo::exists(running.folder() + QStringLiteral("/own.nes")));
+    QVERIFY(QFileInfo::exists(lookalike));
+    QVERIFY(QDir().rmdir(lookalike));
+}
+
 int main(int argc, char* argv[])
 {
     // GIO is first asked inside the tests, after the registry is filled.
     QCoreApplication app(argc, argv);
+    // One start of the program for leftFoldersGoAtALaterStart, in the registry its parent made.
+    if (argc == 4 && qstrcmp(argv[1], "--one-run") == 0) {
+        fakeregistry::root = QString::fromLocal8Bit(argv[2]);
+        const auto document = openEdited(QString::fromLocal8Bit(argv[3]));
+        EmulatorRuns runs(OwnDesktopId);
+        if (!document || runs.run(*document).status != EmulatorLaunch::Status::Launched)
+            return 1;
+        std::fputs(QFile::encodeName(runs.folder()).constData(), stdout);
+        return 0;
+    }
     const std::optional<fakeregistry::Setup> setup = fakeregistry::setUp(argc, argv);
     if (!setup)
         return 2;

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <grp.h>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,49 @@ QFile::Permissions permissionsOf(const QString& path)
 enum class Place { Folder, Link, UnwritableFolder };
 // What the document and the file went through since the open.
 enum class History { Edit, GrownOnDisk, CuttingPatch, CuttingPatchOverGrown, GrowingPatch };
+
+mode_t modeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+nlink_t linksOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_nlink : 0;
+}
+
+// The uid and gid of "nobody", which owns no file of the suite's own.
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
+// Runs the scope as an ordinary user, real and effective ids both, so that
+// access() answers for that user too; root keeps its saved id to come back.
+class AsUser {
+public:
+    AsUser(uid_t user, gid_t group)
+    {
+        groups_.resize(static_cast<std::size_t>(std::max(0, ::getgroups(0, nullptr))));
+        ok_ = ::geteuid() == 0 && ::getgroups(static_cast<int>(groups_.size()), groups_.data()) >= 0 &&
+              ::setgroups(0, nullptr) == 0 && ::setresgid(group, group, 0) == 0 && ::setresuid(user, user, 0) == 0;
+    }
+    ~AsUser()
+    {
+        // Back to root before the groups, which only root may set.
+        if (::setresuid(0, 0, 0) == 0) {
+            (void)::setresgid(0, 0, 0);
+            (void)::setgroups(groups_.size(), groups_.data());
+        }
+    }
+    AsUser(const AsUser&) = delete;
+    AsUser& operator=(const AsUser&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    std::vector<gid_t> groups_;
+    bool ok_ = false;
+};
 
 constexpr QFile::Permissions OwnerReadWriteGroupRead =
     QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup;
@@ -300,13 +344,13 @@ private slots:
         const QByteArray rom = pattern(1000, 4);
         QByteArray edited = rom;
         edited[10] = '\x3F';
-        const QByteArray tail(50, '\x55');
         const std::pair<Place, const char*> places[] = {
             {Place::Folder, "in its folder"}, {Place::Link, "through a link"},
             {Place::UnwritableFolder, "in a read-only folder"}};
         for (const auto& [place, where] : places) {
             QTest::addRow("an edit, %s", where) << place << History::Edit << edited;
-            QTest::addRow("a file grown on disk, %s", where) << place << History::GrownOnDisk << edited + tail;
+            // Grown by another program after the open: its tail is no part of the ROM the program read.
+            QTest::addRow("a file grown on disk, %s", where) << place << History::GrownOnDisk << edited;
             QTest::addRow("a cutting patch, %s", where) << place << History::CuttingPatch << rom.left(600);
             QTest::addRow("a cutting patch over a grown file, %s", where)
                 << place << History::CuttingPatchOverGrown << rom.left(600);
@@ -426,6 +470,154 @@ private slots:
         }
         QCOMPARE(readFile(copy), newFile);
         QCOMPARE(readFile(rom), pattern(1000, 5));
+    }
+
+    // ---- names, modes and links ----
+
+    // The temporary file of a replace has a short name of its own, so a name
+    // as long as the system takes saves again and again.
+    void longestName()
+    {
+        QTemporaryDir dir;
+        const QString rom = dir.filePath(QStringLiteral("rom.nes"));
+        QVERIFY(writeFile(rom, pattern(1000, 7)));
+        const QString longest = dir.filePath(QString(251, QLatin1Char('n')) + QStringLiteral(".nes"));
+        RomDocument document;
+        QVERIFY(document.open(rom).ok());
+        const FileResult first = document.saveAs(longest);
+        QVERIFY2(first.ok(), qPrintable(first.error));
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(document.setByte(i, 0x30));
+            const FileResult saved = document.save();
+            QVERIFY2(saved.ok(), qPrintable(saved.error));
+            QCOMPARE(readFile(longest), bufferBytes(document));
+        }
+        const FileResult whole = writeWholeFile(longest, bytesOf(pattern(10, 8)));
+        QVERIFY2(whole.ok(), qPrintable(whole.error));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 2);
+    }
+
+    // Every mode bit stays, with the owner and group, for root too; an
+    // ordinary user keeps what it may. Groups: "own" the user's, "foreign" root's.
+    void modes_data()
+    {
+        QTest::addColumn<bool>("asUser");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("foreignGroup");
+        QTest::addColumn<int>("kept");  // -1: the save is refused and the file stays
+        QTest::newRow("root, 0444") << false << 0444 << false << 0444;
+        QTest::newRow("root, 0400") << false << 0400 << false << 0400;
+        QTest::newRow("root, 02644") << false << 02644 << false << 02644;
+        QTest::newRow("root, 04755") << false << 04755 << false << 04755;
+        QTest::newRow("root, 01644") << false << 01644 << false << 01644;
+        QTest::newRow("a user, 0644") << true << 0644 << false << 0644;
+        QTest::newRow("a user, 02644 of its own group") << true << 02644 << false << 02644;
+        QTest::newRow("a user, 04755") << true << 04755 << false << 04755;
+        QTest::newRow("a user, 02644 of a group it is not in") << true << 02644 << true << 0644;
+        QTest::newRow("a user, 0444") << true << 0444 << false << -1;
+    }
+    void modes()
+    {
+        QFETCH(bool, asUser);
+        QFETCH(int, mode);
+        QFETCH(bool, foreignGroup);
+        QFETCH(int, kept);
+        if (::geteuid() != 0)
+            QSKIP("the file's owner, group and every mode bit can only be set up as root");
+        QTemporaryDir dir;
+        QCOMPARE(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+        const QString rom = dir.filePath(QStringLiteral("rom.nes"));
+        const QByteArray name = QFile::encodeName(rom);
+        QVERIFY(writeFile(rom, pattern(1000, 9)));
+        QCOMPARE(::chown(name.constData(), Nobody, foreignGroup ? 0 : NoGroup), 0);
+        QCOMPARE(::chmod(name.constData(), static_cast<mode_t>(mode)), 0);
+
+        FileResult result;
+        QByteArray saved;
+        {
+            std::optional<AsUser> user;
+            if (asUser) {
+                user.emplace(Nobody, NoGroup);
+                if (!user->ok())
+                    QSKIP("the suite cannot switch to another user here");
+            }
+            RomDocument document;
+            QVERIFY(document.open(rom).ok());
+            QVERIFY(document.setByte(5, 0x3F));
+            saved = bufferBytes(document);
+            result = document.save();
+        }
+
+        if (kept < 0) {
+            QCOMPARE(result.error, QStringLiteral("Permission denied"));
+            QCOMPARE(readFile(rom), pattern(1000, 9));
+            QCOMPARE(modeOf(rom), mode_t(mode));
+            return;
+        }
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(readFile(rom), saved);
+        QCOMPARE(modeOf(rom), mode_t(kept));
+        QCOMPARE(ownerOf(rom), QStringLiteral("%1:%2").arg(Nobody).arg(foreignGroup && !asUser ? 0 : NoGroup));
+    }
+
+    // A file of two names is written in place, so both keep sharing its bytes.
+    void hardLinks_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::newRow("Save") << Operation::Save;
+        QTest::newRow("Save As") << Operation::SaveAs;
+    }
+    void hardLinks()
+    {
+        QFETCH(Operation, operation);
+        QTemporaryDir dir;
+        const QString rom = dir.filePath(QStringLiteral("rom.nes"));
+        const QString hard = dir.filePath(QStringLiteral("hard.nes"));
+        const QString other = dir.filePath(QStringLiteral("other.nes"));
+        QVERIFY(writeFile(rom, pattern(3000, 10)));
+        QVERIFY(writeFile(other, pattern(1000, 11)));
+        QCOMPARE(::link(QFile::encodeName(rom).constData(), QFile::encodeName(hard).constData()), 0);
+        const std::uint64_t inode = inodeOf(rom);
+        RomDocument document;
+        QVERIFY(document.open(operation == Operation::Save ? rom : other).ok());
+        QVERIFY(document.setByte(7, 0x3F));
+
+        const FileResult result = operation == Operation::Save ? document.save() : document.saveAs(rom);
+
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(readFile(rom), bufferBytes(document));
+        QCOMPARE(readFile(hard), bufferBytes(document));
+        QCOMPARE(inodeOf(rom), inode);
+        QCOMPARE(linksOf(rom), nlink_t(2));
+    }
+
+    // A write in place that fails puts the old bytes back and says why.
+    void failedWriteInPlace()
+    {
+        QTemporaryDir dir;
+        const QString rom = dir.filePath(QStringLiteral("rom.nes"));
+        const QString hard = dir.filePath(QStringLiteral("hard.nes"));
+        const QByteArray old = pattern(4000, 12);
+        QVERIFY(writeFile(rom, old));
+        QCOMPARE(::link(QFile::encodeName(rom).constData(), QFile::encodeName(hard).constData()), 0);
+        RomDocument document;
+        QVERIFY(document.open(rom).ok());
+        QCOMPARE(applyPatch(document, bytesOf(ipsbytes::ipsPatch(ipsbytes::run(4000, 40000, '\x2A')))).status,
+                 PatchResult::Status::Applied);
+        const QStringList state = stateOf(document);
+
+        FileResult result;
+        {
+            faults::FileSizeLimit limit(16 * 1024);
+            QVERIFY(limit.ok());
+            result = document.save();
+        }
+
+        QCOMPARE(result.status, FileResult::Status::Failed);
+        QCOMPARE(result.error, QStringLiteral("File too large"));
+        QCOMPARE(readFile(rom), old);
+        QCOMPARE(readFile(hard), old);
+        QCOMPARE(stateOf(document), state);
     }
 
     // ---- the same file ----

@@ -138,11 +138,15 @@ void runSteps(Fixture& f, const QString& script)
             f.w().redoAction()->trigger();
         else if (verb == QLatin1String("save"))
             f.w().saveAction()->trigger();
-        else if (verb == QLatin1String("open") && arg == QLatin1String("huge"))
-            f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
-        else if (verb == QLatin1String("open"))
-            f.openBytes(ramp(2000), arg);
-        else
+        else if (verb == QLatin1String("open")) {
+            // Edits before it are let go: the user answers Discard.
+            f.prompts.answers = {1};
+            if (arg == QLatin1String("huge"))
+                f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+            else
+                f.openBytes(ramp(2000), arg);
+            f.prompts.answers.clear();
+        } else
             QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
     }
 }
@@ -1100,6 +1104,7 @@ private slots:
             f.prompts.files = {std::nullopt};
             const qsizetype asked = f.prompts.inputPrompts.size();
             const qsizetype messages = f.prompts.messages.size();
+            const qsizetype questions = f.prompts.questions.size();
             const int shown = dialogs;
             QGuiApplication::clipboard()->setText(QStringLiteral("held before"));
             if (!path.isEmpty())
@@ -1107,7 +1112,8 @@ private slots:
             pressKeys(&w, key);
             const bool saved = !path.isEmpty() && readFile(path) == f.buffer();
             const bool ran = f.prompts.files.isEmpty() || f.prompts.inputPrompts.size() > asked ||
-                             f.prompts.messages.size() > messages || dialogs > shown || saved ||
+                             f.prompts.messages.size() > messages || f.prompts.questions.size() > questions ||
+                             dialogs > shown || saved ||
                              QGuiApplication::clipboard()->text() != QLatin1String("held before");
             f.prompts.files.clear();
             return ran;
@@ -1505,12 +1511,14 @@ private slots:
         QVERIFY(f.document.setByte(0, 0x21));  // an unsaved edit
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.prompts.answers = {1};  // Discard
 
         w.quitAction()->trigger();
 
         QVERIFY(!w.isVisible());
         // Closing this window is what ends the program's event loop.
         QVERIFY(w.testAttribute(Qt::WA_QuitOnClose));
+        QCOMPARE(f.prompts.questions.size(), 1);
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(fileBytes(path), onDisk);
     }

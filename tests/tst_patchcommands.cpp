@@ -795,6 +795,7 @@ private slots:
         QCOMPARE(applied.patchCrc, bpsbytes::crcOf(patch.left(patch.size() - 4)));
 
         f.prompts.messages.clear();
+        f.prompts.answers.append(1);  // the edits go: Discard
         f.open(romPath);
         QCOMPARE(f.buffer(), original);
         f.applyFile(patchPath);

@@ -10,6 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using testsupport::bufferBytes;
 using testsupport::readFile;
 using testsupport::writeFile;
 using testsupport::ramp;
@@ -547,7 +551,6 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         const QByteArray rom = ramp(1000);
         const QByteArray grown = rom + QByteArray(200, '\x2A');
-        const QByteArray tail(50, '\x55');
         QTest::newRow("a growing patch") << "grow 200; save" << grown;
         QTest::newRow("a growing patch, undone") << "grow 200; save; undo; save" << rom;
         QTest::newRow("a growing patch, undone and redone") << "grow 200; save; undo; save; redo; save" << grown;
@@ -555,10 +558,11 @@ private slots:
         QTest::newRow("a cutting patch") << "cut 600; save" << rom.left(600);
         QTest::newRow("a cutting patch, undone") << "cut 600; save; undo; save" << rom;
         QTest::newRow("a cutting patch undone before a save") << "cut 600; undo; save" << rom;
-        QTest::newRow("a file grown on disk keeps its tail") << "append 50; save; save" << rom + tail;
+        // Grown by another program after the open: the save writes the bytes alone.
+        QTest::newRow("a file grown on disk gets the bytes alone") << "append 50; save; save" << rom;
         QTest::newRow("a cutting patch over a file grown on disk") << "append 50; cut 600; save" << rom.left(600);
         QTest::newRow("a growing patch over a file grown on disk")
-            << "append 50; grow 20; save" << grown.left(1020) + tail.mid(20);
+            << "append 50; grow 20; save" << grown.left(1020);
         QTest::newRow("a growing patch over a file grown on disk, undone")
             << "append 50; grow 20; save; undo; save" << rom;
     }
@@ -590,6 +594,51 @@ private slots:
             }
         }
         QCOMPARE(readFile(o.path), file);
+    }
+    // What another program did to the file since the open or the last save,
+    // as the document tells it, and what a save then writes: the bytes alone.
+    void changedOnDisk_data()
+    {
+        QTest::addColumn<QString>("disk");  // "rebuild N", "touch", "delete", "none", "save"
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("untouched") << "none" << false;
+        QTest::newRow("saved by the program") << "save" << false;
+        QTest::newRow("rebuilt longer") << "rebuild 3000" << true;
+        QTest::newRow("rebuilt shorter") << "rebuild 500" << true;
+        QTest::newRow("rebuilt at the same length") << "rebuild 2000" << true;
+        QTest::newRow("a touch of its time alone") << "touch" << true;
+        QTest::newRow("deleted") << "delete" << false;
+    }
+    void changedOnDisk()
+    {
+        QFETCH(QString, disk);
+        QFETCH(bool, changed);
+        Opened o(ramp(2000));
+        QVERIFY(o.document.setByte(3, 0x30));
+        const QByteArray name = QFile::encodeName(o.path);
+        const QStringList step = disk.split(QLatin1Char(' '));
+        if (step[0] == QLatin1String("rebuild")) {
+            // A new file of the same name, as an assembler writes it.
+            QVERIFY(QFile::remove(o.path));
+            QVERIFY(writeFile(o.path, QByteArray(step[1].toInt(), '\x55')));
+        } else if (step[0] == QLatin1String("touch")) {
+            struct stat info {};
+            QCOMPARE(::stat(name.constData(), &info), 0);
+            timespec times[2] = {info.st_atim, info.st_mtim};
+            times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+            QCOMPARE(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        } else if (step[0] == QLatin1String("delete")) {
+            QVERIFY(QFile::remove(o.path));
+        } else if (step[0] == QLatin1String("save")) {
+            QVERIFY(o.document.save().ok());
+            QVERIFY(o.document.setByte(4, 0x31));
+        }
+
+        QCOMPARE(o.document.changedOnDisk(), changed);
+        const FileResult saved = o.document.save();
+        QVERIFY2(saved.ok(), qPrintable(saved.error));
+        QCOMPARE(readFile(o.path), bufferBytes(o.document));
+        QVERIFY(!o.document.changedOnDisk());
     }
 };
 

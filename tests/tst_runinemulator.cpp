@@ -126,11 +126,32 @@ private slots:
         QVERIFY(!f.document.history().isClean());
         QCOMPARE(f.snap(), before);
 
-        // At exit, when the window goes, the copy goes with its folder.
+        // At exit, when the window goes, the copy of an emulator that has ended goes with its folder.
         QVERIFY(QFileInfo::exists(copy.filePath()));
+        QVERIFY(fakeregistry::waitForEnds());
         f.window.reset();
         QVERIFY(!QFileInfo::exists(copy.absolutePath()));
         QCOMPARE(f.tempFolderEntries(), QStringList{});
+    }
+
+    // Quit while the emulator plays: its copy stays for it to read or reload.
+    void copyStaysAtQuitWhileTheEmulatorRuns()
+    {
+        QVERIFY(testsupport::writeFile(fakeregistry::holdFile(), ""));
+        Fixture f;
+        QVERIFY(!openEdited(f, QStringLiteral("game.nes")).isEmpty());
+        run(f, false);
+        QVERIFY(waitForLaunches(1));
+        const QString copy = launched(QStringLiteral("emulator")).constFirst().path;
+        f.prompts.answers = {1};  // Discard the edit
+
+        f.w().quitAction()->trigger();
+        f.window.reset();
+
+        QCOMPARE(readFile(copy), f.buffer());
+        QVERIFY(QFile::remove(fakeregistry::holdFile()));
+        QVERIFY(fakeregistry::waitForEnds());
+        QVERIFY(QDir(QFileInfo(copy).absolutePath()).removeRecursively());
     }
 };
 

@@ -537,10 +537,69 @@ private slots:
         QCOMPARE(p.source(), TilePreviewWindow::Source::AtOffset);
         QVERIFY(!p.chrRomButton()->isEnabled());
         f.checkArea(0x10, 0);
-        // CHR ROM back: offered, not forced.
+        // CHR ROM back: the preview returns to it, at the page it showed.
         f.w().undoAction()->trigger();
         QVERIFY(p.chrRomButton()->isEnabled());
+        QCOMPARE(p.source(), TilePreviewWindow::Source::ChrRom);
+        QCOMPARE(p.tileStart(), 0x4010 + 0x1000);
+    }
+
+    // A patch that cuts the ROM, and its undo. Steps before the cut: "offset
+    // HEX" (At offset there), "page N" (CHR ROM at page N); between the cut
+    // and its undo: "" or "pick" (the user picks At offset), "type" (types a
+    // start), "open" (another file).
+    void cutAndUndo_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("between");
+        QTest::addColumn<bool>("chrAfterUndo");
+        QTest::addColumn<int>("startAfterUndo");
+        // 12 pages of CHR ROM after 16 KiB of PRG.
+        const int chr = 0x4010;
+        QTest::newRow("At offset past the cut: held to the last byte") << "offset 7000" << "" << false << 99;
+        QTest::newRow("CHR ROM lost to a cut comes back at its page") << "page 10" << "" << true << chr + 10 * 0x1000;
+        QTest::newRow("the user picks At offset: no return") << "page 10" << "pick" << false << 0x10;
+        QTest::newRow("the user types a start: no return") << "page 10" << "type" << false << 0x20;
+    }
+    void cutAndUndo()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, between);
+        QFETCH(bool, chrAfterUndo);
+        QFETCH(int, startAfterUndo);
+        Fixture f;
+        f.openBytes(inesRom(1, 6));
+        TilePreviewWindow& p = f.openPreview();
+        const QString verb = before.section(QLatin1Char(' '), 0, 0);
+        const QString arg = before.section(QLatin1Char(' '), 1);
+        if (verb == QLatin1String("offset")) {
+            f.useOffset(arg);
+        } else {
+            QCOMPARE(p.source(), TilePreviewWindow::Source::ChrRom);
+            p.chrScrollBar()->setValue(arg.toInt());
+        }
+        f.prompts.files.append(f.writeFile(QStringLiteral("cut.ips"), cut(100)));
+        f.w().applyPatchAction()->trigger();
+        QCOMPARE(f.document.size(), 100);
+
+        // Cut: At offset, held to the last byte, and the box says so.
         QCOMPARE(p.source(), TilePreviewWindow::Source::AtOffset);
+        const int held = verb == QLatin1String("offset") ? 99 : 0x10;
+        QCOMPARE(p.tileStart(), held);
+        QCOMPARE(p.offsetBox()->text(), padHex(hexText(std::uint32_t(held)), 8));
+        f.checkArea(held, p.paletteOffset());
+        if (between == QLatin1String("pick"))
+            QTest::mouseClick(p.atOffsetButton(), Qt::LeftButton);
+        if (between == QLatin1String("type")) {
+            f.typeStart(QStringLiteral("20"));
+            QTest::keyClick(p.offsetBox(), Qt::Key_Return);
+        }
+
+        f.w().undoAction()->trigger();
+
+        QCOMPARE(p.source() == TilePreviewWindow::Source::ChrRom, chrAfterUndo);
+        QCOMPARE(p.tileStart(), startAfterUndo);
+        f.checkArea(startAfterUndo, p.paletteOffset());
     }
 
     void patchAddsChrRom()

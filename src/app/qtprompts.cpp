@@ -1,10 +1,14 @@
 #include "qtprompts.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <QProxyStyle>
+#include <QPushButton>
 
 QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const
 {
@@ -44,6 +48,67 @@ void QtPrompts::showMessage(const QString& text, const QString& title, Icon icon
                     QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+namespace {
+
+// Lays a button box out in the one order every question of the program is
+// written in, whatever the desktop's own: the Yes or Accept button first,
+// then Destructive, No and Reject, left to right (GNOME and macOS put Accept last).
+class FixedButtonOrderStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override
+    {
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+QMessageBox::ButtonRole roleOf(UserPrompts::Button::Role role)
+{
+    switch (role) {
+    case UserPrompts::Button::Role::Accept:
+        return QMessageBox::AcceptRole;
+    case UserPrompts::Button::Role::Destructive:
+        return QMessageBox::DestructiveRole;
+    case UserPrompts::Button::Role::Reject:
+        return QMessageBox::RejectRole;
+    case UserPrompts::Button::Role::Yes:
+        return QMessageBox::YesRole;
+    case UserPrompts::Button::Role::No:
+        return QMessageBox::NoRole;
+    }
+    return QMessageBox::AcceptRole;
+}
+
+}  // namespace
+
+int QtPrompts::ask(const QString& text, const QString& title, Icon icon, const QList<Button>& buttons,
+                   int defaultButton, int escapeButton)
+{
+    QMessageBox box(icon == Icon::Error     ? QMessageBox::Critical
+                    : icon == Icon::Warning ? QMessageBox::Warning
+                                            : QMessageBox::Information,
+                    title, text, QMessageBox::NoButton, parent_);
+    box.setTextFormat(Qt::PlainText);
+    // One style for every box, never freed: a box's widgets may ask it while they are torn down.
+    static FixedButtonOrderStyle* const order = new FixedButtonOrderStyle(QApplication::style()->name());
+    if (auto* row = box.findChild<QDialogButtonBox*>())
+        row->setStyle(order);
+    QList<QPushButton*> made;
+    for (const Button& button : buttons)
+        made << box.addButton(button.caption, roleOf(button.role));
+    if (defaultButton >= 0 && defaultButton < made.size())
+        box.setDefaultButton(made[defaultButton]);
+    if (escapeButton >= 0 && escapeButton < made.size())
+        box.setEscapeButton(made[escapeButton]);
+    box.exec();
+    const auto chosen = made.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return chosen >= 0 ? static_cast<int>(chosen) : escapeButton;
 }
 
 QString QtPrompts::inputBox(const QString& prompt, const QString& title)

@@ -29,6 +29,8 @@ public:
     void setParent(QWidget* parent) { parent_ = parent; }
 
     void showMessage(const QString& text, const QString& title, Icon icon) override;
+    int ask(const QString& text, const QString& title, Icon icon, const QList<Button>& buttons, int defaultButton,
+            int escapeButton) override;
     QString inputBox(const QString& prompt, const QString& title) override;
     std::optional<QString> chooseFileToOpen() override;
     std::optional<QString> chooseFileToRead(const QString& title, const QStringList& filters) override;

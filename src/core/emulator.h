@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 class RomDocument;
 
@@ -34,7 +35,11 @@ struct EmulatorLaunch {
     QString reason;      // the system's reason, for StartFailed and WriteFailed
     QString copyPath;    // the file handed to the emulator, once written
     QString emulatorId;  // the emulator's desktop id, once found
+    qint64 pid = 0;      // the emulator's process, once started; 0 when the launch did not tell it
 };
+
+// Whether process pid runs (one that has ended but was not yet reaped has not).
+bool processRuns(qint64 pid);
 
 // A message box as the user sees it: text, title and icon.
 struct EmulatorMessage {
@@ -54,12 +59,18 @@ std::optional<EmulatorMessage> emulatorLaunchMessage(const EmulatorLaunch& launc
 // on its own; nothing waits for it.
 //
 // The copies outlive the runs, since the emulator may read its file at any
-// time; they go when this object does (or at cleanup()), together with the
-// folder unless something else is in it, such as the emulator's saves.
+// time; they go when this object does (or at cleanup()) once the emulators
+// started on them have ended, together with the folder unless something else
+// is in it, such as the emulator's saves. A copy whose emulator still runs,
+// or whose emulator's process the launch did not tell, stays with its folder;
+// a record in the folder names the processes, this program's own included,
+// and a later start removes such a folder once they have all ended.
 class EmulatorRuns {
 public:
     // ownDesktopId is this program's desktop id ("org.example.App.desktop"):
     // it opens ROM images too, but is no emulator, so it is never chosen.
+    // Removes the folders earlier runs of the program left behind, where
+    // nothing recorded in them runs any more.
     explicit EmulatorRuns(QString ownDesktopId);
     ~EmulatorRuns();
     EmulatorRuns(const EmulatorRuns&) = delete;
@@ -74,15 +85,29 @@ public:
     // The private folder; empty until the first run has made it.
     QString folder() const { return folder_; }
 
-    // Removes the copies written so far, and the folder when nothing else is
-    // in it. A later run makes a new folder.
+    // Removes the copies written so far whose emulators have ended, and the
+    // folder when nothing else is in it. A later run makes a new folder.
     void cleanup();
+
+    // A process as the record keeps it: its id and when it started, so that a
+    // later process given the same id is not taken for it. 0 for unknown.
+    struct Process {
+        qint64 pid = 0;
+        quint64 started = 0;
+    };
+    // A copy and the emulators started on it.
+    struct Copy {
+        QString name;
+        std::vector<Process> emulators;
+    };
 
 private:
     // The folder made earlier, or a new one when it has gone; false with the reason when none can be made.
     bool ensureFolder(QString& error);
+    // Writes the folder's record of the processes and copies.
+    void writeRecord() const;
 
     QString ownDesktopId_;
     QString folder_;
-    QStringList copies_;  // file names inside folder_
+    std::vector<Copy> copies_;  // file names inside folder_
 };

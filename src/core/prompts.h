@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,12 +14,28 @@ inline const QStringList RomFileFilters = {QStringLiteral("Nes roms (*.nes)"), Q
 // the program passes the Qt version, the tests a fake that answers and records.
 class UserPrompts {
 public:
-    enum class Icon { Error, Information };
+    enum class Icon { Error, Information, Warning };
+
+    // A button of a question box: its caption ("&Save") and what kind of
+    // answer it gives, as the desktop's own boxes tell them apart.
+    struct Button {
+        enum class Role { Accept, Destructive, Reject, Yes, No };
+        QString caption;
+        Role role = Role::Accept;
+
+        friend bool operator==(const Button&, const Button&) = default;
+    };
 
     virtual ~UserPrompts() = default;
 
     // A modal message box with one OK button.
     virtual void showMessage(const QString& text, const QString& title, Icon icon) = 0;
+
+    // A modal question box with its buttons left to right in the order given,
+    // on every desktop, and Return on defaultButton; the index of the button
+    // chosen. Escape and the close box choose escapeButton.
+    virtual int ask(const QString& text, const QString& title, Icon icon, const QList<Button>& buttons,
+                    int defaultButton, int escapeButton) = 0;
 
     // A one-line input box; an empty text when the user cancels.
     virtual QString inputBox(const QString& prompt, const QString& title) = 0;

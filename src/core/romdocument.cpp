@@ -136,6 +136,7 @@ FileResult RomDocument::open(const QString& path, MissingFile missing)
     if (result.ok()) {
         path_ = path;
         fileLength_ = bytes_.size();
+        identity_ = fileIdentity(path);
         history_.clear();
         changes_.reset();
         if (readHeader())
@@ -147,21 +148,29 @@ FileResult RomDocument::open(const QString& path, MissingFile missing)
 
 FileResult RomDocument::save()
 {
-    const bool cut = bytes_.size() < fileLength_;
+    const bool cut = changedOnDisk() || bytes_.size() < fileLength_;
     FileResult result = saveRomFile(bytes_, path_, cut ? FileTail::Cut : FileTail::Keep);
     if (result.ok()) {
         fileLength_ = cut ? bytes_.size() : std::max(fileLength_, bytes_.size());
+        identity_ = fileIdentity(path_);
         history_.setClean();
     }
     return result;
 }
 
+bool RomDocument::changedOnDisk() const
+{
+    const FileIdentity now = fileIdentity(path_);
+    return now.exists && now != identity_;
+}
+
 FileResult RomDocument::saveAs(const QString& path)
 {
-    FileResult result = writeWholeFile(path, bytes_.span());
+    FileResult result = writeWholeFile(path, bytes_.span(), HardLinks::WriteInPlace);
     if (result.ok()) {
         path_ = path;
         fileLength_ = bytes_.size();
+        identity_ = fileIdentity(path);
         history_.setClean();
     }
     return result;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "changeset.h"
+#include "filewrite.h"
 #include "ines.h"
 #include "rombuffer.h"
 #include "romchange.h"
@@ -57,14 +58,21 @@ public:
     // marked clean. Undo and redo go on working after it. The file is never
     // shortened, except when the bytes are shorter than the length the program
     // last gave it, which only a patch or its undo can cause: then it is cut
-    // to them, so that it holds exactly the patched ROM. The file is replaced
-    // whole (see saveRomFile): a failed save leaves it, the bytes and the
-    // history as they were.
+    // to them, so that it holds exactly the patched ROM. A file changed on
+    // disk since (see changedOnDisk) gets the bytes alone, none of the bytes
+    // the program never read. The file is replaced whole (see saveRomFile): a
+    // failed save leaves it, the bytes and the history as they were.
     [[nodiscard]] FileResult save();
 
-    // Writes the bytes as the whole of the file at path, new or replaced; on
-    // success that file is the one a save writes, and the history is marked
-    // clean. A failure changes nothing, on disk or here.
+    // Whether the save target on disk is no longer the file as the program
+    // last opened or wrote it: another device, inode, size or modification
+    // time. A file that is gone has not changed: a save writes it anew.
+    bool changedOnDisk() const;
+
+    // Writes the bytes as the whole of the file at path, new or replaced (a
+    // file of several names written in place, see writeWholeFile); on success
+    // that file is the one a save writes, and the history is marked clean. A
+    // failure changes nothing, on disk or here.
     [[nodiscard]] FileResult saveAs(const QString& path);
 
     // Sets one byte as one step of the history. False outside the buffer; a
@@ -124,6 +132,8 @@ private:
     QString path_;
     // The length the program last gave the file: as opened, then as saved.
     std::int32_t fileLength_ = 0;
+    // The save target as the program last opened or wrote it.
+    FileIdentity identity_;
     QUndoStack history_;
     ChangeSet changes_{bytes_};
     std::size_t historyBudget_ = HistoryBudget;

@@ -176,14 +176,20 @@ void TilePreviewWindow::createControls()
     chrRomButton_->setGeometry(ControlsLeft, 8, 150, 20);
     atOffsetButton_ = new QRadioButton(QStringLiteral("At offset"), this);
     atOffsetButton_->setGeometry(ControlsLeft, 36, 80, 20);
+    // The user's choice of a source, or a start typed or moved, ends any return to CHR ROM.
     connect(chrRomButton_, &QRadioButton::toggled, this, [this](bool on) {
+        chrReturnPage_.reset();
         if (on)
             setSource(Source::ChrRom);
     });
     connect(atOffsetButton_, &QRadioButton::toggled, this, [this](bool on) {
+        chrReturnPage_.reset();
         if (on)
             setSource(Source::AtOffset);
     });
+    // Also a click on the source already chosen.
+    for (QRadioButton* button : {chrRomButton_, atOffsetButton_})
+        connect(button, &QRadioButton::clicked, this, [this] { chrReturnPage_.reset(); });
 
     offsetBox_ = new QLineEdit(this);
     offsetBox_->setFont(courierFont(9));
@@ -264,17 +270,30 @@ void TilePreviewWindow::followSelection(std::int32_t offset)
 
 void TilePreviewWindow::followHeader()
 {
+    const int page = chrScrollBar_->value();
     {
         const QSignalBlocker quiet(chrScrollBar_);
         chrScrollBar_->setMaximum(std::max(0, chrPageCount() - 1));
     }
-    if (source_ == Source::ChrRom && !document_.header().chr.known())
+    // A shorter ROM: the start is held to its last byte.
+    startOffset_ = std::min(startOffset_, lastByte());
+    const bool chr = document_.header().chr.known();
+    if (source_ == Source::ChrRom && !chr) {
+        // Not the user's choice: CHR ROM comes back, at this page, when the header names it again.
         source_ = Source::AtOffset;
+        chrReturnPage_ = page;
+    } else if (source_ == Source::AtOffset && chr && chrReturnPage_) {
+        source_ = Source::ChrRom;
+        const QSignalBlocker quiet(chrScrollBar_);
+        chrScrollBar_->setValue(std::min(*chrReturnPage_, chrScrollBar_->maximum()));
+        chrReturnPage_.reset();
+    }
     showSourceControls();
 }
 
 void TilePreviewWindow::resetSource()
 {
+    chrReturnPage_.reset();
     followHeader();
     {
         const QSignalBlocker quiet(chrScrollBar_);
@@ -337,6 +356,7 @@ std::int32_t TilePreviewWindow::firstTileNumber() const
 
 void TilePreviewWindow::setStartOffset(std::int64_t offset)
 {
+    chrReturnPage_.reset();
     const auto start = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset, 0, lastByte()));
     if (start == startOffset_)
         return;
@@ -352,6 +372,7 @@ void TilePreviewWindow::showStartOffset()
 
 void TilePreviewWindow::takeTypedOffset(const QString& text)
 {
+    chrReturnPage_.reset();
     const std::optional<std::uint32_t> typed = parseHexDigits(text);
     if (!typed)
         return;

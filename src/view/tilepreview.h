@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class ColorCell;
 class PageGrid;
@@ -103,6 +104,9 @@ private:
 
     Source source_ = Source::AtOffset;
     std::int32_t startOffset_ = 0;  // where "At offset" starts
+    // The CHR ROM page to return to once the header names CHR ROM again, after
+    // it fell back to "At offset" because the header lost it.
+    std::optional<int> chrReturnPage_;
     std::int32_t palette_ = 0;
     int hoveredTile_ = -1;
     // A selection the preview makes itself leaves the palette where it is.

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QUndoStack>
 
 #include <span>
 
@@ -63,6 +64,8 @@ FileResult FileCommands::openPath(const QString& path, MissingFile missing)
 
 void FileCommands::openFromCommandLine(const QString& path)
 {
+    if (!confirmOpenAnother())
+        return;
     const FileResult result = openPath(path, MissingFile::Refuse);
     // Opened, or refused as too large with its own message.
     if (result.status == FileResult::Status::Failed)
@@ -74,18 +77,69 @@ void FileCommands::refuseOpen(const QString& reason)
     error(QStringLiteral("The file could not be opened: ") + reason);
 }
 
+void FileCommands::openDropped(const QString& path)
+{
+    if (confirmOpenAnother())
+        (void)openPath(path);
+}
+
+QString FileCommands::fileName() const
+{
+    return QFileInfo(document_.path()).fileName();
+}
+
+bool FileCommands::confirmLoss(const QString& before)
+{
+    if (document_.path().isEmpty() || document_.history().isClean())
+        return true;
+    const QString text = QStringLiteral("The changes to %1 are not saved. Save them before %2?").arg(fileName(), before);
+    const QList<UserPrompts::Button> buttons = {{QStringLiteral("&Save"), UserPrompts::Button::Role::Accept},
+                                                {QStringLiteral("&Discard"), UserPrompts::Button::Role::Destructive},
+                                                {QStringLiteral("Cancel"), UserPrompts::Button::Role::Reject}};
+    switch (prompts_.ask(text, QStringLiteral("Chromawick"), UserPrompts::Icon::Warning, buttons, 0, 2)) {
+    case 0:
+        return save();
+    case 1:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool FileCommands::confirmQuit()
+{
+    return confirmLoss(QStringLiteral("quitting"));
+}
+
+bool FileCommands::confirmOpenAnother()
+{
+    return confirmLoss(QStringLiteral("opening another file"));
+}
+
 void FileCommands::open()
 {
+    if (!confirmOpenAnother())
+        return;
     // A file that cannot be read ends the command without a word.
     if (const std::optional<QString> path = prompts_.chooseFileToOpen())
         (void)openPath(*path);
 }
 
-void FileCommands::save()
+bool FileCommands::save()
 {
+    // Another program rebuilt or touched the file: writing over it is the user's call.
+    if (document_.changedOnDisk()) {
+        const QString text =
+            QStringLiteral("%1 has changed on disk since it was opened or saved. Save over it?").arg(fileName());
+        const QList<UserPrompts::Button> buttons = {{QStringLiteral("&Yes"), UserPrompts::Button::Role::Yes},
+                                                    {QStringLiteral("&No"), UserPrompts::Button::Role::No}};
+        if (prompts_.ask(text, QStringLiteral("Save"), UserPrompts::Icon::Warning, buttons, 1, 1) != 0)
+            return false;
+    }
     const FileResult result = document_.save();
     if (!result.ok())
         error(QStringLiteral("The file could not be saved: ") + result.error);
+    return result.ok();
 }
 
 // The whole buffer to a new or replaced file, which is then the save target.
@@ -95,6 +149,9 @@ void FileCommands::saveAs()
         prompts_.chooseFileToWrite(QStringLiteral("Save As"), RomFileFilters, document_.path());
     if (!path)
         return;
+    // The original stays as it was, so the changes can still be counted and exported from it.
+    if (document_.hasComparedOriginal() && sameFile(*path, comparedPath_))
+        return error(QStringLiteral("The ROM cannot be saved over its original."));
     const FileResult result = document_.saveAs(*path);
     if (!result.ok())
         error(QStringLiteral("The file could not be saved: ") + result.error);

@@ -32,10 +32,19 @@ public:
     void openFromCommandLine(const QString& path);
     // Tells that a file could not be opened, and why.
     void refuseOpen(const QString& reason);
+    // A file dropped on the window: opened as File > Open would, once any unsaved edits are dealt with.
+    void openDropped(const QString& path);
+
+    // Whether the unsaved edits (the history away from its clean state) may
+    // go: without any at once, else once the user has saved them (and the
+    // save succeeded) or discarded them. False when the user cancels.
+    bool confirmQuit();
+    bool confirmOpenAnother();
 
 public slots:
     void open();
-    void save();
+    // File > Save, which asks first when the file changed on disk; true once the file is written.
+    bool save();
     void saveAs();
     void applyPatch();
     void exportPatch();
@@ -50,6 +59,10 @@ signals:
 
 private:
     void error(const QString& text);
+    // Asks to save the unsaved edits before what follows ("quitting").
+    bool confirmLoss(const QString& before);
+    // The save target's file name, as the questions name it.
+    QString fileName() const;
     // An original ROM read whole, of at most maxSize bytes; false once its
     // failure is told (tooLarge: the text for a larger file).
     bool readOriginal(const QString& path, ByteVector& original, std::int64_t maxSize, const QString& tooLarge);

@@ -157,7 +157,7 @@ void MainWindow::createActions()
                                   &FileCommands::runInEmulator);
     compareAction_ =
         action(QStringLiteral("&Compare With Original..."), {}, file, &FileCommands::compareWithOriginal);
-    // No key for Quit: it asks nothing, so it must not be one stray key away.
+    // No key for Quit: it must not be one stray key away.
     quitAction_ = action(QStringLiteral("&Quit"), {}, this, &QWidget::close);
 
     // Enabled by the history itself, only while there is a step to take back or again.
@@ -384,13 +384,6 @@ void MainWindow::showGame()
     gameWindow_->activateWindow();
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    if (gameWindow_ != nullptr)
-        gameWindow_->stopGame();
-    QMainWindow::closeEvent(event);
-}
-
 namespace {
 
 // The one local file a drag carries; nothing for several, a folder or a remote URL.
@@ -427,7 +420,24 @@ void MainWindow::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    (void)fileCommands_->openPath(*path);
+    fileCommands_->openDropped(*path);
+}
+
+// File > Quit and the close box: unsaved edits are dealt with first; the
+// tool windows go with the main window.
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!fileCommands_->confirmQuit()) {
+        event->ignore();
+        return;
+    }
+    // The game stops before anything else goes.
+    if (gameWindow_ != nullptr)
+        gameWindow_->stopGame();
+    for (QWidget* child : findChildren<QWidget*>())
+        if (child->isWindow() && child->isVisible())
+            child->close();
+    event->accept();
 }
 
 void MainWindow::showEvent(QShowEvent* event)

@@ -105,7 +105,7 @@ private:
     void showGame();
 
     void showEvent(QShowEvent* event) override;
-    // The game stops before anything else goes.
+    // Asks before unsaved edits go; the game stops before anything else goes.
     void closeEvent(QCloseEvent* event) override;
     // One local file dropped on the window opens as File > Open would open it.
     void dragEnterEvent(QDragEnterEvent* event) override;

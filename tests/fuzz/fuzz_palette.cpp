@@ -16,6 +16,10 @@ class CountingPrompts : public UserPrompts {
 public:
     int messages = 0;
     void showMessage(const QString&, const QString&, Icon) override { ++messages; }
+    int ask(const QString&, const QString&, Icon, const QList<Button>&, int, int escapeButton) override
+    {
+        return escapeButton;
+    }
     QString inputBox(const QString&, const QString&) override { return {}; }
     std::optional<QString> chooseFileToOpen() override { return std::nullopt; }
     std::optional<QString> chooseFileToRead(const QString&, const QStringList&) override { return std::nullopt; }
