@@ -1,12 +1,13 @@
 #include "gototext.h"
 
+#include "cpumap.h"
 #include "hextext.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
-constexpr std::uint32_t CpuWindowStart = 0x8000;
 constexpr qsizetype MaxCpuDigits = 4;
 
 GotoTarget refusal(GotoTarget::Status status)
@@ -71,26 +72,26 @@ GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::
     // Four digits reach no higher than $FFFF.
     if (*address < CpuWindowStart)
         return refusal(GotoTarget::Status::OutsideCpuWindow);
-    const std::int64_t prgSize = header.prg.size();
-    std::int64_t r = 0;
+    const CpuMap map(header);
+    std::optional<std::int32_t> offset;
     if (colon < 0) {
-        if (prgSize > 2 * PrgUnit)
+        offset = map.toOffset(*address);
+        if (!offset)
             return refusal(GotoTarget::Status::BankNeeded);
-        r = (*address - CpuWindowStart) % prgSize;
     } else {
         const std::optional<std::uint32_t> bank = parseHexDigits(bankDigits);
-        if (!bank || std::int64_t{*bank} >= prgSize / PrgUnit) {
+        if (bank && *bank <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
+            offset = map.toOffset(static_cast<std::int32_t>(*bank), *address);
+        if (!offset) {
             GotoTarget target = refusal(GotoTarget::Status::NoSuchBank);
             target.bank = bankDigits.toString().toUpper();
             return target;
         }
-        r = std::int64_t{*bank} * PrgUnit + *address % PrgUnit;
     }
-    const std::int64_t offset = header.prg.start + r;
     // The header was read from these bytes, so its PRG lies inside them.
-    if (offset >= bufferSize)
+    if (*offset >= bufferSize)
         return refusal(GotoTarget::Status::InvalidAddress);
-    return found(offset);
+    return found(*offset);
 }
 
 QString gotoRefusalText(const GotoTarget& target)

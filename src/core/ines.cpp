@@ -1,5 +1,6 @@
 #include "ines.h"
 
+#include "cpumap.h"
 #include "hextext.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@ namespace {
 constexpr std::uint8_t Magic[] = {'N', 'E', 'S', 0x1A};
 // NES 2.0 writes 0xF in a size's high nibble for its exponent-multiplier form.
 constexpr int ExponentForm = 0xF;
-constexpr std::int64_t CpuWindowStart = 0x8000;
-constexpr std::int64_t FixedWindowSize = 2 * PrgUnit;
 
 RomRegion known(std::int64_t start, std::int64_t end)
 {
@@ -187,12 +186,7 @@ QStringList romInformationLines(const InesHeader& header, std::int32_t fileSize,
 
 std::optional<QString> cpuAddressText(const InesHeader& header, std::int32_t offset)
 {
-    if (!header.prg.contains(offset))
-        return std::nullopt;
-    const std::int64_t r = offset - header.prg.start;
-    if (header.prg.size() <= FixedWindowSize)
-        return QLatin1Char('$') + padHex(hexText(static_cast<std::uint32_t>(CpuWindowStart + r)), 4);
-    return QStringLiteral("$%1 (bank %2)")
-        .arg(padHex(hexText(static_cast<std::uint32_t>(CpuWindowStart + r % PrgUnit)), 4),
-             padHex(hexText(static_cast<std::uint32_t>(r / PrgUnit)), 2));
+    if (const std::optional<CpuLocation> cpu = CpuMap(header).toCpu(offset))
+        return cpuLocationText(*cpu);
+    return std::nullopt;
 }
