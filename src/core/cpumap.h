@@ -3,7 +3,9 @@
 // Where the CPU reads the PRG ROM: $8000-$FFFF is cut into windows, each
 // showing one bank of PRG ROM. A fixed window always shows the same bank; a
 // switchable one shows whichever bank the game selects, so a byte there has an
-// address only together with its bank.
+// address only together with its bank. The windows are those of the mapper's
+// usual (power-on) layout; a mapper not known here is assumed to show 16 KiB
+// banks at $8000 (or, with 32 KiB of PRG or less, the PRG whole, as NROM does).
 
 #include "ines.h"
 
@@ -40,6 +42,8 @@ public:
     explicit CpuMap(const InesHeader& header);
 
     bool hasAddresses() const { return prg_.known(); }
+    // The layout is not the mapper's own but the one assumed for mappers not known here.
+    bool assumed() const { return assumed_; }
     // Without banks the PRG shows whole from $8000, and 16 KiB of it twice.
     bool hasBanks() const { return bankSize_ > 0; }
     std::int64_t bankSize() const { return bankSize_; }
@@ -60,13 +64,23 @@ public:
 
 private:
     void addWindow(std::uint32_t start, std::uint32_t size, std::optional<std::int32_t> fixedBank);
+    void assumeLayout();
 
     RomRegion prg_;
+    bool assumed_ = false;
     std::int64_t bankSize_ = 0;
     std::int32_t bankCount_ = 0;
     std::array<Window, 4> windows_{};
     int windowCount_ = 0;
 };
 
-// "$8BB3" without banks, "$8BB3 (bank 03)" in a switchable window.
+// "$8BB3" without banks, "$8BB3 (bank 03)" in a switchable window, "$E8BD (bank 0F, fixed)" in a fixed one.
 QString cpuLocationText(const CpuLocation& location);
+
+// The board's name for a mapper known here ("MMC3"); nothing for others.
+std::optional<QString> mapperName(int mapper);
+
+// The size of the CHR banks a mapper switches.
+std::int64_t chrBankSize(int mapper);
+// The CHR bank a byte of CHR ROM lies in; nothing outside a known CHR ROM.
+std::optional<std::int32_t> chrBankOf(const InesHeader& header, std::int64_t offset);

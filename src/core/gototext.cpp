@@ -4,7 +4,6 @@
 #include "hextext.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -31,6 +30,16 @@ bool isHexDigit(QChar c)
     return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
 }
 
+QString cpuText(std::uint32_t address)
+{
+    return QLatin1Char('$') + padHex(hexText(address), 4);
+}
+
+QString bankCaption(std::int32_t bank)
+{
+    return padHex(hexText(bank), 2);
+}
+
 // "$" and 1 to 4 hex digits.
 std::optional<std::uint32_t> parseCpuAddress(QStringView text)
 {
@@ -49,8 +58,9 @@ std::optional<std::uint32_t> parseGotoText(const QString& typed)
     return parseHexDigits(digits);
 }
 
-GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::int32_t bufferSize)
+GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::span<const std::uint8_t> bytes)
 {
+    const auto bufferSize = static_cast<std::int64_t>(bytes.size());
     const QStringView text(typed);
     const qsizetype colon = text.indexOf(u':');
     const QStringView bankDigits = colon < 0 ? QStringView() : text.left(colon);
@@ -60,9 +70,9 @@ GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::
         colon < 0 || (!bankDigits.isEmpty() && std::all_of(bankDigits.begin(), bankDigits.end(), isHexDigit));
     if (!address || !bankWellFormed) {
         const std::optional<std::uint32_t> offset = parseGotoText(typed);
-        if (!offset || *offset >= static_cast<std::uint32_t>(std::max(bufferSize, 0)))
-            return refusal(GotoTarget::Status::InvalidAddress);
-        return found(*offset);
+        if (offset && *offset < bufferSize)
+            return found(*offset);
+        return refusal(GotoTarget::Status::InvalidAddress);
     }
 
     if (!header.valid())
@@ -73,18 +83,35 @@ GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::
     if (*address < CpuWindowStart)
         return refusal(GotoTarget::Status::OutsideCpuWindow);
     const CpuMap map(header);
+    const CpuMap::Window* window = map.windowAt(*address);
     std::optional<std::int32_t> offset;
     if (colon < 0) {
         offset = map.toOffset(*address);
-        if (!offset)
+        if (!offset && map.assumed())
             return refusal(GotoTarget::Status::BankNeeded);
+        if (!offset) {
+            GotoTarget target = refusal(GotoTarget::Status::SwitchableWindow);
+            target.windowStart = window->start;
+            target.windowLast = window->last();
+            target.bankSize = map.bankSize();
+            return target;
+        }
     } else {
         const std::optional<std::uint32_t> bank = parseHexDigits(bankDigits);
-        if (bank && *bank <= static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max()))
-            offset = map.toOffset(static_cast<std::int32_t>(*bank), *address);
-        if (!offset) {
+        const std::int64_t banks = map.hasBanks() ? map.bankCount() : header.prg.size() / PrgUnit;
+        if (!bank || std::int64_t{*bank} >= banks) {
             GotoTarget target = refusal(GotoTarget::Status::NoSuchBank);
             target.bank = bankDigits.toString().toUpper();
+            return target;
+        }
+        offset = map.toOffset(static_cast<std::int32_t>(*bank), *address);
+        if (!offset) {
+            GotoTarget target = refusal(GotoTarget::Status::BankNotInWindow);
+            target.address = *address;
+            target.namedBank = static_cast<std::int32_t>(*bank);
+            target.windowStart = window->start;
+            target.windowLast = window->last();
+            target.windowBank = window->fixedBank.value_or(0);
             return target;
         }
     }
@@ -109,8 +136,16 @@ QString gotoRefusalText(const GotoTarget& target)
         return QStringLiteral("CPU addresses of the program ROM run from $8000 to $FFFF.");
     case GotoTarget::Status::BankNeeded:
         return QStringLiteral("This ROM has more than 32 KiB of program ROM: name the 16 KiB bank, as in 03:$8000.");
+    case GotoTarget::Status::SwitchableWindow:
+        return QStringLiteral("%1-%2 holds a switchable bank: name the %3 KiB bank, as in 03:$8000.")
+            .arg(cpuText(target.windowStart), cpuText(target.windowLast))
+            .arg(target.bankSize / 1024);
     case GotoTarget::Status::NoSuchBank:
         return QStringLiteral("The ROM has no program bank %1.").arg(target.bank);
+    case GotoTarget::Status::BankNotInWindow:
+        return QStringLiteral("Bank %1 cannot be at %2: %3-%4 holds bank %5.")
+            .arg(bankCaption(target.namedBank), cpuText(target.address), cpuText(target.windowStart),
+                 cpuText(target.windowLast), bankCaption(target.windowBank));
     }
     return {};
 }

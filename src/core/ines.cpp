@@ -70,6 +70,51 @@ QString mirroringText(Mirroring mirroring)
     return {};
 }
 
+QString bankText(std::int32_t bank)
+{
+    return padHex(hexText(bank), 2);
+}
+
+QString mapperText(int mapper)
+{
+    const QString number = QString::number(mapper);
+    const std::optional<QString> name = mapperName(mapper);
+    return name ? number + QStringLiteral(" (") + *name + QLatin1Char(')') : number;
+}
+
+// "16 of 8 KiB; fixed: 0E at $C000, 0F at $E000"; "none" without banks.
+QString prgBanksText(const InesHeader& header)
+{
+    const CpuMap map(header);
+    if (!map.hasAddresses())
+        return QStringLiteral("unknown");
+    QString text = map.hasBanks() ? QStringLiteral("%1 of %2").arg(map.bankCount()).arg(sizeText(map.bankSize()))
+                                  : QStringLiteral("none");
+    QStringList fixed;
+    for (const CpuMap::Window& w : map)
+        if (w.fixed())
+            fixed << bankText(*w.fixedBank) + QStringLiteral(" at $") + padHex(hexText(w.start), 4);
+    if (!fixed.isEmpty())
+        text += QStringLiteral("; fixed: ") + fixed.join(QStringLiteral(", "));
+    if (map.assumed())
+        text += QStringLiteral(", assumed (mapper %1)").arg(header.mapper);
+    return text;
+}
+
+QString chrBanksText(const InesHeader& header)
+{
+    switch (header.chr.extent) {
+    case RomRegion::Extent::Absent:
+        return QStringLiteral("none");
+    case RomRegion::Extent::Unknown:
+        return QStringLiteral("unknown");
+    case RomRegion::Extent::Known:
+        break;
+    }
+    const std::int64_t size = chrBankSize(header.mapper);
+    return QStringLiteral("%1 of %2").arg((header.chr.size() + size - 1) / size).arg(sizeText(size));
+}
+
 QString selectionText(const InesHeader& header, std::int32_t fileSize, std::int32_t offset)
 {
     QString line = QStringLiteral("Selection: ") + offsetCaption(offset);
@@ -175,7 +220,9 @@ QStringList romInformationLines(const InesHeader& header, std::int32_t fileSize,
                      (header.trainer.known()
                           ? offsetCaption(header.trainer.start) + QLatin1Char('-') + offsetCaption(header.trainer.end - 1)
                           : none)
-              << QStringLiteral("Mapper: %1").arg(header.mapper)
+              << QStringLiteral("Mapper: ") + mapperText(header.mapper)
+              << QStringLiteral("PRG banks: ") + prgBanksText(header)
+              << QStringLiteral("CHR banks: ") + chrBanksText(header)
               << QStringLiteral("Mirroring: ") + mirroringText(header.mirroring)
               << QStringLiteral("Battery: ") + (header.battery ? QStringLiteral("yes") : QStringLiteral("no"))
               << QStringLiteral("Extra bytes: ") + regionText(header.extra, none);

@@ -45,7 +45,7 @@ void EditCommands::gotoOffset()
     const QString typed = prompts_.inputBox(QStringLiteral("Enter an offset in hex:"), QStringLiteral("Goto"));
     if (typed.isEmpty())
         return;
-    const GotoTarget target = resolveGotoText(typed, document_.header(), document_.size());
+    const GotoTarget target = resolveGotoText(typed, document_.header(), document_.bytes().span());
     if (!target.ok()) {
         prompts_.showMessage(gotoRefusalText(target), QStringLiteral("Error"), UserPrompts::Icon::Error);
         return;

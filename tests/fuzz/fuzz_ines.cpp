@@ -1,12 +1,13 @@
 // Any header bytes and file length: the regions lie inside the file, in file
 // order and back to back; a damaged header really passes the end; the lines
-// are 9 with a valid header and 2 without; the Selection line names the part
+// are 11 with a valid header and 2 without; the Selection line names the part
 // that holds the offset, with a CPU address exactly inside PRG ROM, and typing
 // that address into the go-to box leads back to the offset. Any go-to text
 // leads inside the file, and a plain offset means what parseGotoText says.
 //
 // Input: 4 bytes of file length, 4 of selected offset, 1 of go-to text length,
 // the go-to text, then the file's first bytes (the rest of the file is 0).
+#include "cpumap.h"
 #include "gototext.h"
 #include "ines.h"
 #include "rombuffer.h"
@@ -104,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::int32_t offset : offsets) {
         const QStringList lines = romInformationLines(h, fileSize, offset);
-        check(lines.size() == (h.valid() ? 9 : 2));
+        check(lines.size() == (h.valid() ? 11 : 2));
         check(lines.first().startsWith(QLatin1String("Format: ")));
         const QString& line = lines.last();
         check(line.startsWith(QLatin1String("Selection: 0x")) && line.size() >= 21);
@@ -117,14 +118,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!cpu)
             continue;
         check(line.endsWith(QStringLiteral(" in PRG ROM, CPU ") + *cpu));
-        // "$8BB3" goes as it is; "$8BB3 (bank 03)" is typed "03:$8BB3".
-        const qsizetype bank = cpu->indexOf(QLatin1String(" (bank "));
-        const QString back = bank < 0 ? *cpu : cpu->mid(bank + 7).chopped(1) + QLatin1Char(':') + cpu->left(bank);
-        const GotoTarget target = resolveGotoText(back, h, fileSize);
+        const std::optional<CpuLocation> location = CpuMap(h).toCpu(offset);
+        check(location.has_value() && cpuLocationText(*location) == *cpu);
+        // "$8BB3" goes as it is; "$8BB3 (bank 03)" is typed "03:$8BB3", and so may a fixed bank be.
+        const QString address = QLatin1Char('$') + QString::number(location->address, 16);
+        const QString banked =
+            location->bank ? QString::number(*location->bank, 16) + QLatin1Char(':') + address : address;
+        const GotoTarget target = resolveGotoText(banked, h, span);
         check(target.ok() && target.offset == offset);
+        if (!location->bank || location->fixed) {
+            const GotoTarget bare = resolveGotoText(address, h, span);
+            check(bare.ok() && bare.offset == offset);
+        }
     }
 
-    const GotoTarget target = resolveGotoText(typed, h, fileSize);
+    const GotoTarget target = resolveGotoText(typed, h, span);
     check(target.ok() == gotoRefusalText(target).isEmpty());
     if (target.ok()) {
         check(target.offset >= 0 && target.offset < fileSize);
