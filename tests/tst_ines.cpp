@@ -417,6 +417,14 @@ private slots:
         go("MMC1 with 512 KiB: bank 0F fixed", Rom{"4E 45 53 1A 20 00 10 00", 0x80010}, "$C000", 0x3C010);
         go("MMC2: the third-last bank at $A000", Rom{"4E 45 53 1A 08 00 90 00", 0x20010}, "$A000", 0x1A010);
         go("FME-7: the last bank at $E000", Rom{"4E 45 53 1A 08 00 50 40", 0x20010}, "$E000", 0x1E010);
+        go("a 6-letter code at a fixed address", Mmc3, "AULVSA", 0x1E8CD);
+        go("a code in lower case", Mmc3, "aulvsa", 0x1E8CD);
+        go("an 8-letter code whose compare value matches", Mmc3, "YEUVSAAE", 0x1E8CD);
+        go("an 8-letter code in a switchable window: the first bank that matches", Mmc3, "PZXZLPAA", 0x133);
+        go("a code in a fixed window of 16 KiB", Unrom, "PZXGLPAA", 0x1C133);
+        go("a code on bankless PRG", Nrom256, "ZXLAUU", 0xBC3);
+        go("a code through the mirror of 16 KiB", Nrom128, "ZXLGUU", 0xBC3);
+        go("hex letters past the file: a code", Nrom256, "AEAEAE", 0x98);
         go("plain hex", Nrom256, "BC3", 0xBC3);
         go("0x prefix", Nrom256, "0xBC3", 0xBC3);
         go("&H prefix", Nrom256, "&HBC3", 0xBC3);
@@ -468,6 +476,21 @@ private slots:
                "Bank 1F cannot be at $C000: $C000-$FFFF holds bank 0F.");
         refuse("FME-7: $C000 switches", Rom{"4E 45 53 1A 08 00 50 40", 0x20010}, "$C000",
                "$C000-$DFFF holds a switchable bank: name the 8 KiB bank, as in 03:$8000.");
+        refuse("a code without a header", noHeader, "ZXLAUU", "Game Genie codes need an iNES header.");
+        refuse("a code without a PRG size", prgZero, "ZXLAUU", noSize);
+        refuse("a 6-letter code in a switchable window", Mmc3, "PZZALP",
+               "The Game Genie code's address lies in a switchable bank; an 8-letter code names its byte by the "
+               "compare value.");
+        refuse("a 6-letter code on assumed banks", Assumed, "ZXLAUU",
+               "The Game Genie code's address lies in a switchable bank; an 8-letter code names its byte by the "
+               "compare value.");
+        refuse("an 8-letter code at a fixed address whose byte differs", Mmc3, "YEUVSEZE",
+               "No byte of the ROM matches the code's compare value 0A at $E8BD.");
+        refuse("an 8-letter code no bank matches", Mmc3, "PZXZLOZA",
+               "No byte of the ROM matches the code's compare value 0A at $A123.");
+        refuse("seven letters", Nrom256, "ZXLAUUA", invalid);
+        refuse("a letter no code has", Nrom256, "ZXLAUB", invalid);
+        refuse("four hex letters past the file", Nrom256, "AEAE", invalid);
     }
     void gotoTexts()
     {

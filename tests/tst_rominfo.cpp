@@ -367,6 +367,7 @@ private slots:
         go("bank form on 32 KiB", hello, "01:$8000", 0x4010);
         go("an offset without a header", noHeader, "3E7", 999);
         go("the fixed bank's address", unrom, "$C123", 0x1C133);
+        go("a Game Genie code", hello, "ZXLAUU", PaletteTable);
 
         refuse("no header", noHeader, "$8000", noAddresses);
         refuse("no header, bank form", noHeader, "03:$8000", noAddresses);
@@ -379,6 +380,9 @@ private slots:
                "$8000-$BFFF holds a switchable bank: name the 16 KiB bank, as in 03:$8000.");
         refuse("a bank in a fixed window that holds another", unrom, "03:$C000",
                "Bank 03 cannot be at $C000: $C000-$FFFF holds bank 07.");
+        refuse("a 6-letter code in a switchable window", unrom, "PZZALP",
+               "The Game Genie code's address lies in a switchable bank; an 8-letter code names its byte by the "
+               "compare value.");
         refuse("a bank past the PRG", unrom, "08:$8000", "The ROM has no program bank 08.");
         refuse("a bank as typed, upper case", unrom, "0a:$8000", "The ROM has no program bank 0A.");
         refuse("$ alone", hello, "$", "Invalid address!");

@@ -1,6 +1,7 @@
 #include "gototext.h"
 
 #include "cpumap.h"
+#include "gamegenie.h"
 #include "hextext.h"
 
 #include <algorithm>
@@ -48,6 +49,37 @@ std::optional<std::uint32_t> parseCpuAddress(QStringView text)
     return parseHexDigits(text.mid(1));
 }
 
+GotoTarget noMatch(const GameGenieCode& code)
+{
+    GotoTarget target = refusal(GotoTarget::Status::NoCompareMatch);
+    target.address = code.address;
+    target.compare = code.compare.value_or(0);
+    return target;
+}
+
+// The byte a code changes: at a fixed or bankless address the one byte there,
+// in a switchable window the first bank, in file order, whose byte there equals the compare value.
+GotoTarget resolveCode(const GameGenieCode& code, const InesHeader& header, std::span<const std::uint8_t> bytes)
+{
+    if (!header.valid())
+        return refusal(GotoTarget::Status::CodeNeedsHeader);
+    if (!header.prg.known())
+        return refusal(GotoTarget::Status::PrgSizeUnknown);
+    const CpuMap map(header);
+    const auto matches = [&](std::int32_t offset) {
+        return static_cast<std::size_t>(offset) < bytes.size() &&
+               (!code.compare || bytes[static_cast<std::size_t>(offset)] == *code.compare);
+    };
+    if (const std::optional<std::int32_t> offset = map.toOffset(code.address))
+        return matches(*offset) ? found(*offset) : noMatch(code);
+    if (!code.compare)
+        return refusal(GotoTarget::Status::CodeInSwitchableBank);
+    for (std::int32_t bank = 0; bank < map.bankCount(); ++bank)
+        if (const std::optional<std::int32_t> offset = map.toOffset(bank, code.address); offset && matches(*offset))
+            return found(*offset);
+    return noMatch(code);
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> parseGotoText(const QString& typed)
@@ -72,6 +104,8 @@ GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::
         const std::optional<std::uint32_t> offset = parseGotoText(typed);
         if (offset && *offset < bufferSize)
             return found(*offset);
+        if (const std::optional<GameGenieCode> code = decodeGameGenie(text))
+            return resolveCode(*code, header, bytes);
         return refusal(GotoTarget::Status::InvalidAddress);
     }
 
@@ -146,6 +180,14 @@ QString gotoRefusalText(const GotoTarget& target)
         return QStringLiteral("Bank %1 cannot be at %2: %3-%4 holds bank %5.")
             .arg(bankCaption(target.namedBank), cpuText(target.address), cpuText(target.windowStart),
                  cpuText(target.windowLast), bankCaption(target.windowBank));
+    case GotoTarget::Status::CodeNeedsHeader:
+        return gameGenieNeedsHeaderText();
+    case GotoTarget::Status::CodeInSwitchableBank:
+        return QStringLiteral("The Game Genie code's address lies in a switchable bank; an 8-letter code names "
+                              "its byte by the compare value.");
+    case GotoTarget::Status::NoCompareMatch:
+        return QStringLiteral("No byte of the ROM matches the code's compare value %1 at %2.")
+            .arg(byteCaption(target.compare), cpuText(target.address));
     }
     return {};
 }
