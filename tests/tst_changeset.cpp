@@ -66,6 +66,14 @@ QString disagreement(const RomDocument& document, const QByteArray& baseline)
     for (qint64 o = -1; o <= size; ++o)
         if (changes.isChanged(o) != isExpected(o))
             return QStringLiteral("isChanged(%1) is %2").arg(o).arg(changes.isChanged(o));
+    for (qint64 o = -1; o <= baseline.size(); ++o) {
+        // 0x100 for none.
+        const int expectedByte = o >= 0 && o < baseline.size() ? std::uint8_t(baseline[o]) : 0x100;
+        const std::optional<std::uint8_t> held = changes.baselineByte(o);
+        const int byte = held ? int{*held} : 0x100;
+        if (byte != expectedByte)
+            return QStringLiteral("baselineByte(%1) is %2").arg(o).arg(byte);
+    }
     // Next and previous from both ends, both sides of each block edge, of the
     // baseline's end and of each changed byte.
     QList<qint64> from = {-1, 0, size - 1, size, baseline.size() - 1, baseline.size()};

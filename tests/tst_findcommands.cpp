@@ -314,6 +314,14 @@ private slots:
             << inesRom(8, 0, {"BC3=0F 14 3B 3D", "1C010=0F 14 3B 3D"}) << "0F 14 3B 3D" << "2 hits"
             << QStringList{"0x00000BC3 | $8BB3 (bank 00) | 0F 14 3B 3D",
                            "0x0001C010 | $8000 (bank 07) | 0F 14 3B 3D"};
+        QTest::newRow("MMC3: a switchable bank and a fixed one")
+            << inesRom(8, 16, {"6=40", "A0CD=0F 14 3B 3D", "1E8CD=0F 14 3B 3D"}) << "0F 14 3B 3D" << "2 hits"
+            << QStringList{"0x0000A0CD | $80BD (bank 05) | 0F 14 3B 3D",
+                           "0x0001E8CD | $E8BD (bank 0F, fixed) | 0F 14 3B 3D"};
+        QTest::newRow("UxROM: the last bank fixed at $C000")
+            << inesRom(8, 0, {"6=20", "BC3=0F 14 3B 3D", "1C010=0F 14 3B 3D"}) << "0F 14 3B 3D" << "2 hits"
+            << QStringList{"0x00000BC3 | $8BB3 (bank 00) | 0F 14 3B 3D",
+                           "0x0001C010 | $C000 (bank 07, fixed) | 0F 14 3B 3D"};
         QTest::newRow("no header: the CPU column empty, overlapping hits, one at the end")
             << bytesOf("0F 0F 0F 00 0F 00 0F") << "0F ?? 0F" << "3 hits"
             << QStringList{"0x00000000 |  | 0F 0F 0F", "0x00000002 |  | 0F 00 0F", "0x00000004 |  | 0F 00 0F"};

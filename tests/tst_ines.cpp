@@ -29,8 +29,12 @@ struct Rom {
 // cc65's "hello" built for the NES: 32 KiB PRG, 8 KiB CHR, vertical mirroring.
 constexpr Rom Nrom256{"4E 45 53 1A 02 01 01 00", 0xA010};
 constexpr Rom Nrom128{"4E 45 53 1A 01 01 00 00", 0x6010};
-// 128 KiB of PRG in eight banks, CHR RAM.
+// 128 KiB of PRG in eight banks, CHR RAM; mapper 2, its last bank fixed at $C000.
 constexpr Rom Unrom{"4E 45 53 1A 08 00 21 00", 0x20010};
+// Mapper 4: 16 banks of 8 KiB, 0E fixed at $C000 and 0F at $E000; 128 KiB of CHR.
+constexpr Rom Mmc3{"4E 45 53 1A 08 10 40 00", 0x40010};
+// Mapper 5, not known here: 16 KiB banks at $8000 assumed.
+constexpr Rom Assumed{"4E 45 53 1A 08 00 50 00", 0x20010};
 
 QString rangeText(const RomRegion& region)
 {
@@ -71,19 +75,22 @@ private slots:
         QTest::newRow("iNES NROM-128") << "4E 45 53 1A 01 01 00 00" << qint64(0x6010)
                                        << "header 0-10, trainer -, PRG 10-4010, CHR 4010-6010, extra -"
                                        << "Format: iNES | PRG ROM: 16 KiB at 0x00000010-0x0000400F | "
-                                          "CHR ROM: 8 KiB at 0x00004010-0x0000600F | Trainer: none | Mapper: 0 | "
+                                          "CHR ROM: 8 KiB at 0x00004010-0x0000600F | Trainer: none | "
+                                          "Mapper: 0 (NROM) | PRG banks: none | CHR banks: 1 of 8 KiB | "
                                           "Mirroring: horizontal | Battery: no | Extra bytes: none | "
                                           "Selection: 0x00000003 in the header";
         QTest::newRow("iNES NROM-256") << "4E 45 53 1A 02 01 01 00" << qint64(0xA010)
                                        << "header 0-10, trainer -, PRG 10-8010, CHR 8010-A010, extra -"
                                        << "Format: iNES | PRG ROM: 32 KiB at 0x00000010-0x0000800F | "
-                                          "CHR ROM: 8 KiB at 0x00008010-0x0000A00F | Trainer: none | Mapper: 0 | "
+                                          "CHR ROM: 8 KiB at 0x00008010-0x0000A00F | Trainer: none | "
+                                          "Mapper: 0 (NROM) | PRG banks: none | CHR banks: 1 of 8 KiB | "
                                           "Mirroring: vertical | Battery: no | Extra bytes: none | "
                                           "Selection: 0x00000003 in the header";
         QTest::newRow("extra bytes in KiB") << "4E 45 53 1A 01 01 00 00" << qint64(0xA010)
                                             << "header 0-10, trainer -, PRG 10-4010, CHR 4010-6010, extra 6010-A010"
                                             << "Format: iNES | PRG ROM: 16 KiB at 0x00000010-0x0000400F | "
-                                               "CHR ROM: 8 KiB at 0x00004010-0x0000600F | Trainer: none | Mapper: 0 | "
+                                               "CHR ROM: 8 KiB at 0x00004010-0x0000600F | Trainer: none | "
+                                               "Mapper: 0 (NROM) | PRG banks: none | CHR banks: 1 of 8 KiB | "
                                                "Mirroring: horizontal | Battery: no | "
                                                "Extra bytes: 16 KiB at 0x00006010-0x0000A00F | "
                                                "Selection: 0x00000003 in the header";
@@ -91,78 +98,94 @@ private slots:
                                                 << "header 0-10, trainer -, PRG 10-4010, CHR 4010-6010, extra 6010-6074"
                                                 << "Format: iNES | PRG ROM: 16 KiB at 0x00000010-0x0000400F | "
                                                    "CHR ROM: 8 KiB at 0x00004010-0x0000600F | Trainer: none | "
-                                                   "Mapper: 0 | Mirroring: horizontal | Battery: no | "
+                                                   "Mapper: 0 (NROM) | PRG banks: none | CHR banks: 1 of 8 KiB | "
+                                                   "Mirroring: horizontal | Battery: no | "
                                                    "Extra bytes: 100 bytes at 0x00006010-0x00006073 | "
                                                    "Selection: 0x00000003 in the header";
         QTest::newRow("CHR RAM, battery, mapper 2") << "4E 45 53 1A 08 00 23 00" << qint64(0x20010)
                                                     << "header 0-10, trainer -, PRG 10-20010, CHR -, extra -"
                                                     << "Format: iNES | PRG ROM: 128 KiB at 0x00000010-0x0002000F | "
-                                                       "CHR ROM: none (CHR RAM) | Trainer: none | Mapper: 2 | "
+                                                       "CHR ROM: none (CHR RAM) | Trainer: none | "
+                                                       "Mapper: 2 (UxROM) | "
+                                                       "PRG banks: 8 of 16 KiB; fixed: 07 at $C000 | CHR banks: none | "
                                                        "Mirroring: vertical | Battery: yes | Extra bytes: none | "
                                                        "Selection: 0x00000003 in the header";
         QTest::newRow("trainer") << "4E 45 53 1A 01 01 04 00" << qint64(0x6210)
                                  << "header 0-10, trainer 10-210, PRG 210-4210, CHR 4210-6210, extra -"
                                  << "Format: iNES | PRG ROM: 16 KiB at 0x00000210-0x0000420F | "
                                     "CHR ROM: 8 KiB at 0x00004210-0x0000620F | Trainer: 0x00000010-0x0000020F | "
-                                    "Mapper: 0 | Mirroring: horizontal | Battery: no | Extra bytes: none | "
+                                    "Mapper: 0 (NROM) | PRG banks: none | CHR banks: 1 of 8 KiB | "
+                                    "Mirroring: horizontal | Battery: no | Extra bytes: none | "
                                     "Selection: 0x00000003 in the header";
         QTest::newRow("four-screen wins over vertical") << "4E 45 53 1A 01 01 09 00" << qint64(0x6010)
                                                         << "header 0-10, trainer -, PRG 10-4010, CHR 4010-6010, extra -"
                                                         << "Format: iNES | PRG ROM: 16 KiB at 0x00000010-0x0000400F | "
                                                            "CHR ROM: 8 KiB at 0x00004010-0x0000600F | Trainer: none | "
-                                                           "Mapper: 0 | Mirroring: four-screen | Battery: no | "
+                                                           "Mapper: 0 (NROM) | PRG banks: none | "
+                                                           "CHR banks: 1 of 8 KiB | Mirroring: four-screen | "
+                                                           "Battery: no | "
                                                            "Extra bytes: none | Selection: 0x00000003 in the header";
         // 0x50 and 0xA0: low nibble 5, high nibble A.
         QTest::newRow("iNES mapper nibbles") << "4E 45 53 1A 01 01 50 A0" << qint64(0x6010)
                                              << "header 0-10, trainer -, PRG 10-4010, CHR 4010-6010, extra -"
                                              << "Format: iNES | PRG ROM: 16 KiB at 0x00000010-0x0000400F | "
                                                 "CHR ROM: 8 KiB at 0x00004010-0x0000600F | Trainer: none | "
-                                                "Mapper: 165 | Mirroring: horizontal | Battery: no | "
+                                                "Mapper: 165 | PRG banks: none, assumed (mapper 165) | "
+                                                "CHR banks: 1 of 8 KiB | Mirroring: horizontal | Battery: no | "
                                                 "Extra bytes: none | Selection: 0x00000003 in the header";
         // Bytes 8 and 9 belong to NES 2.0 only.
         QTest::newRow("iNES ignores bytes 8 and 9") << "4E 45 53 1A 01 01 00 00 01 11" << qint64(0x6010)
                                                     << "header 0-10, trainer -, PRG 10-4010, CHR 4010-6010, extra -"
                                                     << "Format: iNES | PRG ROM: 16 KiB at 0x00000010-0x0000400F | "
                                                        "CHR ROM: 8 KiB at 0x00004010-0x0000600F | Trainer: none | "
-                                                       "Mapper: 0 | Mirroring: horizontal | Battery: no | "
+                                                       "Mapper: 0 (NROM) | PRG banks: none | "
+                                                       "CHR banks: 1 of 8 KiB | Mirroring: horizontal | Battery: no | "
                                                        "Extra bytes: none | Selection: 0x00000003 in the header";
         // Mapper 0x121 = 289 from three nibbles; byte 9's PRG nibble 1 adds 256 units.
         QTest::newRow("NES 2.0 PRG size nibble and mapper bits 8-11")
             << "4E 45 53 1A 01 00 10 28 01 01" << qint64(16 + 257 * 16384)
             << "header 0-10, trainer -, PRG 10-404010, CHR -, extra -"
             << "Format: NES 2.0 | PRG ROM: 4112 KiB at 0x00000010-0x0040400F | CHR ROM: none (CHR RAM) | "
-               "Trainer: none | Mapper: 289 | Mirroring: horizontal | Battery: no | Extra bytes: none | "
+               "Trainer: none | Mapper: 289 | PRG banks: 257 of 16 KiB, assumed (mapper 289) | CHR banks: none | "
+               "Mirroring: horizontal | Battery: no | Extra bytes: none | "
                "Selection: 0x00000003 in the header";
         QTest::newRow("NES 2.0 CHR size nibble") << "4E 45 53 1A 02 01 00 08 00 10" << qint64(0x8010 + 257 * 8192)
                                                  << "header 0-10, trainer -, PRG 10-8010, CHR 8010-20A010, extra -"
                                                  << "Format: NES 2.0 | PRG ROM: 32 KiB at 0x00000010-0x0000800F | "
                                                     "CHR ROM: 2056 KiB at 0x00008010-0x0020A00F | Trainer: none | "
-                                                    "Mapper: 0 | Mirroring: horizontal | Battery: no | "
+                                                    "Mapper: 0 (NROM) | PRG banks: none | CHR banks: 257 of 8 KiB | "
+                                                    "Mirroring: horizontal | Battery: no | "
                                                     "Extra bytes: none | Selection: 0x00000003 in the header";
         QTest::newRow("NES 2.0 PRG in exponent form") << "4E 45 53 1A 01 01 00 08 00 0F" << qint64(0x6010)
                                                       << "header 0-10, trainer -, PRG ?, CHR ?, extra ?"
                                                       << "Format: NES 2.0 | PRG ROM: unknown | CHR ROM: unknown | "
-                                                         "Trainer: none | Mapper: 0 | Mirroring: horizontal | "
+                                                         "Trainer: none | Mapper: 0 (NROM) | PRG banks: unknown | "
+                                                         "CHR banks: unknown | Mirroring: horizontal | "
                                                          "Battery: no | Extra bytes: unknown | "
                                                          "Selection: 0x00000003 in the header";
         QTest::newRow("NES 2.0 CHR in exponent form") << "4E 45 53 1A 01 01 00 08 00 F0" << qint64(0x6010)
                                                       << "header 0-10, trainer -, PRG 10-4010, CHR ?, extra ?"
                                                       << "Format: NES 2.0 | PRG ROM: 16 KiB at 0x00000010-0x0000400F | "
-                                                         "CHR ROM: unknown | Trainer: none | Mapper: 0 | "
+                                                         "CHR ROM: unknown | Trainer: none | Mapper: 0 (NROM) | "
+                                                         "PRG banks: none | CHR banks: unknown | "
                                                          "Mirroring: horizontal | Battery: no | Extra bytes: unknown | "
                                                          "Selection: 0x00000003 in the header";
         QTest::newRow("PRG size 0") << "4E 45 53 1A 00 01 00 00" << qint64(0x2010)
                                     << "header 0-10, trainer -, PRG ?, CHR ?, extra ?"
                                     << "Format: iNES | PRG ROM: unknown | CHR ROM: unknown | Trainer: none | "
-                                       "Mapper: 0 | Mirroring: horizontal | Battery: no | Extra bytes: unknown | "
+                                       "Mapper: 0 (NROM) | PRG banks: unknown | CHR banks: unknown | "
+                                       "Mirroring: horizontal | Battery: no | Extra bytes: unknown | "
                                        "Selection: 0x00000003 in the header";
         // With no CHR ROM there is nothing that follows PRG to be unknown.
         QTest::newRow("PRG size 0, CHR RAM, header alone") << "4E 45 53 1A 00 00 00 00" << qint64(16)
                                                            << "header 0-10, trainer -, PRG ?, CHR -, extra ?"
                                                            << "Format: iNES | PRG ROM: unknown | "
-                                                              "CHR ROM: none (CHR RAM) | Trainer: none | Mapper: 0 | "
+                                                              "CHR ROM: none (CHR RAM) | Trainer: none | "
+                                                              "Mapper: 0 (NROM) | PRG banks: unknown | "
+                                                              "CHR banks: none | "
                                                               "Mirroring: horizontal | Battery: no | "
-                                                              "Extra bytes: unknown | Selection: 0x00000003 in the header";
+                                                              "Extra bytes: unknown | "
+                                                              "Selection: 0x00000003 in the header";
         QTest::newRow("damaged: CHR past the end") << "4E 45 53 1A 02 01 01 00" << qint64(0x8010) << noRegions
                                                    << "Format: damaged header: PRG and CHR end at 0x0000A010, past "
                                                       "the end of the file | Selection: 0x00000003";
@@ -194,6 +217,64 @@ private slots:
         QCOMPARE(regionsText(h), regions);
         QCOMPARE(romInformationLines(h, static_cast<std::int32_t>(size), 3).join(QStringLiteral(" | ")), lines);
         QCOMPARE(h.headerLength(), h.header.known() ? 16 : 0);
+    }
+
+    // The mapper's lines for each board known here and for the assumed layouts.
+    void mapperLines_data()
+    {
+        QTest::addColumn<int>("mapper");
+        QTest::addColumn<int>("prgUnits");
+        QTest::addColumn<int>("chrUnits");
+        QTest::addColumn<QString>("lines");  // Mapper, PRG banks and CHR banks, joined with " | "
+        const auto row = [](const char* name, int mapper, int prgUnits, int chrUnits, const char* lines) {
+            QTest::newRow(name) << mapper << prgUnits << chrUnits << QString::fromLatin1(lines);
+        };
+        row("NROM", 0, 2, 1, "Mapper: 0 (NROM) | PRG banks: none | CHR banks: 1 of 8 KiB");
+        row("MMC1", 1, 8, 16, "Mapper: 1 (MMC1) | PRG banks: 8 of 16 KiB; fixed: 07 at $C000 | CHR banks: 32 of 4 KiB");
+        row("MMC1, 512 KiB", 1, 32, 0,
+            "Mapper: 1 (MMC1) | PRG banks: 32 of 16 KiB; fixed: 0F at $C000 | "
+            "CHR banks: none");
+        row("UxROM", 2, 8, 0, "Mapper: 2 (UxROM) | PRG banks: 8 of 16 KiB; fixed: 07 at $C000 | CHR banks: none");
+        row("CNROM", 3, 2, 4, "Mapper: 3 (CNROM) | PRG banks: none | CHR banks: 4 of 8 KiB");
+        row("MMC3", 4, 8, 16,
+            "Mapper: 4 (MMC3) | PRG banks: 16 of 8 KiB; fixed: 0E at $C000, 0F at $E000 | CHR banks: 128 of 1 KiB");
+        row("AxROM", 7, 8, 0, "Mapper: 7 (AxROM) | PRG banks: 4 of 32 KiB | CHR banks: none");
+        row("MMC2", 9, 8, 16,
+            "Mapper: 9 (MMC2) | PRG banks: 16 of 8 KiB; fixed: 0D at $A000, 0E at $C000, 0F at $E000 | "
+            "CHR banks: 32 of 4 KiB");
+        row("MMC4", 10, 8, 16,
+            "Mapper: 10 (MMC4) | PRG banks: 8 of 16 KiB; fixed: 07 at $C000 | "
+            "CHR banks: 32 of 4 KiB");
+        row("Color Dreams", 11, 4, 4, "Mapper: 11 (Color Dreams) | PRG banks: 2 of 32 KiB | CHR banks: 4 of 8 KiB");
+        row("GxROM", 66, 4, 2, "Mapper: 66 (GxROM) | PRG banks: 2 of 32 KiB | CHR banks: 2 of 8 KiB");
+        row("FME-7", 69, 16, 32,
+            "Mapper: 69 (FME-7) | PRG banks: 32 of 8 KiB; fixed: 1F at $E000 | CHR banks: 256 of 1 KiB");
+        row("Camerica", 71, 8, 0,
+            "Mapper: 71 (Camerica) | PRG banks: 8 of 16 KiB; fixed: 07 at $C000 | "
+            "CHR banks: none");
+        row("NROM past 32 KiB", 0, 8, 1, "Mapper: 0 (NROM) | PRG banks: 8 of 16 KiB, assumed (mapper 0) | "
+                                         "CHR banks: 1 of 8 KiB");
+        row("unknown, 32 KiB", 5, 2, 1, "Mapper: 5 | PRG banks: none, assumed (mapper 5) | CHR banks: 1 of 8 KiB");
+        row("unknown, 128 KiB", 5, 8, 16,
+            "Mapper: 5 | PRG banks: 8 of 16 KiB, assumed (mapper 5) | CHR banks: 16 of 8 KiB");
+    }
+    void mapperLines()
+    {
+        QFETCH(int, mapper);
+        QFETCH(int, prgUnits);
+        QFETCH(int, chrUnits);
+        QFETCH(QString, lines);
+        const QString header = QStringLiteral("4E 45 53 1A %1 %2 %3 %4")
+                                   .arg(prgUnits, 2, 16, QLatin1Char('0'))
+                                   .arg(chrUnits, 2, 16, QLatin1Char('0'))
+                                   .arg((mapper & 0x0F) << 4, 2, 16, QLatin1Char('0'))
+                                   .arg(mapper & 0xF0, 2, 16, QLatin1Char('0'));
+        const qint64 size = 16 + prgUnits * 16384 + chrUnits * 8192;
+        const QStringList all = romInformationLines(parseInesHeader(romImage(header, size)), std::int32_t(size), 0);
+        // Right after the trainer and before the mirroring.
+        QCOMPARE(all.mid(4, 3).join(QStringLiteral(" | ")), lines);
+        QVERIFY(all[3].startsWith(QLatin1String("Trainer: ")));
+        QVERIFY(all[7].startsWith(QLatin1String("Mirroring: ")));
     }
 
     // The flags by themselves, beside the lines that show them.
@@ -235,7 +316,13 @@ private slots:
         row("past the end", Nrom256, 0xA010, "Selection: 0x0000A010, past the end of the file");
         row("first bank", Unrom, 0x10, "Selection: 0x00000010 in PRG ROM, CPU $8000 (bank 00)");
         row("bank 3", Unrom, 0x10 + 3 * 16384 + 0xCCB, "Selection: 0x0000CCDB in PRG ROM, CPU $8CCB (bank 03)");
-        row("last bank's last byte", Unrom, 0x2000F, "Selection: 0x0002000F in PRG ROM, CPU $BFFF (bank 07)");
+        row("last bank's last byte", Unrom, 0x2000F, "Selection: 0x0002000F in PRG ROM, CPU $FFFF (bank 07, fixed)");
+        row("MMC3: a switchable bank", Mmc3, 0xA0CD, "Selection: 0x0000A0CD in PRG ROM, CPU $80BD (bank 05)");
+        row("MMC3: the last bank, fixed", Mmc3, 0x1E8CD,
+            "Selection: 0x0001E8CD in PRG ROM, CPU $E8BD (bank 0F, fixed)");
+        row("MMC3: the second-last bank, fixed", Mmc3, 0x1C010,
+            "Selection: 0x0001C010 in PRG ROM, CPU $C000 (bank 0E, fixed)");
+        row("assumed banks", Assumed, 0x1C010, "Selection: 0x0001C010 in PRG ROM, CPU $8000 (bank 07)");
         row("trainer", Rom{"4E 45 53 1A 01 01 04 00", 0x6210}, 0x20F, "Selection: 0x0000020F in the trainer");
         row("after a trainer", Rom{"4E 45 53 1A 01 01 04 00", 0x6210}, 0x210,
             "Selection: 0x00000210 in PRG ROM, CPU $8000");
@@ -267,10 +354,10 @@ private slots:
     void wideBankNumber()
     {
         const qint64 size = 16 + 257 * 16384;
-        const InesHeader h = parseInesHeader(romImage("4E 45 53 1A 01 00 00 08 00 01", size));
+        const Bytes bytes = romImage("4E 45 53 1A 01 00 00 08 00 01", size);
+        const InesHeader h = parseInesHeader(bytes);
         QCOMPARE(cpuAddressText(h, 0x10 + 256 * 16384 + 5), std::optional<QString>(QStringLiteral("$8005 (bank 100)")));
-        QCOMPARE(resolveGotoText(QStringLiteral("100:$8005"), h, static_cast<std::int32_t>(size)).offset,
-                 0x10 + 256 * 16384 + 5);
+        QCOMPARE(resolveGotoText(QStringLiteral("100:$8005"), h, bytes).offset, 0x10 + 256 * 16384 + 5);
     }
 
     // Each go-to text against the offset it leads to, or the message that refuses it.
@@ -310,10 +397,34 @@ private slots:
         go("bank form", Unrom, "03:$8CCB", 0x10 + 3 * 16384 + 0xCCB);
         go("bank form, one digit, lower case", Unrom, "3:$8ccb", 0x10 + 3 * 16384 + 0xCCB);
         go("bank form, leading zeros", Unrom, "0003:$8CCB", 0x10 + 3 * 16384 + 0xCCB);
-        go("bank form, address at $C000", Unrom, "03:$C000", 0x10 + 3 * 16384);
+        go("bank form, the fixed bank at $C000", Unrom, "07:$C000", 0x1C010);
+        go("a fixed window's address alone", Unrom, "$C123", 0x1C133);
+        go("the fixed window's last byte", Unrom, "$FFFF", 0x2000F);
         go("bank form, last byte", Unrom, "07:$BFFF", 0x2000F);
         go("bank form on 32 KiB", Nrom256, "01:$8000", 0x4010);
         go("bank form on 16 KiB", Nrom128, "00:$FFFF", 0x400F);
+        go("MMC3: the last bank's address", Mmc3, "$E8BD", 0x1E8CD);
+        go("MMC3: the second-last bank's address", Mmc3, "$C123", 0x1C133);
+        go("MMC3: the last byte", Mmc3, "$FFFF", 0x2000F);
+        go("MMC3: a bank at $8000", Mmc3, "05:$8123", 0xA133);
+        go("MMC3: the same bank at $A000", Mmc3, "05:$A123", 0xA133);
+        go("MMC3: a switchable window's last byte", Mmc3, "00:$9FFF", 0x200F);
+        go("MMC3: the last bank at $A000", Mmc3, "0F:$BFFF", 0x2000F);
+        go("MMC3: a fixed bank named in its window", Mmc3, "0e:$C123", 0x1C133);
+        go("MMC3: the last bank named at $E000", Mmc3, "0F:$E000", 0x1E010);
+        go("assumed banks: a bank at $C000 as at $8000", Assumed, "03:$C000", 0xC010);
+        go("AxROM: a 32 KiB bank", Rom{"4E 45 53 1A 08 00 70 00", 0x20010}, "03:$FFFF", 0x2000F);
+        go("MMC1 with 512 KiB: bank 0F fixed", Rom{"4E 45 53 1A 20 00 10 00", 0x80010}, "$C000", 0x3C010);
+        go("MMC2: the third-last bank at $A000", Rom{"4E 45 53 1A 08 00 90 00", 0x20010}, "$A000", 0x1A010);
+        go("FME-7: the last bank at $E000", Rom{"4E 45 53 1A 08 00 50 40", 0x20010}, "$E000", 0x1E010);
+        go("a 6-letter code at a fixed address", Mmc3, "AULVSA", 0x1E8CD);
+        go("a code in lower case", Mmc3, "aulvsa", 0x1E8CD);
+        go("an 8-letter code whose compare value matches", Mmc3, "YEUVSAAE", 0x1E8CD);
+        go("an 8-letter code in a switchable window: the first bank that matches", Mmc3, "PZXZLPAA", 0x133);
+        go("a code in a fixed window of 16 KiB", Unrom, "PZXGLPAA", 0x1C133);
+        go("a code on bankless PRG", Nrom256, "ZXLAUU", 0xBC3);
+        go("a code through the mirror of 16 KiB", Nrom128, "ZXLGUU", 0xBC3);
+        go("hex letters past the file: a code", Nrom256, "AEAEAE", 0x98);
         go("plain hex", Nrom256, "BC3", 0xBC3);
         go("0x prefix", Nrom256, "0xBC3", 0xBC3);
         go("&H prefix", Nrom256, "&HBC3", 0xBC3);
@@ -342,11 +453,44 @@ private slots:
         refuse("below $8000", Nrom256, "$7FFF", window);
         refuse("one digit", Nrom256, "$0", window);
         refuse("bank form below $8000", Unrom, "03:$7000", window);
-        refuse("more than 32 KiB without a bank", Unrom, "$8000", needsBank);
+        refuse("a switchable window without a bank", Unrom, "$8000",
+               "$8000-$BFFF holds a switchable bank: name the 16 KiB bank, as in 03:$8000.");
+        refuse("a bank in a fixed window that holds another", Unrom, "03:$C000",
+               "Bank 03 cannot be at $C000: $C000-$FFFF holds bank 07.");
+        refuse("assumed banks: more than 32 KiB without a bank", Assumed, "$C000", needsBank);
         refuse("bank past the PRG", Unrom, "08:$8000", "The ROM has no program bank 08.");
         refuse("bank as typed, upper case", Unrom, "0a:$8000", "The ROM has no program bank 0A.");
         refuse("bank of 16 KiB PRG", Nrom128, "1:$8000", "The ROM has no program bank 1.");
         refuse("bank past 32 bits", Unrom, "123456789:$8000", "The ROM has no program bank 123456789.");
+        refuse("MMC3: $8000 without a bank", Mmc3, "$8000",
+               "$8000-$9FFF holds a switchable bank: name the 8 KiB bank, as in 03:$8000.");
+        refuse("MMC3: $A000's window without a bank", Mmc3, "$BFFF",
+               "$A000-$BFFF holds a switchable bank: name the 8 KiB bank, as in 03:$8000.");
+        refuse("MMC3: a bank at $C000", Mmc3, "03:$C000", "Bank 03 cannot be at $C000: $C000-$DFFF holds bank 0E.");
+        refuse("MMC3: the second-last bank at $E000", Mmc3, "e:$E123",
+               "Bank 0E cannot be at $E123: $E000-$FFFF holds bank 0F.");
+        refuse("MMC3: a bank past the PRG", Mmc3, "10:$8000", "The ROM has no program bank 10.");
+        refuse("AxROM without a bank", Rom{"4E 45 53 1A 08 00 70 00", 0x20010}, "$8000",
+               "$8000-$FFFF holds a switchable bank: name the 32 KiB bank, as in 03:$8000.");
+        refuse("MMC1 with 512 KiB: the last bank is not fixed", Rom{"4E 45 53 1A 20 00 10 00", 0x80010}, "1F:$C000",
+               "Bank 1F cannot be at $C000: $C000-$FFFF holds bank 0F.");
+        refuse("FME-7: $C000 switches", Rom{"4E 45 53 1A 08 00 50 40", 0x20010}, "$C000",
+               "$C000-$DFFF holds a switchable bank: name the 8 KiB bank, as in 03:$8000.");
+        refuse("a code without a header", noHeader, "ZXLAUU", "Game Genie codes need an iNES header.");
+        refuse("a code without a PRG size", prgZero, "ZXLAUU", noSize);
+        refuse("a 6-letter code in a switchable window", Mmc3, "PZZALP",
+               "The Game Genie code's address lies in a switchable bank; an 8-letter code names its byte by the "
+               "compare value.");
+        refuse("a 6-letter code on assumed banks", Assumed, "ZXLAUU",
+               "The Game Genie code's address lies in a switchable bank; an 8-letter code names its byte by the "
+               "compare value.");
+        refuse("an 8-letter code at a fixed address whose byte differs", Mmc3, "YEUVSEZE",
+               "No byte of the ROM matches the code's compare value 0A at $E8BD.");
+        refuse("an 8-letter code no bank matches", Mmc3, "PZXZLOZA",
+               "No byte of the ROM matches the code's compare value 0A at $A123.");
+        refuse("seven letters", Nrom256, "ZXLAUUA", invalid);
+        refuse("a letter no code has", Nrom256, "ZXLAUB", invalid);
+        refuse("four hex letters past the file", Nrom256, "AEAE", invalid);
     }
     void gotoTexts()
     {
@@ -355,8 +499,9 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(qint64, offset);
         QFETCH(QString, message);
-        const InesHeader h = parseInesHeader(romImage(header, size));
-        const GotoTarget target = resolveGotoText(typed, h, static_cast<std::int32_t>(size));
+        const Bytes bytes = romImage(header, size);
+        const InesHeader h = parseInesHeader(bytes);
+        const GotoTarget target = resolveGotoText(typed, h, bytes);
         QCOMPARE(gotoRefusalText(target), message);
         QCOMPARE(target.ok(), offset >= 0);
         if (target.ok())

@@ -351,6 +351,7 @@ private slots:
             QStringLiteral("  -"),
             QStringLiteral("  &Copy Value [Ctrl+C]"),
             QStringLiteral("  Copy &Offset [Ctrl+Shift+C]"),
+            QStringLiteral("  Copy Game Genie Co&des"),
             QStringLiteral("&View"),
             QStringLiteral("  &Tile Preview [F6]"),
             QStringLiteral("  ROM &Information [Ctrl+I]"),
@@ -368,13 +369,16 @@ private slots:
         QCOMPARE(w.viewMenu()->menuAction(), w.menuBar()->actions().at(2));
         QCOMPARE(w.viewMenu()->actions().last(), w.gameAction());
         const QList<QAction*> edit = w.editMenu()->actions();
-        QCOMPARE(edit.size(), 14);
+        QCOMPARE(edit.size(), 15);
         QCOMPARE(edit[0], w.undoAction());
         QCOMPARE(edit[1], w.redoAction());
         QCOMPARE(edit.mid(3, 5), (QList<QAction*>{w.gotoAction(), w.findAction(), w.findNextAction(),
                                                   w.findPreviousAction(), w.findAllAction()}));
         QCOMPARE(edit.mid(9, 2), (QList<QAction*>{w.nextChangeAction(), w.previousChangeAction()}));
-        QCOMPARE(edit.mid(12), (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction()}));
+        QCOMPARE(edit.mid(12),
+                 (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction(), w.copyGameGenieCodesAction()}));
+        QCOMPARE(w.copyGameGenieCodesAction()->objectName(), QStringLiteral("copyGameGenieCodes"));
+        QVERIFY(w.copyGameGenieCodesAction()->shortcuts().isEmpty());
         // Ctrl+Y is a second Redo key; the menu shows the first.
         QCOMPARE(w.redoAction()->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));

@@ -93,6 +93,7 @@ QString headerSummary(const RomDocument& document)
     QStringList out;
     for (const QString& line : romInformationLines(document.header(), document.size(), 0))
         if (!line.startsWith(QLatin1String("Trainer")) && !line.startsWith(QLatin1String("Mapper")) &&
+            !line.startsWith(QLatin1String("PRG banks")) && !line.startsWith(QLatin1String("CHR banks")) &&
             !line.startsWith(QLatin1String("Mirroring")) && !line.startsWith(QLatin1String("Battery")) &&
             !line.startsWith(QLatin1String("Selection")))
             out << line;

@@ -59,7 +59,9 @@ const QStringList HelloLines = {
     QStringLiteral("PRG ROM: 32 KiB at 0x00000010-0x0000800F"),
     QStringLiteral("CHR ROM: 8 KiB at 0x00008010-0x0000A00F"),
     QStringLiteral("Trainer: none"),
-    QStringLiteral("Mapper: 0"),
+    QStringLiteral("Mapper: 0 (NROM)"),
+    QStringLiteral("PRG banks: none"),
+    QStringLiteral("CHR banks: 1 of 8 KiB"),
     QStringLiteral("Mirroring: vertical"),
     QStringLiteral("Battery: yes"),
     QStringLiteral("Extra bytes: none"),
@@ -228,15 +230,19 @@ private slots:
             << "set 4=01"
             << QStringList{prg16, "CHR ROM: 8 KiB at 0x00004010-0x0000600F",
                            "Extra bytes: 16 KiB at 0x00006010-0x0000A00F"};
-        QTest::newRow("the edit undone: the byte selected") << "set 4=01; undo"
-                                                            << HelloLines.mid(0, 8) + QStringList{"Selection: 0x00000004 in the header"};
+        QTest::newRow("the edit undone: the byte selected")
+            << "set 4=01; undo" << HelloLines.mid(0, 10) + QStringList{"Selection: 0x00000004 in the header"};
         QTest::newRow("the edit redone") << "set 4=01; undo; redo" << QStringList{prg16, "Selection: 0x00000004 in the header"};
         QTest::newRow("a patch of byte 5")
             << "patch 5=00"
-            << QStringList{"CHR ROM: none (CHR RAM)", "Extra bytes: 8 KiB at 0x00008010-0x0000A00F",
+            << QStringList{"CHR ROM: none (CHR RAM)", "CHR banks: none", "Extra bytes: 8 KiB at 0x00008010-0x0000A00F",
                            "Selection: 0x00000005 in the header"};
+        QTest::newRow("a patch of the mapper")
+            << "patch 6=43"
+            << QStringList{"Mapper: 4 (MMC3)", "PRG banks: 4 of 8 KiB; fixed: 02 at $C000, 03 at $E000",
+                           "CHR banks: 8 of 1 KiB"};
         QTest::newRow("the patch undone") << "patch 5=00; undo"
-                                          << HelloLines.mid(0, 8) + QStringList{"Selection: 0x00000005 in the header"};
+                                          << HelloLines.mid(0, 10) + QStringList{"Selection: 0x00000005 in the header"};
         QTest::newRow("a patch that cuts into CHR")
             << "cut 9000"
             << QStringList{"Format: damaged header: PRG and CHR end at 0x0000A010, past the end of the file",
@@ -303,7 +309,7 @@ private slots:
             }
             QTest::keyClick(target, Qt::Key_C, Qt::ControlModifier);
         }
-        const QStringList expected = HelloLines.mid(0, 8) + QStringList{"Selection: 0x00000BC3 in PRG ROM, CPU $8BB3"};
+        const QStringList expected = HelloLines.mid(0, 10) + QStringList{"Selection: 0x00000BC3 in PRG ROM, CPU $8BB3"};
         QCOMPARE(QGuiApplication::clipboard()->text(), expected.join(QLatin1Char('\n')));
         QVERIFY(f.prompts.messages.isEmpty());
     }
@@ -360,6 +366,8 @@ private slots:
         go("bank form, the last byte", unrom, "07:$BFFF", 0x2000F);
         go("bank form on 32 KiB", hello, "01:$8000", 0x4010);
         go("an offset without a header", noHeader, "3E7", 999);
+        go("the fixed bank's address", unrom, "$C123", 0x1C133);
+        go("a Game Genie code", hello, "ZXLAUU", PaletteTable);
 
         refuse("no header", noHeader, "$8000", noAddresses);
         refuse("no header, bank form", noHeader, "03:$8000", noAddresses);
@@ -368,8 +376,13 @@ private slots:
                "The header does not give the program ROM's size, so it has no CPU addresses.");
         refuse("below $8000", hello, "$7FFF", "CPU addresses of the program ROM run from $8000 to $FFFF.");
         refuse("bank form below $8000", unrom, "03:$7000", "CPU addresses of the program ROM run from $8000 to $FFFF.");
-        refuse("more than 32 KiB without a bank", unrom, "$8000",
-               "This ROM has more than 32 KiB of program ROM: name the 16 KiB bank, as in 03:$8000.");
+        refuse("a switchable window without a bank", unrom, "$8000",
+               "$8000-$BFFF holds a switchable bank: name the 16 KiB bank, as in 03:$8000.");
+        refuse("a bank in a fixed window that holds another", unrom, "03:$C000",
+               "Bank 03 cannot be at $C000: $C000-$FFFF holds bank 07.");
+        refuse("a 6-letter code in a switchable window", unrom, "PZZALP",
+               "The Game Genie code's address lies in a switchable bank; an 8-letter code names its byte by the "
+               "compare value.");
         refuse("a bank past the PRG", unrom, "08:$8000", "The ROM has no program bank 08.");
         refuse("a bank as typed, upper case", unrom, "0a:$8000", "The ROM has no program bank 0A.");
         refuse("$ alone", hello, "$", "Invalid address!");

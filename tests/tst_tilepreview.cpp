@@ -709,10 +709,13 @@ private slots:
         QTest::addColumn<int>("pages");
         QTest::addColumn<int>("tile");
         QTest::addColumn<QString>("line");
-        QTest::newRow("CHR ROM") << "" << 0 << 0x12 << "Tile 0x012 at 0x00008130";
+        QTest::newRow("CHR ROM") << "" << 0 << 0x12 << "Tile 0x012 at 0x00008130, CHR bank 00";
         QTest::newRow("CHR ROM, second page: numbered from CHR ROM's start")
-            << "" << 1 << 0x00 << "Tile 0x100 at 0x00009010";
-        QTest::newRow("CHR ROM, last tile") << "" << 3 << 0xFF << "Tile 0x3FF at 0x0000C000";
+            << "" << 1 << 0x00 << "Tile 0x100 at 0x00009010, CHR bank 00";
+        QTest::newRow("CHR ROM, the second 8 KiB bank") << "" << 2 << 0x00 << "Tile 0x200 at 0x0000A010, CHR bank 01";
+        QTest::newRow("CHR ROM, last tile") << "" << 3 << 0xFF << "Tile 0x3FF at 0x0000C000, CHR bank 01";
+        QTest::newRow("at an offset in CHR ROM: the bank too")
+            << "A00F" << 0 << 0x01 << "Tile 0x001 at 0x0000A01F, CHR bank 01";
         QTest::newRow("at an offset: numbered from it") << "1235" << 0 << 0x21 << "Tile 0x021 at 0x00001445";
         QTest::newRow("past the end of the file") << "C00F" << 0 << 0xFF << "Tile 0x0FF at 0x0000CFFF";
     }
@@ -750,9 +753,9 @@ private slots:
         f.openBytes(TwoBanks);
         TilePreviewWindow& p = f.openPreview();
         sendMouse(p.tileArea(), QEvent::MouseMove, tileCentre(1));
-        QCOMPARE(p.tileLabel()->text(), QStringLiteral("Tile 0x001 at 0x00008020"));
+        QCOMPARE(p.tileLabel()->text(), QStringLiteral("Tile 0x001 at 0x00008020, CHR bank 00"));
         pressKeys(p.tileArea(), QStringLiteral("PgDown"));
-        QCOMPARE(p.tileLabel()->text(), QStringLiteral("Tile 0x101 at 0x00009020"));
+        QCOMPARE(p.tileLabel()->text(), QStringLiteral("Tile 0x101 at 0x00009020, CHR bank 00"));
     }
 
     void doubleClickSelects_data()

@@ -77,6 +77,14 @@ std::span<const std::uint8_t> ChangeSet::comparedOriginal() const
     return {original_.data(), original_.size()};
 }
 
+std::optional<std::uint8_t> ChangeSet::baselineByte(std::int64_t offset) const
+{
+    if (offset < 0 || offset >= baselineLength_)
+        return std::nullopt;
+    const auto block = static_cast<std::int32_t>(offset / BlockSize);
+    return baselineOf(block)[offset - blockStart(block)];
+}
+
 const ChangeSet::KeptBlock* ChangeSet::keptBlock(std::int32_t block) const
 {
     const auto it = std::lower_bound(kept_.begin(), kept_.end(), block,

@@ -35,6 +35,8 @@ public:
     // That original, whole; empty while the baseline is the opened file.
     std::span<const std::uint8_t> comparedOriginal() const;
 
+    // The byte the baseline holds at offset; nothing past its end.
+    std::optional<std::uint8_t> baselineByte(std::int64_t offset) const;
     // False outside the buffer.
     bool isChanged(std::int64_t offset) const;
     // The first changed offset after `after`, and the last one before `before`;

@@ -1,12 +1,13 @@
 #include "gototext.h"
 
+#include "cpumap.h"
+#include "gamegenie.h"
 #include "hextext.h"
 
 #include <algorithm>
 
 namespace {
 
-constexpr std::uint32_t CpuWindowStart = 0x8000;
 constexpr qsizetype MaxCpuDigits = 4;
 
 GotoTarget refusal(GotoTarget::Status status)
@@ -30,12 +31,53 @@ bool isHexDigit(QChar c)
     return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'F') || (u >= u'a' && u <= u'f');
 }
 
+QString cpuText(std::uint32_t address)
+{
+    return QLatin1Char('$') + padHex(hexText(address), 4);
+}
+
+QString bankCaption(std::int32_t bank)
+{
+    return padHex(hexText(bank), 2);
+}
+
 // "$" and 1 to 4 hex digits.
 std::optional<std::uint32_t> parseCpuAddress(QStringView text)
 {
     if (!text.startsWith(u'$') || text.size() - 1 > MaxCpuDigits)
         return std::nullopt;
     return parseHexDigits(text.mid(1));
+}
+
+GotoTarget noMatch(const GameGenieCode& code)
+{
+    GotoTarget target = refusal(GotoTarget::Status::NoCompareMatch);
+    target.address = code.address;
+    target.compare = code.compare.value_or(0);
+    return target;
+}
+
+// The byte a code changes: at a fixed or bankless address the one byte there,
+// in a switchable window the first bank, in file order, whose byte there equals the compare value.
+GotoTarget resolveCode(const GameGenieCode& code, const InesHeader& header, std::span<const std::uint8_t> bytes)
+{
+    if (!header.valid())
+        return refusal(GotoTarget::Status::CodeNeedsHeader);
+    if (!header.prg.known())
+        return refusal(GotoTarget::Status::PrgSizeUnknown);
+    const CpuMap map(header);
+    const auto matches = [&](std::int32_t offset) {
+        return static_cast<std::size_t>(offset) < bytes.size() &&
+               (!code.compare || bytes[static_cast<std::size_t>(offset)] == *code.compare);
+    };
+    if (const std::optional<std::int32_t> offset = map.toOffset(code.address))
+        return matches(*offset) ? found(*offset) : noMatch(code);
+    if (!code.compare)
+        return refusal(GotoTarget::Status::CodeInSwitchableBank);
+    for (std::int32_t bank = 0; bank < map.bankCount(); ++bank)
+        if (const std::optional<std::int32_t> offset = map.toOffset(bank, code.address); offset && matches(*offset))
+            return found(*offset);
+    return noMatch(code);
 }
 
 }  // namespace
@@ -48,8 +90,9 @@ std::optional<std::uint32_t> parseGotoText(const QString& typed)
     return parseHexDigits(digits);
 }
 
-GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::int32_t bufferSize)
+GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::span<const std::uint8_t> bytes)
 {
+    const auto bufferSize = static_cast<std::int64_t>(bytes.size());
     const QStringView text(typed);
     const qsizetype colon = text.indexOf(u':');
     const QStringView bankDigits = colon < 0 ? QStringView() : text.left(colon);
@@ -59,9 +102,11 @@ GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::
         colon < 0 || (!bankDigits.isEmpty() && std::all_of(bankDigits.begin(), bankDigits.end(), isHexDigit));
     if (!address || !bankWellFormed) {
         const std::optional<std::uint32_t> offset = parseGotoText(typed);
-        if (!offset || *offset >= static_cast<std::uint32_t>(std::max(bufferSize, 0)))
-            return refusal(GotoTarget::Status::InvalidAddress);
-        return found(*offset);
+        if (offset && *offset < bufferSize)
+            return found(*offset);
+        if (const std::optional<GameGenieCode> code = decodeGameGenie(text))
+            return resolveCode(*code, header, bytes);
+        return refusal(GotoTarget::Status::InvalidAddress);
     }
 
     if (!header.valid())
@@ -71,26 +116,43 @@ GotoTarget resolveGotoText(const QString& typed, const InesHeader& header, std::
     // Four digits reach no higher than $FFFF.
     if (*address < CpuWindowStart)
         return refusal(GotoTarget::Status::OutsideCpuWindow);
-    const std::int64_t prgSize = header.prg.size();
-    std::int64_t r = 0;
+    const CpuMap map(header);
+    const CpuMap::Window* window = map.windowAt(*address);
+    std::optional<std::int32_t> offset;
     if (colon < 0) {
-        if (prgSize > 2 * PrgUnit)
+        offset = map.toOffset(*address);
+        if (!offset && map.assumed())
             return refusal(GotoTarget::Status::BankNeeded);
-        r = (*address - CpuWindowStart) % prgSize;
+        if (!offset) {
+            GotoTarget target = refusal(GotoTarget::Status::SwitchableWindow);
+            target.windowStart = window->start;
+            target.windowLast = window->last();
+            target.bankSize = map.bankSize();
+            return target;
+        }
     } else {
         const std::optional<std::uint32_t> bank = parseHexDigits(bankDigits);
-        if (!bank || std::int64_t{*bank} >= prgSize / PrgUnit) {
+        const std::int64_t banks = map.hasBanks() ? map.bankCount() : header.prg.size() / PrgUnit;
+        if (!bank || std::int64_t{*bank} >= banks) {
             GotoTarget target = refusal(GotoTarget::Status::NoSuchBank);
             target.bank = bankDigits.toString().toUpper();
             return target;
         }
-        r = std::int64_t{*bank} * PrgUnit + *address % PrgUnit;
+        offset = map.toOffset(static_cast<std::int32_t>(*bank), *address);
+        if (!offset) {
+            GotoTarget target = refusal(GotoTarget::Status::BankNotInWindow);
+            target.address = *address;
+            target.namedBank = static_cast<std::int32_t>(*bank);
+            target.windowStart = window->start;
+            target.windowLast = window->last();
+            target.windowBank = window->fixedBank.value_or(0);
+            return target;
+        }
     }
-    const std::int64_t offset = header.prg.start + r;
     // The header was read from these bytes, so its PRG lies inside them.
-    if (offset >= bufferSize)
+    if (*offset >= bufferSize)
         return refusal(GotoTarget::Status::InvalidAddress);
-    return found(offset);
+    return found(*offset);
 }
 
 QString gotoRefusalText(const GotoTarget& target)
@@ -108,8 +170,24 @@ QString gotoRefusalText(const GotoTarget& target)
         return QStringLiteral("CPU addresses of the program ROM run from $8000 to $FFFF.");
     case GotoTarget::Status::BankNeeded:
         return QStringLiteral("This ROM has more than 32 KiB of program ROM: name the 16 KiB bank, as in 03:$8000.");
+    case GotoTarget::Status::SwitchableWindow:
+        return QStringLiteral("%1-%2 holds a switchable bank: name the %3 KiB bank, as in 03:$8000.")
+            .arg(cpuText(target.windowStart), cpuText(target.windowLast))
+            .arg(target.bankSize / 1024);
     case GotoTarget::Status::NoSuchBank:
         return QStringLiteral("The ROM has no program bank %1.").arg(target.bank);
+    case GotoTarget::Status::BankNotInWindow:
+        return QStringLiteral("Bank %1 cannot be at %2: %3-%4 holds bank %5.")
+            .arg(bankCaption(target.namedBank), cpuText(target.address), cpuText(target.windowStart),
+                 cpuText(target.windowLast), bankCaption(target.windowBank));
+    case GotoTarget::Status::CodeNeedsHeader:
+        return gameGenieNeedsHeaderText();
+    case GotoTarget::Status::CodeInSwitchableBank:
+        return QStringLiteral("The Game Genie code's address lies in a switchable bank; an 8-letter code names "
+                              "its byte by the compare value.");
+    case GotoTarget::Status::NoCompareMatch:
+        return QStringLiteral("No byte of the ROM matches the code's compare value %1 at %2.")
+            .arg(byteCaption(target.compare), cpuText(target.address));
     }
     return {};
 }

@@ -1,5 +1,6 @@
 #include "ines.h"
 
+#include "cpumap.h"
 #include "hextext.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@ namespace {
 constexpr std::uint8_t Magic[] = {'N', 'E', 'S', 0x1A};
 // NES 2.0 writes 0xF in a size's high nibble for its exponent-multiplier form.
 constexpr int ExponentForm = 0xF;
-constexpr std::int64_t CpuWindowStart = 0x8000;
-constexpr std::int64_t FixedWindowSize = 2 * PrgUnit;
 
 RomRegion known(std::int64_t start, std::int64_t end)
 {
@@ -69,6 +68,51 @@ QString mirroringText(Mirroring mirroring)
         return QStringLiteral("four-screen");
     }
     return {};
+}
+
+QString bankText(std::int32_t bank)
+{
+    return padHex(hexText(bank), 2);
+}
+
+QString mapperText(int mapper)
+{
+    const QString number = QString::number(mapper);
+    const std::optional<QString> name = mapperName(mapper);
+    return name ? number + QStringLiteral(" (") + *name + QLatin1Char(')') : number;
+}
+
+// "16 of 8 KiB; fixed: 0E at $C000, 0F at $E000"; "none" without banks.
+QString prgBanksText(const InesHeader& header)
+{
+    const CpuMap map(header);
+    if (!map.hasAddresses())
+        return QStringLiteral("unknown");
+    QString text = map.hasBanks() ? QStringLiteral("%1 of %2").arg(map.bankCount()).arg(sizeText(map.bankSize()))
+                                  : QStringLiteral("none");
+    QStringList fixed;
+    for (const CpuMap::Window& w : map)
+        if (w.fixed())
+            fixed << bankText(*w.fixedBank) + QStringLiteral(" at $") + padHex(hexText(w.start), 4);
+    if (!fixed.isEmpty())
+        text += QStringLiteral("; fixed: ") + fixed.join(QStringLiteral(", "));
+    if (map.assumed())
+        text += QStringLiteral(", assumed (mapper %1)").arg(header.mapper);
+    return text;
+}
+
+QString chrBanksText(const InesHeader& header)
+{
+    switch (header.chr.extent) {
+    case RomRegion::Extent::Absent:
+        return QStringLiteral("none");
+    case RomRegion::Extent::Unknown:
+        return QStringLiteral("unknown");
+    case RomRegion::Extent::Known:
+        break;
+    }
+    const std::int64_t size = chrBankSize(header.mapper);
+    return QStringLiteral("%1 of %2").arg((header.chr.size() + size - 1) / size).arg(sizeText(size));
 }
 
 QString selectionText(const InesHeader& header, std::int32_t fileSize, std::int32_t offset)
@@ -176,7 +220,9 @@ QStringList romInformationLines(const InesHeader& header, std::int32_t fileSize,
                      (header.trainer.known()
                           ? offsetCaption(header.trainer.start) + QLatin1Char('-') + offsetCaption(header.trainer.end - 1)
                           : none)
-              << QStringLiteral("Mapper: %1").arg(header.mapper)
+              << QStringLiteral("Mapper: ") + mapperText(header.mapper)
+              << QStringLiteral("PRG banks: ") + prgBanksText(header)
+              << QStringLiteral("CHR banks: ") + chrBanksText(header)
               << QStringLiteral("Mirroring: ") + mirroringText(header.mirroring)
               << QStringLiteral("Battery: ") + (header.battery ? QStringLiteral("yes") : QStringLiteral("no"))
               << QStringLiteral("Extra bytes: ") + regionText(header.extra, none);
@@ -187,12 +233,7 @@ QStringList romInformationLines(const InesHeader& header, std::int32_t fileSize,
 
 std::optional<QString> cpuAddressText(const InesHeader& header, std::int32_t offset)
 {
-    if (!header.prg.contains(offset))
-        return std::nullopt;
-    const std::int64_t r = offset - header.prg.start;
-    if (header.prg.size() <= FixedWindowSize)
-        return QLatin1Char('$') + padHex(hexText(static_cast<std::uint32_t>(CpuWindowStart + r)), 4);
-    return QStringLiteral("$%1 (bank %2)")
-        .arg(padHex(hexText(static_cast<std::uint32_t>(CpuWindowStart + r % PrgUnit)), 4),
-             padHex(hexText(static_cast<std::uint32_t>(r / PrgUnit)), 2));
+    if (const std::optional<CpuLocation> cpu = CpuMap(header).toCpu(offset))
+        return cpuLocationText(*cpu);
+    return std::nullopt;
 }

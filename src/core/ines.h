@@ -74,11 +74,11 @@ struct InesHeader {
 InesHeader parseInesHeader(std::span<const std::uint8_t> bytes);
 
 // What the file holds, one line each: format, PRG ROM, CHR ROM, trainer,
-// mapper, mirroring, battery, extra bytes and the selected offset; with no
-// valid header only the format and the selection.
+// mapper, PRG banks, CHR banks, mirroring, battery, extra bytes and the
+// selected offset; with no valid header only the format and the selection.
 QStringList romInformationLines(const InesHeader& header, std::int32_t fileSize, std::int32_t selectedOffset);
 
-// Where the CPU sees a byte of PRG ROM: "$8BB3" while PRG fits the 32 KiB
-// window whole, otherwise "$8BB3 (bank 03)" with the 16 KiB bank it lies in,
-// shown at $8000 whatever window a mapper puts it in. Nothing outside a known PRG.
+// Where the CPU sees a byte of PRG ROM, as the mapper's usual layout shows it
+// (cpumap.h): "$8BB3" without banks, "$88BD (bank 05)" in a switchable window,
+// "$E8BD (bank 0F, fixed)" in a fixed one. Nothing outside a known PRG.
 std::optional<QString> cpuAddressText(const InesHeader& header, std::int32_t offset);

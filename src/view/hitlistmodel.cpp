@@ -15,7 +15,7 @@ void HitListModel::setPatternHits(std::span<const std::uint8_t> bytes, const Ine
 {
     beginResetModel();
     // Kept: the CPU column stays that of the bytes searched.
-    header_ = header;
+    cpuMap_ = CpuMap(header);
     palettes_ = false;
     paletteHits_.clear();
     offsets_ = std::move(offsets);
@@ -34,7 +34,7 @@ void HitListModel::setPaletteHits(std::span<const std::uint8_t> bytes, const Ine
 {
     beginResetModel();
     // Kept: the CPU column stays that of the bytes searched.
-    header_ = header;
+    cpuMap_ = CpuMap(header);
     palettes_ = true;
     offsets_.clear();
     paletteHits_ = std::move(hits);
@@ -51,7 +51,7 @@ void HitListModel::setPaletteHits(std::span<const std::uint8_t> bytes, const Ine
 void HitListModel::clear()
 {
     beginResetModel();
-    header_ = InesHeader{};
+    cpuMap_ = CpuMap(InesHeader{});
     palettes_ = false;
     offsets_.clear();
     paletteHits_.clear();
@@ -77,7 +77,9 @@ QString HitListModel::text(int row, int column) const
     case OffsetColumn:
         return offsetCaption(offsetAt(row));
     case CpuAddressColumn:
-        return cpuAddressText(header_, offsetAt(row)).value_or(QString());
+        if (const std::optional<CpuLocation> cpu = cpuMap_.toCpu(offsetAt(row)))
+            return cpuLocationText(*cpu);
+        return {};
     case BytesColumn: {
         const qsizetype length = lengthAt(row);
         const std::uint8_t* matched = matched_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride_);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cpumap.h"
 #include "ines.h"
 #include "palettedump.h"
 
@@ -41,7 +42,7 @@ public:
 private:
     std::int32_t lengthAt(int row) const;
 
-    InesHeader header_;
+    CpuMap cpuMap_{InesHeader{}};  // of the header of the bytes searched
     bool palettes_ = false;
     std::vector<std::int32_t> offsets_;       // a pattern's rows
     std::vector<PaletteHit> paletteHits_;     // a dump's rows

@@ -1,5 +1,6 @@
 #include "tilepreview.h"
 
+#include "cpumap.h"
 #include "hextext.h"
 #include "ines.h"
 #include "pagegrid.h"
@@ -442,7 +443,10 @@ void TilePreviewWindow::showTileLine()
     }
     const std::int32_t number = firstTileNumber() + hoveredTile_;
     const std::int32_t offset = tileStart() + hoveredTile_ * TileBytes;
-    setCaption(*tileLabel_, QStringLiteral("Tile 0x%1 at %2").arg(padHex(hexText(number), 3), offsetCaption(offset)));
+    QString line = QStringLiteral("Tile 0x%1 at %2").arg(padHex(hexText(number), 3), offsetCaption(offset));
+    if (const std::optional<std::int32_t> bank = chrBankOf(document_.header(), offset))
+        line += QStringLiteral(", CHR bank ") + padHex(hexText(*bank), 2);
+    setCaption(*tileLabel_, line);
 }
 
 void TilePreviewWindow::selectTile(int tile)

@@ -3,6 +3,7 @@
 #include "colorpickerdialog.h"
 #include "findallwindow.h"
 #include "finddialog.h"
+#include "gamegenie.h"
 #include "gototext.h"
 #include "palettedump.h"
 #include "hextext.h"
@@ -45,7 +46,7 @@ void EditCommands::gotoOffset()
     const QString typed = prompts_.inputBox(QStringLiteral("Enter an offset in hex:"), QStringLiteral("Goto"));
     if (typed.isEmpty())
         return;
-    const GotoTarget target = resolveGotoText(typed, document_.header(), document_.size());
+    const GotoTarget target = resolveGotoText(typed, document_.header(), document_.bytes().span());
     if (!target.ok()) {
         prompts_.showMessage(gotoRefusalText(target), QStringLiteral("Error"), UserPrompts::Icon::Error);
         return;
@@ -176,6 +177,24 @@ void EditCommands::copyValue()
 void EditCommands::copyOffset()
 {
     QGuiApplication::clipboard()->setText(offsetCaption(selection_.offset()));
+}
+
+void EditCommands::copyGameGenieCodes()
+{
+    const GameGenieLines lines =
+        gameGenieCodeLines(document_.header(), document_.bytes().span(), document_.changes());
+    const QString title = QStringLiteral("Copy Game Genie Codes");
+    switch (lines.status) {
+    case GameGenieLines::Status::NoHeader:
+        prompts_.showMessage(gameGenieNeedsHeaderText(), title, UserPrompts::Icon::Information);
+        return;
+    case GameGenieLines::Status::NoChangedPrg:
+        prompts_.showMessage(QStringLiteral("No changed bytes in PRG ROM."), title, UserPrompts::Icon::Information);
+        return;
+    case GameGenieLines::Status::Ok:
+        QGuiApplication::clipboard()->setText(lines.text);
+        return;
+    }
 }
 
 void EditCommands::nextChange()

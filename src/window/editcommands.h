@@ -60,6 +60,8 @@ public slots:
     void pickColor(int index);
     void copyValue();
     void copyOffset();
+    // Game Genie codes for the changed bytes of PRG ROM, one line each.
+    void copyGameGenieCodes();
     // Selects the first changed byte after the selection, or the last one before it.
     void nextChange();
     void previousChange();

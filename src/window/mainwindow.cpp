@@ -235,6 +235,13 @@ void MainWindow::createActions()
 
     for (QAction* a : documentActions_)
         a->setEnabled(false);
+
+    // Edit > Copy Game Genie Codes: no key, enabled with the document's other actions.
+    copyGameGenieCodesAction_ =
+        action(QStringLiteral("Copy Game Genie Co&des"), {}, edit, &EditCommands::copyGameGenieCodes);
+    copyGameGenieCodesAction_->setObjectName(QStringLiteral("copyGameGenieCodes"));
+    copyGameGenieCodesAction_->setEnabled(false);
+    documentActions_.push_back(copyGameGenieCodesAction_);
 }
 
 void MainWindow::createMenus()
@@ -258,6 +265,7 @@ void MainWindow::createMenus()
     editMenu_->addActions({nextChangeAction_, previousChangeAction_});
     editMenu_->addSeparator();
     editMenu_->addActions({copyValueAction_, copyOffsetAction_});
+    editMenu_->addAction(copyGameGenieCodesAction_);
     editMenu_->menuAction()->setEnabled(false);
 
     viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));

@@ -69,6 +69,7 @@ public:
     QAction* previousChangeAction() const { return previousChangeAction_; }
     QAction* copyValueAction() const { return copyValueAction_; }
     QAction* copyOffsetAction() const { return copyOffsetAction_; }
+    QAction* copyGameGenieCodesAction() const { return copyGameGenieCodesAction_; }
     QAction* romInformationAction() const { return romInformationAction_; }
     QAction* tilePreviewAction() const { return tilePreviewAction_; }
     QAction* disableXEditingAction() const { return disableXEditingAction_; }
@@ -150,6 +151,7 @@ private:
     QAction* previousChangeAction_ = nullptr;
     QAction* copyValueAction_ = nullptr;
     QAction* copyOffsetAction_ = nullptr;
+    QAction* copyGameGenieCodesAction_ = nullptr;
     QAction* romInformationAction_ = nullptr;
     QAction* tilePreviewAction_ = nullptr;
     QAction* disableXEditingAction_ = nullptr;

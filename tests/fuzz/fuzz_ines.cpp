@@ -1,12 +1,17 @@
 // Any header bytes and file length: the regions lie inside the file, in file
 // order and back to back; a damaged header really passes the end; the lines
-// are 9 with a valid header and 2 without; the Selection line names the part
+// are 11 with a valid header and 2 without; the Selection line names the part
 // that holds the offset, with a CPU address exactly inside PRG ROM, and typing
-// that address into the go-to box leads back to the offset. Any go-to text
-// leads inside the file, and a plain offset means what parseGotoText says.
+// that address into the go-to box leads back to the offset, as does the Game
+// Genie code for the byte (an 8-letter one to the first byte in its place
+// that equals it). Any go-to text leads inside the file, a plain offset means
+// what parseGotoText says, and a Game Genie code leads to a byte of PRG ROM
+// the CPU reads at the code's address, equal to its compare value.
 //
 // Input: 4 bytes of file length, 4 of selected offset, 1 of go-to text length,
 // the go-to text, then the file's first bytes (the rest of the file is 0).
+#include "cpumap.h"
+#include "gamegenie.h"
 #include "gototext.h"
 #include "ines.h"
 #include "rombuffer.h"
@@ -104,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (const std::int32_t offset : offsets) {
         const QStringList lines = romInformationLines(h, fileSize, offset);
-        check(lines.size() == (h.valid() ? 9 : 2));
+        check(lines.size() == (h.valid() ? 11 : 2));
         check(lines.first().startsWith(QLatin1String("Format: ")));
         const QString& line = lines.last();
         check(line.startsWith(QLatin1String("Selection: 0x")) && line.size() >= 21);
@@ -117,24 +122,63 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!cpu)
             continue;
         check(line.endsWith(QStringLiteral(" in PRG ROM, CPU ") + *cpu));
-        // "$8BB3" goes as it is; "$8BB3 (bank 03)" is typed "03:$8BB3".
-        const qsizetype bank = cpu->indexOf(QLatin1String(" (bank "));
-        const QString back = bank < 0 ? *cpu : cpu->mid(bank + 7).chopped(1) + QLatin1Char(':') + cpu->left(bank);
-        const GotoTarget target = resolveGotoText(back, h, fileSize);
+        const std::optional<CpuLocation> location = CpuMap(h).toCpu(offset);
+        check(location.has_value() && cpuLocationText(*location) == *cpu);
+        // "$8BB3" goes as it is; "$8BB3 (bank 03)" is typed "03:$8BB3", and so may a fixed bank be.
+        const QString address = QLatin1Char('$') + QString::number(location->address, 16);
+        const QString banked =
+            location->bank ? QString::number(*location->bank, 16) + QLatin1Char(':') + address : address;
+        const GotoTarget target = resolveGotoText(banked, h, span);
         check(target.ok() && target.offset == offset);
+        if (!location->bank || location->fixed) {
+            const GotoTarget bare = resolveGotoText(address, h, span);
+            check(bare.ok() && bare.offset == offset);
+        }
+
+        GameGenieCode code;
+        code.address = static_cast<std::uint16_t>(location->address);
+        code.value = static_cast<std::uint8_t>(offset);
+        const bool switchable = location->bank && !location->fixed;
+        if (switchable)
+            code.compare = bytes[static_cast<std::size_t>(offset)];
+        const QString letters = encodeGameGenie(code);
+        check(decodeGameGenie(letters) == code && decodeGameGenie(letters.toLower()) == code);
+        // No code reads as an offset inside a file this program opens.
+        const std::optional<std::uint32_t> asOffset = parseGotoText(letters);
+        check(!asOffset || *asOffset >= static_cast<std::uint32_t>(MaxRomFileSize));
+        const GotoTarget byCode = resolveGotoText(letters, h, span);
+        check(byCode.ok());
+        if (!switchable)
+            check(byCode.offset == offset);
+        else
+            check(byCode.offset <= offset && bytes[static_cast<std::size_t>(byCode.offset)] == *code.compare &&
+                  (offset - byCode.offset) % CpuMap(h).bankSize() == 0);
     }
 
-    const GotoTarget target = resolveGotoText(typed, h, fileSize);
+    const GotoTarget target = resolveGotoText(typed, h, span);
     check(target.ok() == gotoRefusalText(target).isEmpty());
     if (target.ok()) {
         check(target.offset >= 0 && target.offset < fileSize);
-        if (typed.contains(QLatin1Char('$')))
+        const std::optional<GameGenieCode> code = decodeGameGenie(typed);
+        const std::optional<std::uint32_t> plain = parseGotoText(typed);
+        if (typed.contains(QLatin1Char('$'))) {
             check(h.prg.contains(target.offset));
-        else
-            check(parseGotoText(typed) == static_cast<std::uint32_t>(target.offset));
+        } else if (plain && *plain < static_cast<std::uint32_t>(fileSize)) {
+            check(*plain == static_cast<std::uint32_t>(target.offset));
+        } else {
+            // A code: the byte it names is read at its address and equals its compare value.
+            check(code.has_value() && h.prg.contains(target.offset));
+            const std::optional<CpuLocation> at = CpuMap(h).toCpu(target.offset);
+            const CpuMap map(h);
+            const auto within = static_cast<std::uint32_t>(map.hasBanks() ? map.bankSize() : h.prg.size());
+            check(at && (at->address - CpuWindowStart) % within == (code->address - CpuWindowStart) % within);
+            if (code->compare)
+                check(bytes[static_cast<std::size_t>(target.offset)] == *code->compare);
+        }
     } else if (target.status == GotoTarget::Status::InvalidAddress && !typed.contains(QLatin1Char('$'))) {
         const std::optional<std::uint32_t> plain = parseGotoText(typed);
         check(!plain || *plain >= static_cast<std::uint32_t>(fileSize));
+        check(!decodeGameGenie(typed));
     }
 
     std::fill(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(headLength), std::uint8_t{0});
