@@ -187,12 +187,39 @@ QStringList romInformationLines(const InesHeader& header, std::int32_t fileSize,
 
 std::optional<QString> cpuAddressText(const InesHeader& header, std::int32_t offset)
 {
-    if (!header.prg.contains(offset))
+    QString text;
+    if (!appendCpuAddressText(text, header, offset))
         return std::nullopt;
+    return text;
+}
+
+bool appendCpuAddressText(QString& out, const InesHeader& header, std::int32_t offset)
+{
+    // Upper-case hex of value, zero-padded to width digits.
+    const auto appendHex = [&out](std::uint32_t value, int width) {
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        char reversed[8];
+        int n = 0;
+        do {
+            reversed[n++] = Digits[value & 0x0F];
+            value >>= 4;
+        } while (value != 0);
+        for (int i = n; i < width; ++i)
+            out += QLatin1Char('0');
+        while (n > 0)
+            out += QLatin1Char(reversed[--n]);
+    };
+    if (!header.prg.contains(offset))
+        return false;
     const std::int64_t r = offset - header.prg.start;
-    if (header.prg.size() <= FixedWindowSize)
-        return QLatin1Char('$') + padHex(hexText(static_cast<std::uint32_t>(CpuWindowStart + r)), 4);
-    return QStringLiteral("$%1 (bank %2)")
-        .arg(padHex(hexText(static_cast<std::uint32_t>(CpuWindowStart + r % PrgUnit)), 4),
-             padHex(hexText(static_cast<std::uint32_t>(r / PrgUnit)), 2));
+    out += QLatin1Char('$');
+    if (header.prg.size() <= FixedWindowSize) {
+        appendHex(static_cast<std::uint32_t>(CpuWindowStart + r), 4);
+        return true;
+    }
+    appendHex(static_cast<std::uint32_t>(CpuWindowStart + r % PrgUnit), 4);
+    out += QLatin1String(" (bank ");
+    appendHex(static_cast<std::uint32_t>(r / PrgUnit), 2);
+    out += QLatin1Char(')');
+    return true;
 }

@@ -82,3 +82,6 @@ QStringList romInformationLines(const InesHeader& header, std::int32_t fileSize,
 // window whole, otherwise "$8BB3 (bank 03)" with the 16 KiB bank it lies in,
 // shown at $8000 whatever window a mapper puts it in. Nothing outside a known PRG.
 std::optional<QString> cpuAddressText(const InesHeader& header, std::int32_t offset);
+// The same text appended to out, making no string of its own (Find All's Copy
+// writes 100,000 rows); false, and out as it was, where cpuAddressText has nothing.
+bool appendCpuAddressText(QString& out, const InesHeader& header, std::int32_t offset);
