@@ -1,7 +1,8 @@
 // The Find All window's search as the user waits for it: the pattern
 // searched over a buffer of the largest size, the list model filled and the
 // first rows drawn; beside findAll alone on the same bytes, so what the list
-// adds shows. Plus copying every row of a full list (Ctrl+A, Ctrl+C).
+// adds shows. Plus copying every row of a full list (Ctrl+A, Ctrl+C), without
+// a header and with one that gives most rows a CPU address.
 #include "benchprompts.h"
 #include "findallwindow.h"
 #include "patternsearch.h"
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -28,7 +30,8 @@ namespace {
 constexpr std::array<std::uint8_t, 4> Wanted{0x0F, 0x14, 0x3B, 0x3D};
 
 // Bytes 40..FE at random, so the pattern stands only where it is planted: every `every` bytes.
-std::vector<std::uint8_t> imageWithHits(std::size_t every)
+// With a header, an iNES one of 255 PRG banks (4,080 KiB), so most rows have a CPU address.
+std::vector<std::uint8_t> imageWithHits(std::size_t every, bool header)
 {
     std::mt19937 rng(0xF1A11);
     std::uniform_int_distribution<int> other(0x40, 0xFE);
@@ -37,14 +40,18 @@ std::vector<std::uint8_t> imageWithHits(std::size_t every)
         b = static_cast<std::uint8_t>(other(rng));
     for (std::size_t at = every / 2; at + Wanted.size() <= bytes.size(); at += every)
         std::memcpy(&bytes[at], Wanted.data(), Wanted.size());
+    if (header) {
+        const std::array<std::uint8_t, 16> ines{'N', 'E', 'S', 0x1A, 255, 0};
+        std::memcpy(bytes.data(), ines.data(), ines.size());
+    }
     return bytes;
 }
 
 // A document opened from such an image and a Find All window over it, shown offscreen.
 struct Opened {
-    explicit Opened(std::size_t every)
+    explicit Opened(std::size_t every, bool header)
     {
-        const std::vector<std::uint8_t> image = imageWithHits(every);
+        const std::vector<std::uint8_t> image = imageWithHits(every, header);
         const QString path = dir.filePath(QStringLiteral("image.nes"));
         QFile file(path);
         ok = file.open(QIODevice::WriteOnly) &&
@@ -66,12 +73,12 @@ struct Opened {
 
 // Made on first use and kept to the end of the process: the windows must not
 // outlive the application, so they are never destroyed at exit.
-Opened& opened(std::size_t every)
+Opened& opened(std::size_t every, bool header = false)
 {
-    static auto* const made = new std::map<std::size_t, Opened*>;
-    Opened*& slot = (*made)[every];
+    static auto* const made = new std::map<std::pair<std::size_t, bool>, Opened*>;
+    Opened*& slot = (*made)[{every, header}];
     if (slot == nullptr)
-        slot = new Opened(every);
+        slot = new Opened(every, header);
     return *slot;
 }
 
@@ -108,9 +115,9 @@ void findAllWindow(benchmark::State& state, std::size_t every, const char* patte
     state.counters["rows"] = static_cast<double>(o.window->hits().rowCount());
 }
 
-void copyAllRows(benchmark::State& state, std::size_t every)
+void copyAllRows(benchmark::State& state, std::size_t every, bool header)
 {
-    Opened& o = opened(every);
+    Opened& o = opened(every, header);
     o.window->patternEdit()->setText(QStringLiteral("0F 14 3B 3D"));
     o.window->search();
     o.window->hitView()->selectAll();
@@ -136,4 +143,5 @@ BENCHMARK_CAPTURE(findAllCore, capped_100000_rows, CappedHits, "0F 14 3B 3D")->U
 BENCHMARK_CAPTURE(findAllWindow, capped_100000_rows, CappedHits, "0F 14 3B 3D")->Unit(kMicrosecond);
 BENCHMARK_CAPTURE(findAllCore, capped_100000_rows_wildcard, CappedHits, "0F ?? 3B 3D")->Unit(kMicrosecond);
 BENCHMARK_CAPTURE(findAllWindow, capped_100000_rows_wildcard, CappedHits, "0F ?? 3B 3D")->Unit(kMicrosecond);
-BENCHMARK_CAPTURE(copyAllRows, capped_100000_rows, CappedHits)->Unit(kMillisecond);
+BENCHMARK_CAPTURE(copyAllRows, capped_100000_rows, CappedHits, false)->Unit(kMillisecond);
+BENCHMARK_CAPTURE(copyAllRows, capped_100000_rows_cpu_column, CappedHits, true)->Unit(kMillisecond);

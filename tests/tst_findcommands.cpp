@@ -3,6 +3,7 @@
 #include "fakeprompts.h"
 #include "findallwindow.h"
 #include "finddialog.h"
+#include "hitlistmodel.h"
 #include "ipsbytes.h"
 #include "testsupport.h"
 
@@ -491,6 +492,55 @@ private slots:
         QApplication::clipboard()->setText(QStringLiteral("before"));
         pressKeys(nullptr, keys);
         QCOMPARE(QApplication::clipboard()->text(), text);
+    }
+
+    // A copied row as the list shows it, columns joined by tabs: the offset in
+    // eight digits, the CPU address with its bank or an empty field, the bytes,
+    // and a dump's palette; Copy writes it without the column texts.
+    void copiedRowText_data()
+    {
+        QTest::addColumn<QByteArray>("rom");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("palette");  // empty: a pattern's hit
+        QTest::addColumn<QString>("row");
+        const QByteArray banked = inesRom(4, 1, {"D244=0F 14 3B 3D"});
+        QTest::newRow("PRG that fits the window") << inesRom(2, 1, {"10=0F 14"}) << 0x10 << 2 << QString()
+                                                  << "0x00000010\t$8000\t0F 14";
+        QTest::newRow("PRG in banks") << banked << 0xD244 << 4 << QString() << "0x0000D244\t$9234 (bank 03)\t0F 14 3B 3D";
+        QTest::newRow("PRG's last byte, one byte")
+            << banked << 0x1000F << 1 << QString() << "0x0001000F\t$BFFF (bank 03)\tFF";
+        QTest::newRow("the header") << banked << 0 << 4 << QString() << "0x00000000\t\t4E 45 53 1A";
+        QTest::newRow("CHR") << banked << 0x10010 << 4 << QString() << "0x00010010\t\tFF FF FF FF";
+        QTest::newRow("no header, the largest offset")
+            << QByteArray(5242720, char(0xA5)) << 5242716 << 4 << QString() << "0x004FFF5C\t\tA5 A5 A5 A5";
+        QTest::newRow("a dump's last three") << banked << 0xD245 << 3 << "BG 2 (last 3)"
+                                             << "0x0000D245\t$9235 (bank 03)\t14 3B 3D\tBG 2 (last 3)";
+    }
+    void copiedRowText()
+    {
+        QFETCH(QByteArray, rom);
+        QFETCH(int, offset);
+        QFETCH(int, length);
+        QFETCH(QString, palette);
+        QFETCH(QString, row);
+        const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(rom.constData()),
+                                                  static_cast<std::size_t>(rom.size()));
+        const InesHeader header = parseInesHeader(bytes);
+        HitListModel model;
+        if (palette.isEmpty())
+            model.setPatternHits(bytes, header, {offset}, length);
+        else
+            model.setPaletteHits(bytes, header, {PaletteHit{offset, length, palette}});
+        QCOMPARE(model.rowText(0), row);
+        QStringList shown;
+        for (int column = 0; column < model.columnCount(); ++column)
+            shown << model.data(model.index(0, column)).toString();
+        QCOMPARE(shown.join(QLatin1Char('\t')), row);
+        QString copied = QStringLiteral("held\n");
+        model.appendRowText(copied, 0);
+        QCOMPARE(copied, QStringLiteral("held\n") + row);
+        QVERIFY(copied.size() - 5 <= model.rowTextCapacity());
     }
 
     void findAllClearedByOpen()

@@ -279,6 +279,38 @@ private slots:
         QCOMPARE(f.w().romInfoWindow(), info);
     }
 
+    // The window fits its lines: wider for a longer line, back again when the
+    // lines get shorter, as well while it was hidden; a size the user chose stays.
+    void romInformationFitsItsLines()
+    {
+        Fixture f;
+        f.openBytes(helloRom());
+        RomInfoWindow* info = f.showRomInformation();
+        const QSize hello = info->size();
+        QCOMPARE(hello, info->sizeHint());
+
+        f.run(QStringLiteral("cut 9000"));  // the damaged header's long line
+        QVERIFY(info->width() > hello.width());
+        QCOMPARE(info->size(), info->sizeHint());
+        f.run(QStringLiteral("undo; goto 0"));
+        QCOMPARE(info->lines(), HelloLines);
+        QCOMPARE(info->size(), hello);
+        f.run(QStringLiteral("open ramp"));  // two short lines
+        QVERIFY(info->width() < hello.width());
+        QVERIFY(info->height() < hello.height());
+        QCOMPARE(info->size(), info->sizeHint());
+
+        info->hide();
+        f.openBytes(helloRom());
+        f.showRomInformation();
+        QCOMPARE(info->size(), hello);
+
+        const QSize chosen = hello + QSize(120, 80);
+        info->resize(chosen);
+        f.run(QStringLiteral("open ramp"));
+        QCOMPARE(info->size(), chosen);
+    }
+
     // The Copy button and the window's Ctrl+C put the lines on the clipboard,
     // one a line, not the selected value the main window's Ctrl+C copies.
     void romInformationCopy_data()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building and running need (not the test tools), builds, and
-# starts Chromawick with the arguments given.
+# Installs what building and running need (not the test tools), builds the
+# program and its palette (not the tests), and starts Chromawick with the
+# arguments given.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/tools/build.sh"
+CHROMAWICK_BUILD_TARGETS=chromawick "$root/tools/build.sh"
 exec "${CHROMAWICK_BUILD_DIR:-$root/build}/bin/chromawick" "$@"

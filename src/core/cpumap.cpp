@@ -161,12 +161,36 @@ std::optional<std::int32_t> CpuMap::toOffset(std::uint32_t address) const
 
 QString cpuLocationText(const CpuLocation& location)
 {
-    const QString address = QLatin1Char('$') + padHex(hexText(location.address), 4);
+    QString text;
+    appendCpuLocationText(text, location);
+    return text;
+}
+
+void appendCpuLocationText(QString& out, const CpuLocation& location)
+{
+    // Upper-case hex of value, zero-padded to width digits, appended without a string of its own.
+    const auto appendHex = [&out](std::uint32_t value, int width) {
+        static constexpr char Digits[] = "0123456789ABCDEF";
+        char reversed[8];
+        int n = 0;
+        do {
+            reversed[n++] = Digits[value & 0x0F];
+            value >>= 4;
+        } while (value != 0);
+        for (int i = n; i < width; ++i)
+            out += QLatin1Char('0');
+        while (n > 0)
+            out += QLatin1Char(reversed[--n]);
+    };
+    out += QLatin1Char('$');
+    appendHex(location.address, 4);
     if (!location.bank)
-        return address;
-    return address + QStringLiteral(" (bank %1%2)")
-                         .arg(padHex(hexText(*location.bank), 2),
-                              location.fixed ? QStringLiteral(", fixed") : QString());
+        return;
+    out += QLatin1String(" (bank ");
+    appendHex(static_cast<std::uint32_t>(*location.bank), 2);
+    if (location.fixed)
+        out += QLatin1String(", fixed");
+    out += QLatin1Char(')');
 }
 
 std::optional<QString> mapperName(int mapper)

@@ -76,6 +76,8 @@ private:
 
 // "$8BB3" without banks, "$8BB3 (bank 03)" in a switchable window, "$E8BD (bank 0F, fixed)" in a fixed one.
 QString cpuLocationText(const CpuLocation& location);
+// The same text appended to out, making no string of its own (Find All's Copy writes 100,000 rows).
+void appendCpuLocationText(QString& out, const CpuLocation& location);
 
 // The board's name for a mapper known here ("MMC3"); nothing for others.
 std::optional<QString> mapperName(int mapper);

@@ -197,8 +197,11 @@ QString FindAllWindow::selectedRowsText() const
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QString text;
-    for (const int row : rows)
-        text += model_.rowText(row) + QLatin1Char('\n');
+    text.reserve(static_cast<qsizetype>(rows.size()) * model_.rowTextCapacity());
+    for (const int row : rows) {
+        model_.appendRowText(text, row);
+        text += QLatin1Char('\n');
+    }
     return text;
 }
 

@@ -81,13 +81,8 @@ QString HitListModel::text(int row, int column) const
             return cpuLocationText(*cpu);
         return {};
     case BytesColumn: {
-        const qsizetype length = lengthAt(row);
-        const std::uint8_t* matched = matched_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride_);
-        QString out(3 * length - 1, QLatin1Char(' '));
-        for (qsizetype i = 0; i < length; ++i) {
-            out[3 * i] = QLatin1Char(HexDigits[matched[i] >> 4]);
-            out[3 * i + 1] = QLatin1Char(HexDigits[matched[i] & 0x0F]);
-        }
+        QString out;
+        appendBytes(out, row);
         return out;
     }
     case PaletteColumn:
@@ -97,12 +92,48 @@ QString HitListModel::text(int row, int column) const
     }
 }
 
+void HitListModel::appendBytes(QString& out, int row) const
+{
+    const qsizetype length = lengthAt(row);
+    const std::uint8_t* matched = matched_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(stride_);
+    for (qsizetype i = 0; i < length; ++i) {
+        if (i > 0)
+            out += QLatin1Char(' ');
+        const char digits[2] = {HexDigits[matched[i] >> 4], HexDigits[matched[i] & 0x0F]};
+        out += QLatin1String(digits, 2);
+    }
+}
+
 QString HitListModel::rowText(int row) const
 {
-    QString line = text(row, OffsetColumn);
-    for (int column = CpuAddressColumn; column < columnCount(); ++column)
-        line += QLatin1Char('\t') + text(row, column);
+    QString line;
+    appendRowText(line, row);
     return line;
+}
+
+void HitListModel::appendRowText(QString& out, int row) const
+{
+    // As offsetCaption writes it: "0x" and eight upper-case digits.
+    const auto offset = static_cast<std::uint32_t>(offsetAt(row));
+    char caption[10] = {'0', 'x'};
+    for (int i = 0; i < 8; ++i)
+        caption[2 + i] = HexDigits[(offset >> (28 - 4 * i)) & 0x0F];
+    out += QLatin1String(caption, sizeof caption);
+    out += QLatin1Char('\t');
+    if (const std::optional<CpuLocation> cpu = cpuMap_.toCpu(offsetAt(row)))
+        appendCpuLocationText(out, *cpu);
+    out += QLatin1Char('\t');
+    appendBytes(out, row);
+    if (palettes_) {
+        out += QLatin1Char('\t');
+        out += paletteHits_[static_cast<std::size_t>(row)].name;
+    }
+}
+
+qsizetype HitListModel::rowTextCapacity() const
+{
+    // Offset, a CPU address with its bank, the bytes, a palette's name, the tabs and a line break.
+    return 10 + 16 + 3 * qsizetype{stride_} + (palettes_ ? 16 : 0) + 4;
 }
 
 int HitListModel::rowCount(const QModelIndex& parent) const

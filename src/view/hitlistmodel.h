@@ -33,6 +33,11 @@ public:
     QString text(int row, int column) const;
     // Every column of the row, separated by tabs; an empty column stays an empty field.
     QString rowText(int row) const;
+    // rowText(row) appended to out, with no string made on the way for the
+    // offset and the bytes: copying 100,000 rows makes one string.
+    void appendRowText(QString& out, int row) const;
+    // A generous guess of a row's length, to reserve the copied text at once.
+    qsizetype rowTextCapacity() const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -41,6 +46,7 @@ public:
 
 private:
     std::int32_t lengthAt(int row) const;
+    void appendBytes(QString& out, int row) const;
 
     CpuMap cpuMap_{InesHeader{}};  // of the header of the bytes searched
     bool palettes_ = false;

@@ -61,6 +61,26 @@ void RomInfoWindow::showLines()
 {
     lines_ = romInformationLines(document_.header(), document_.size(), selection_.offset());
     linesLabel_->setText(lines_.join(QLatin1Char('\n')));
+    fitToLines();
+}
+
+// The window grows with longer lines by itself; it shrinks back only when told.
+// A size the user gave it stays (still grown where the lines need more).
+void RomInfoWindow::fitToLines()
+{
+    if (!isVisible() || (fitted_.isValid() && size() != fitted_))
+        return;
+    // The minimum size of the old lines would hold the window at their size.
+    layout()->activate();
+    resize(sizeHint());
+    fitted_ = size();
+}
+
+void RomInfoWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The lines may have changed while it was hidden.
+    fitToLines();
 }
 
 void RomInfoWindow::copy()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 
@@ -29,13 +30,16 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void showLines();
+    void fitToLines();
 
     const RomDocument& document_;
     const Selection& selection_;
     QStringList lines_;
     QLabel* linesLabel_ = nullptr;
     QPushButton* copyButton_ = nullptr;
+    QSize fitted_;  // the size last fitted to the lines; another one the user chose
 };

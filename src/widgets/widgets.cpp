@@ -1,6 +1,7 @@
 #include "widgets.h"
 
 #include "colortable.h"
+#include "fonts.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,26 +15,6 @@ std::uint32_t fromQColor(const QColor& color)
 {
     return static_cast<std::uint32_t>(color.red()) | static_cast<std::uint32_t>(color.green()) << 8 |
            static_cast<std::uint32_t>(color.blue()) << 16;
-}
-
-QFont courierFont(double points)
-{
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPointSizeF(points);
-    font.setBold(true);
-    // Full hinting keeps the advance at whole pixels: 7 per character at 9 pt,
-    // which the status row's widths are laid out for.
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
-
-QFont dialogFont()
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    return font;
 }
 
 void setBackColor(QWidget& widget, std::uint32_t color)

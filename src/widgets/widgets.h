@@ -1,5 +1,7 @@
 #pragma once
 
+#include "fonts.h"
+
 #include <QLabel>
 #include <QString>
 #include <QWidget>
@@ -17,13 +19,6 @@ inline constexpr Qt::WindowFlags FixedDialogFlags = Qt::Dialog | Qt::CustomizeWi
 
 QColor toQColor(std::uint32_t color);
 std::uint32_t fromQColor(const QColor& color);
-
-// Bold "Courier New" (Liberation Mono where that is installed) in points.
-QFont courierFont(double points);
-
-// The small sans-serif face the dialogs are laid out for (Arial 8 pt, or its
-// metric twin Liberation Sans).
-QFont dialogFont();
 
 // Gives a widget a solid background through its palette.
 void setBackColor(QWidget& widget, std::uint32_t color);

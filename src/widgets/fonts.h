@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+// Bold "Courier New" (Liberation Mono where that is installed) in points.
+QFont courierFont(double points);
+
+// The small sans-serif face the dialogs are laid out for (Arial 8 pt, or its
+// metric twin Liberation Sans).
+QFont dialogFont();
+
+// named when it is installed, else twin when that is, else named. Asking for
+// a family that is not installed makes the font system sort every installed
+// font for a fallback, which for these names is their metric twin anyway.
+QString installedFamily(const QString& named, const QString& twin);
