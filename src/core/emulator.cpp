@@ -164,7 +164,7 @@ void removeLeftFolder(const QString& folder)
         info.st_uid != ::geteuid() || (info.st_mode & 07777) != S_IRWXU)
         return;
     ByteVector bytes;
-    if (!readWholeFile(folder + QLatin1Char('/') + RecordName, 64 * 1024, bytes).ok())
+    if (!readWholeFile(folder + QLatin1Char('/') + RecordName, std::int64_t{64} * 1024, bytes).ok())
         return;
     const QByteArray text(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
     QStringList copies;

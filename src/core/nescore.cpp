@@ -115,11 +115,9 @@ bool environment(unsigned command, void* data)
         variable->value = variable->key != nullptr ? optionValue(variable->key) : nullptr;
         return variable->value != nullptr;
     }
-    case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:
+    case RETRO_ENVIRONMENT_GET_VARIABLE_UPDATE:  // the options never change
+    case RETRO_ENVIRONMENT_GET_CAN_DUPE:         // every frame drawn in full
         *static_cast<bool*>(data) = false;
-        return true;
-    case RETRO_ENVIRONMENT_GET_CAN_DUPE:
-        *static_cast<bool*>(data) = false;  // every frame drawn in full
         return true;
     case RETRO_ENVIRONMENT_GET_SYSTEM_DIRECTORY:
     case RETRO_ENVIRONMENT_GET_SAVE_DIRECTORY:
@@ -247,7 +245,8 @@ void NesCore::takeVideo(const void* data, unsigned width, unsigned height, std::
     const unsigned rows = std::min<unsigned>(height, NesScreenHeight);
     const unsigned columns = std::min<unsigned>(width, NesScreenWidth);
     for (unsigned y = 0; y < rows; ++y)
-        std::memcpy(&raw_[y * NesScreenWidth], static_cast<const char*>(data) + y * pitch, columns * 4);
+        std::memcpy(&raw_[std::size_t{y} * NesScreenWidth], static_cast<const char*>(data) + std::size_t{y} * pitch,
+                    std::size_t{columns} * 4);
 }
 
 bool NesCore::readFrame(NesFrame& frame) const

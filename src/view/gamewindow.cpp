@@ -212,7 +212,7 @@ void GameWindow::paintScreen(QPainter& painter)
     if (frame) {
         for (int y = 0; y < NesScreenHeight; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image_.scanLine(y));
-            const std::uint8_t* colors = frame->colors.data() + y * NesScreenWidth;
+            const std::uint8_t* colors = frame->colors.data() + static_cast<std::ptrdiff_t>(y) * NesScreenWidth;
             for (int x = 0; x < NesScreenWidth; ++x) {
                 const std::uint8_t value = colors[x];
                 const std::uint32_t c = value < colors_.size() ? colors_[value] : Black;

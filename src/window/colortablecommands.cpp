@@ -9,7 +9,7 @@
 namespace {
 
 // Far more than any colour table in text takes; a larger file is no table and is not read.
-constexpr std::int64_t MaxColorTableFileSize = 1024 * 1024;
+constexpr std::int64_t MaxColorTableFileSize = std::int64_t{1024} * 1024;
 
 }  // namespace
 
