@@ -7,6 +7,7 @@
 #include "benchprompts.h"
 #include "runsearch.h"
 #include "colortable.h"
+#include "documentsession.h"
 #include "mainwindow.h"
 #include "pagegrid.h"
 #include "romdocument.h"
@@ -485,11 +486,11 @@ int main(int argc, char* argv[])
     const std::vector<std::uint8_t> block = blockEdit(f.image);
     const std::vector<std::uint8_t> scatteredPatch = makeIpsPatch(f.image, scattered).bytes;
 
-    RomDocument document;
-    Selection selection;
-    ColorTable colors{};
+    DocumentSession session;
+    RomDocument& document = session.document();
     BenchPrompts windowPrompts;
-    MainWindow window(document, selection, colors, windowPrompts, QCoreApplication::applicationDirPath());
+    loadPaletteFile(paletteFilePath(QCoreApplication::applicationDirPath()), session.palette(), windowPrompts);
+    MainWindow window(session, windowPrompts);
     MainWindow* const shown = openInWindow(window, document, windowPrompts, f.path) ? &window : nullptr;
     if (shown == nullptr)
         std::fprintf(stderr, "the main window did not open the image; renderPage is skipped\n");

@@ -4,6 +4,7 @@
 // over a fresh state, opening a file, clicking cells, the go-to command, the
 // buffer as bytes and a snapshot of everything the window shows.
 
+#include "documentsession.h"
 #include "editcommands.h"
 #include "fakeprompts.h"
 #include "filecommands.h"
@@ -321,7 +322,9 @@ public:
     {
         if (palette)
             writeFile(QStringLiteral("nes.pal"), *palette);
-        window = std::make_unique<MainWindow>(document, selection, colors, prompts, dir.path());
+        // As the program starts: the palette is read before the window is made.
+        loadPaletteFile(paletteFilePath(dir.path()), session.palette(), prompts);
+        window = std::make_unique<MainWindow>(session, prompts);
     }
     virtual ~WindowFixture() = default;
 
@@ -375,9 +378,10 @@ public:
     QStringList snap() const { return snapshot(*window, document); }
 
     QTemporaryDir dir;
-    RomDocument document;
-    Selection selection;
-    ColorTable colors{};
+    DocumentSession session;
+    RomDocument& document = session.document();
+    Selection& selection = session.selection();
+    const ColorTable& colors = session.palette().colors();
     FakePrompts prompts;
     std::unique_ptr<MainWindow> window;
 };

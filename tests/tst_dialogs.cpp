@@ -89,15 +89,16 @@ public:
 class CommandsFixture {
 public:
     explicit CommandsFixture(const QByteArray& bytes)
-        : grid(document, selection, table, [this] { return options; }),
-          commands(document, selection, grid, table, fake, [this] { return options; }, nullptr)
+        : grid(session, [this] { return options; }),
+          commands(session, grid, fake, [this] { return options; }, nullptr)
     {
+        ColorTable table{};
         for (int n = 0; n < 64; ++n)
             table[static_cast<std::size_t>(n)] = colour(n);
+        session.palette().setColors(table);
         const QString path = dir.filePath(QStringLiteral("rom.nes"));
         writeFile(path, bytes);
-        opened = document.open(path).ok();
-        grid.resetPages();
+        opened = session.open(path).ok();
         grid.setEnabled(true);
         QObject::connect(&grid, &PageGrid::pageShown, &grid, [this](std::int32_t start) {
             log << QStringLiteral("render %1 at scroll %2").arg(start).arg(grid.pageScrollBar()->value());
@@ -107,9 +108,9 @@ public:
     }
 
     QTemporaryDir dir;
-    RomDocument document;
-    Selection selection;
-    ColorTable table{};
+    DocumentSession session;
+    RomDocument& document = session.document();
+    Selection& selection = session.selection();
     FakePrompts fake;
     GridOptions options;
     PageGrid grid;

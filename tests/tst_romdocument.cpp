@@ -1,3 +1,4 @@
+#include "documentsession.h"
 #include "ines.h"
 #include "ipsbytes.h"
 #include "romdocument.h"
@@ -197,6 +198,53 @@ private slots:
         QCOMPARE(o.document.history().count(), replaced ? 0 : 1);
     }
 
+    // The session's open: the selection goes back to 0 before anyone hears of
+    // the open, once; a refused file keeps its bytes but still goes back to 0.
+    void sessionOpen_data()
+    {
+        QTest::addColumn<QString>("file");  // "good", "large" or "directory"
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("opens");
+        QTest::newRow("a good file") << "good" << 0 << 1;
+        QTest::newRow("too large") << "large" << 0 << 0;
+        QTest::newRow("a directory") << "directory" << 7 << 0;
+    }
+    void sessionOpen()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, selected);
+        QFETCH(int, opens);
+        QTemporaryDir dir;
+        DocumentSession session;
+        const QString first = dir.filePath(QStringLiteral("first.nes"));
+        writeFile(first, ramp(300));
+        QVERIFY(session.open(first).ok());
+        session.selection().setOffset(7);
+        const QString other = dir.filePath(QStringLiteral("other.nes"));
+        if (file == QLatin1String("large"))
+            writeFile(other, QByteArray(MaxRomFileSize + 1, '\x0F'));
+        else if (file == QLatin1String("directory"))
+            QVERIFY(QDir().mkdir(other));
+        else
+            writeFile(other, "\x0A\x0B");
+        QStringList heard;
+        connect(&session, &DocumentSession::opened, this,
+                [&] { heard << QStringLiteral("opened at %1").arg(session.selection().offset()); });
+        connect(&session.selection(), &Selection::changed, this,
+                [&](std::int32_t offset) { heard << QStringLiteral("selected %1").arg(offset); });
+
+        (void)session.open(other);
+
+        QCOMPARE(session.selection().offset(), selected);
+        QStringList expected;
+        if (selected == 0)
+            expected << QStringLiteral("selected 0");
+        if (opens == 1)
+            expected << QStringLiteral("opened at 0");
+        QCOMPARE(heard, expected);
+        QCOMPARE(session.document().size(), file == QLatin1String("good") ? 2 : 300);
+    }
+
     // The header is read again whenever a step touches its 16 bytes or the
     // length, before anyone hears of the change; a change that leaves it as it
     // was is not told. Steps (hex): "set O=V", "patch O=V", "cut N", "grow N"
@@ -248,13 +296,11 @@ private slots:
         QFETCH(int, told);
         Opened o(headedRom(Nrom256Header, 0xA010));
         QSignalSpy headerChanged(&o.document, &RomDocument::headerChanged);
-        QSignalSpy opened(&o.document, &RomDocument::opened);
         // Whoever hears of a change of bytes or length already sees the header they make.
         int stale = 0;
         const auto check = [&o, &stale] { stale += o.document.header() == parseInesHeader(o.document.bytes().span()) ? 0 : 1; };
         connect(&o.document, &RomDocument::bytesChanged, this, check);
         connect(&o.document, &RomDocument::lengthChanged, this, check);
-        int opens = 0;
         for (const QString& raw : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
             const QStringList step = raw.trimmed().split(QLatin1Char(' '));
             const QString& verb = step[0];
@@ -280,14 +326,12 @@ private slots:
                 writeFile(other, arg == QLatin1String("same") ? headedRom(Nrom256Header, 0xA010)
                                                                : headedRom(QByteArray("NES\x1A\x01\x00", 6), 0x4010));
                 QVERIFY(o.document.open(other).ok());
-                ++opens;
             } else {
                 QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
             }
         }
         QCOMPARE(headerSummary(o.document), summary);
         QCOMPARE(headerChanged.count(), told);
-        QCOMPARE(opened.count(), opens);
         QCOMPARE(stale, 0);
         QVERIFY(o.document.header() == parseInesHeader(o.document.bytes().span()));
     }
@@ -297,7 +341,6 @@ private slots:
     {
         Opened o(headedRom(Nrom256Header, 0xA010));
         QSignalSpy headerChanged(&o.document, &RomDocument::headerChanged);
-        QSignalSpy opened(&o.document, &RomDocument::opened);
         const QString large = o.dir.filePath(QStringLiteral("large.nes"));
         writeFile(large, QByteArray(MaxRomFileSize + 1, '\x0F'));
         QCOMPARE(o.document.open(large).status, FileResult::Status::TooLarge);
@@ -305,7 +348,6 @@ private slots:
         QCOMPARE(o.document.header().format, InesFormat::Ines);
         QCOMPARE(o.document.header().prg.size(), 32768);
         QCOMPARE(headerChanged.count(), 0);
-        QCOMPARE(opened.count(), 0);
     }
 
     // Save writes what the buffer holds now and marks that point clean; steps

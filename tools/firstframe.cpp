@@ -5,11 +5,9 @@
 // figures in milliseconds: from START to the end of the event pass that painted
 // the window, and from show() to that point (the frame itself, once made).
 // Usage: chromawick_firstframe main|empty START
-#include "colortable.h"
+#include "documentsession.h"
 #include "mainwindow.h"
 #include "prompts.h"
-#include "romdocument.h"
-#include "selection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -78,14 +76,13 @@ int main(int argc, char* argv[])
     }
     const long long start = std::atoll(argv[2]);
     QApplication app(argc, argv);
-    RomDocument document;
-    Selection selection;
-    ColorTable colors{};
+    DocumentSession session;
     SilentPrompts prompts;
     std::unique_ptr<QWidget> window;
     if (mode == "main") {
-        window = std::make_unique<MainWindow>(document, selection, colors, prompts,
-                                              QCoreApplication::applicationDirPath());
+        // As the program starts: the palette first, then the window.
+        loadPaletteFile(paletteFilePath(QCoreApplication::applicationDirPath()), session.palette(), prompts);
+        window = std::make_unique<MainWindow>(session, prompts);
     } else {
         auto empty = std::make_unique<QMainWindow>();
         auto* client = new QWidget(empty.get());

@@ -141,7 +141,6 @@ FileResult RomDocument::open(const QString& path, MissingFile missing)
         changes_.reset();
         if (readHeader())
             emit headerChanged();
-        emit opened();
     }
     return result;
 }

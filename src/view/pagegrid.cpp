@@ -1,7 +1,6 @@
 #include "pagegrid.h"
 
-#include "romdocument.h"
-#include "selection.h"
+#include "documentsession.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -36,12 +35,12 @@ void paintChangeMark(QPainter& painter, const QRect& cell, const QColor& color)
 
 }  // namespace
 
-PageGrid::PageGrid(const RomDocument& document, Selection& selection, const ColorTable& colors,
-                   std::function<GridOptions()> options, QWidget* parent)
+PageGrid::PageGrid(DocumentSession& session, std::function<GridOptions()> options, QWidget* parent)
     : QWidget(parent),
-      document_(document),
-      selection_(selection),
-      colors_(colors),
+      session_(session),
+      document_(session.document()),
+      selection_(session.selection()),
+      palette_(session.palette()),
       options_(std::move(options)),
       cellFont_(courierFont(8.25))
 {
@@ -79,6 +78,30 @@ PageGrid::PageGrid(const RomDocument& document, Selection& selection, const Colo
         if (hasPage_)
             showPage(viewStart_);
     });
+    connect(&palette_, &Palette::changed, this, &PageGrid::followPalette);
+    // Another file: its page 0, the scroll bar's range following its length.
+    connect(&session_, &DocumentSession::opened, this, [this] {
+        resetPages();
+        showPage(0);
+    });
+}
+
+// The session outlives the grid: nothing it says may reach a grid being torn down.
+PageGrid::~PageGrid()
+{
+    disconnect(&session_, nullptr, this, nullptr);
+    disconnect(&document_, nullptr, this, nullptr);
+    disconnect(&selection_, nullptr, this, nullptr);
+    disconnect(&palette_, nullptr, this, nullptr);
+}
+
+// Every cell image was drawn in the old colours.
+void PageGrid::followPalette()
+{
+    for (QPixmap& image : cellImages_)
+        image = QPixmap();
+    if (hasPage_)
+        showPage(viewStart_);
 }
 
 QRect PageGrid::cellRect(int k)
@@ -104,7 +127,7 @@ void PageGrid::showPage(std::int32_t start)
 {
     viewStart_ = start;
     const GridOptions options = options_();
-    view_ = buildPageView(document_.bytes(), colors_, options.hideUnlikelyValues, start,
+    view_ = buildPageView(document_.bytes(), palette_.colors(), options.hideUnlikelyValues, start,
                           document_.header().headerLength());
     marked_ = options.markChangedBytes ? document_.changes().changedCells(start) : std::bitset<PageCellCount>();
     hasPage_ = true;

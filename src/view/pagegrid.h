@@ -1,6 +1,5 @@
 #pragma once
 
-#include "colortable.h"
 #include "pagemodel.h"
 #include "widgets.h"
 
@@ -12,6 +11,8 @@
 #include <cstdint>
 #include <functional>
 
+class DocumentSession;
+class Palette;
 class QScrollBar;
 class RomDocument;
 class Selection;
@@ -31,8 +32,8 @@ public:
         PageOfOffset  // the page shown stays when it holds the offset, else its 160-byte page
     };
 
-    PageGrid(const RomDocument& document, Selection& selection, const ColorTable& colors,
-             std::function<GridOptions()> options, QWidget* parent = nullptr);
+    PageGrid(DocumentSession& session, std::function<GridOptions()> options, QWidget* parent = nullptr);
+    ~PageGrid() override;
 
     // Draws the page that begins at start: the cells and the offset column, nothing else.
     void showPage(std::int32_t start);
@@ -81,14 +82,16 @@ private:
     bool moveByKey(const QKeyEvent& event);
     void selectCell(int index);
     void setScrollValueQuietly(int value);
+    void followPalette();
     // The cell the selection frame stands on, or -1 when it is not on the page shown.
     int framedCell() const;
     void updateCell(int index);
     const QPixmap& cellImage(const PageCell& cell, bool marked);
 
+    DocumentSession& session_;
     const RomDocument& document_;
     Selection& selection_;
-    const ColorTable& colors_;
+    const Palette& palette_;
     std::function<GridOptions()> options_;
 
     QScrollBar* pageScrollBar_ = nullptr;

@@ -3,6 +3,7 @@
 #include "hextext.h"
 #include "ines.h"
 #include "pagegrid.h"
+#include "palette.h"
 #include "romdocument.h"
 #include "selection.h"
 #include "widgets.h"
@@ -121,12 +122,12 @@ private:
     TilePreviewWindow& window_;
 };
 
-TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& selection, const ColorTable& colors,
+TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& selection, const Palette& palette,
                                      PageGrid& grid, QWidget* owner)
     : QWidget(owner, ToolWindowFlags),
       document_(document),
       selection_(selection),
-      colors_(colors),
+      colors_(palette),
       grid_(grid),
       image_(TileAreaSide, TileAreaSide, QImage::Format_RGB32)
 {
@@ -150,6 +151,7 @@ TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& sel
         if (isVisible())
             redraw();
     });
+    connect(&colors_, &Palette::changed, this, &TilePreviewWindow::redraw);
     connect(&selection_, &Selection::changed, this, &TilePreviewWindow::followSelection);
 }
 
@@ -454,7 +456,7 @@ void TilePreviewWindow::redraw()
     if (!isVisible())
         return;
     const std::span<const std::uint8_t> bytes = document_.bytes().span();
-    const TilePalette palette = tilePalette(bytes, palette_, colors_);
+    const TilePalette palette = tilePalette(bytes, palette_, colors_.colors());
     const TileColors colors = palette.colors();
     // Only what changed is drawn again: after an edit of a byte neither on the
     // page nor in the palette the tile area paints nothing.

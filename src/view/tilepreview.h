@@ -1,6 +1,5 @@
 #pragma once
 
-#include "colortable.h"
 #include "tiles.h"
 
 #include <QImage>
@@ -11,6 +10,7 @@
 
 class ColorCell;
 class PageGrid;
+class Palette;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -38,7 +38,7 @@ public:
     static constexpr std::int32_t TileRowBytes = TilePageColumns * TileBytes;
 
     // Owned by owner, a tool window of it.
-    TilePreviewWindow(const RomDocument& document, Selection& selection, const ColorTable& colors, PageGrid& grid,
+    TilePreviewWindow(const RomDocument& document, Selection& selection, const Palette& palette, PageGrid& grid,
                       QWidget* owner);
     ~TilePreviewWindow() override;
 
@@ -98,7 +98,7 @@ private:
 
     const RomDocument& document_;
     Selection& selection_;
-    const ColorTable& colors_;
+    const Palette& colors_;
     PageGrid& grid_;
 
     Source source_ = Source::AtOffset;

@@ -1,6 +1,7 @@
 #include "editcommands.h"
 
 #include "colorpickerdialog.h"
+#include "documentsession.h"
 #include "findallwindow.h"
 #include "finddialog.h"
 #include "gototext.h"
@@ -8,7 +9,6 @@
 #include "hextext.h"
 #include "pagegrid.h"
 #include "prompts.h"
-#include "selection.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -16,19 +16,28 @@
 
 #include <algorithm>
 
-EditCommands::EditCommands(RomDocument& document, Selection& selection, PageGrid& grid, const ColorTable& colors,
-                           UserPrompts& prompts, std::function<GridOptions()> options, QWidget* dialogOwner)
+EditCommands::EditCommands(DocumentSession& session, PageGrid& grid, UserPrompts& prompts,
+                           std::function<GridOptions()> options, QWidget* dialogOwner)
     : QObject(dialogOwner),
-      document_(document),
-      selection_(selection),
+      session_(session),
+      document_(session.document()),
+      selection_(session.selection()),
       grid_(grid),
-      colors_(colors),
       prompts_(prompts),
       options_(std::move(options)),
       dialogOwner_(dialogOwner),
       runModal_([](QDialog& d) { d.exec(); })
 {
     connect(&document_, &RomDocument::bytesChanged, this, &EditCommands::showHistoryStep);
+    // Its list belongs to the bytes it searched.
+    connect(&session_, &DocumentSession::opened, this, &EditCommands::clearFoundHits);
+}
+
+// The session outlives the commands.
+EditCommands::~EditCommands()
+{
+    disconnect(&document_, nullptr, this, nullptr);
+    disconnect(&session_, nullptr, this, nullptr);
 }
 
 // An edit is drawn by the command that made it; a step taken back or again is
@@ -151,7 +160,7 @@ void EditCommands::pickColor(int index)
     if (!cell.color && options_().disableXEditing)
         return;
     if (colorPicker_ == nullptr) {
-        colorPicker_ = new ColorPickerDialog(colors_, dialogOwner_);
+        colorPicker_ = new ColorPickerDialog(session_.palette(), dialogOwner_);
         connect(colorPicker_, &ColorPickerDialog::colorChosen, this, &EditCommands::storeColor);
     }
     colorPicker_->openFor(cell, document_.bytes().contains(selection_.offset()));

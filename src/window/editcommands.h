@@ -1,6 +1,5 @@
 #pragma once
 
-#include "colortable.h"
 #include "pagemodel.h"
 #include "patternsearch.h"
 #include "romdocument.h"
@@ -13,6 +12,7 @@
 #include <optional>
 
 class ColorPickerDialog;
+class DocumentSession;
 class FindAllWindow;
 class FindDialog;
 class PageGrid;
@@ -29,8 +29,9 @@ class EditCommands : public QObject {
     Q_OBJECT
 public:
     // The dialogs are owned by and centred on dialogOwner.
-    EditCommands(RomDocument& document, Selection& selection, PageGrid& grid, const ColorTable& colors,
-                 UserPrompts& prompts, std::function<GridOptions()> options, QWidget* dialogOwner);
+    EditCommands(DocumentSession& session, PageGrid& grid, UserPrompts& prompts, std::function<GridOptions()> options,
+                 QWidget* dialogOwner);
+    ~EditCommands() override;
 
     // Shows a dialog modally; tests replace it to drive the dialog themselves.
     void setModalRunner(std::function<void(QDialog&)> runner) { runModal_ = std::move(runner); }
@@ -72,10 +73,10 @@ private:
     void storeColor(std::uint8_t value);
     void showHistoryStep(std::int32_t first, RomDocument::Cause cause);
 
+    DocumentSession& session_;
     RomDocument& document_;
     Selection& selection_;
     PageGrid& grid_;
-    const ColorTable& colors_;
     UserPrompts& prompts_;
     std::function<GridOptions()> options_;
     QWidget* dialogOwner_;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+class DocumentSession;
 class PageGrid;
 class RomDocument;
 class Selection;
@@ -13,16 +14,17 @@ class UserPrompts;
 
 // The File menu's work: opening a ROM (by dialog, from the command line, by a
 // drop), saving it, applying and exporting IPS patches, and running it in the
-// desktop's emulator. Every message of these commands is here.
+// desktop's emulator. Every message of these commands is here. They change the
+// document and tell the grid where the view goes; the views draw themselves.
 class FileCommands : public QObject {
     Q_OBJECT
 public:
-    FileCommands(RomDocument& document, Selection& selection, PageGrid& grid, UserPrompts& prompts,
-                 QObject* parent = nullptr);
+    FileCommands(DocumentSession& session, PageGrid& grid, UserPrompts& prompts, QObject* parent = nullptr);
 
     // Opens a file as the document: everything that follows choosing it in
-    // File > Open. A file too large is refused with a message; a failure
-    // leaves everything as it was and is returned, not shown.
+    // File > Open (the session tells the views). A file too large is refused
+    // with a message and page 0 of the bytes kept; a failure leaves everything
+    // as it was and is returned, not shown.
     FileResult openPath(const QString& path, MissingFile missing = MissingFile::Create);
     // The FILE of the command line: as openPath, except that a file that does
     // not exist is not created, and a failure is reported.
@@ -40,17 +42,13 @@ public slots:
     // Makes a file the user chooses the original the changes are counted from.
     void compareWithOriginal();
 
-signals:
-    // A file was opened: from now on there is a document to work on.
-    void opened();
-
 private:
     void error(const QString& text);
     // An original ROM read whole for a patch; false once its failure is told.
     bool readOriginal(const QString& path, ByteVector& original);
 
+    DocumentSession& session_;
     RomDocument& document_;
-    Selection& selection_;
     PageGrid& grid_;
     UserPrompts& prompts_;
     // One private folder for the whole session; its copies go with this object, at exit.
