@@ -343,7 +343,10 @@ void renderPageBench(benchmark::State& state, MainWindow* window, Paint paint, b
     int page = 0;
     for (auto _ : state) {
         grid.showPage(page * PageSize);
-        if (paint == Paint::Events)
+        // The page is built for the paint that follows, or here when nothing paints.
+        if (paint == Paint::None)
+            benchmark::DoNotOptimize(grid.pageView());
+        else if (paint == Paint::Events)
             QApplication::processEvents();
         else if (paint == Paint::Repaint)
             window->repaint();

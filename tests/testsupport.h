@@ -31,9 +31,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -283,6 +285,12 @@ inline QString framedCells(const MainWindow& w)
     });
 }
 
+// The grid's page: the offset column and the cells, without the scroll bar.
+inline QRect pageArea()
+{
+    return PageGrid::offsetColumnRect().united(PageGrid::cellRect(PageGrid::CellCount - 1));
+}
+
 // The region a widget really repainted since the last take(): grab() draws a
 // widget afresh, so only this tells whether the screen was brought up to date.
 class PaintRecorder : public QObject {
@@ -296,22 +304,32 @@ public:
     QRegion take()
     {
         QApplication::processEvents();
-        const QRegion region = painted_;
-        painted_ = QRegion();
+        QRegion region;
+        for (const QRegion& r : paints_)
+            region += r;
+        taken_ = std::exchange(paints_, {});
         return region;
+    }
+    // The same, as the number of paint events that painted some of area (all of them, given none).
+    int takeCount(const QRect& area = {})
+    {
+        take();
+        return int(std::count_if(taken_.begin(), taken_.end(),
+                                 [&area](const QRegion& r) { return area.isNull() || r.intersects(area); }));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &widget_ && event->type() == QEvent::Paint)
-            painted_ += static_cast<QPaintEvent*>(event)->region();
+            paints_.push_back(static_cast<QPaintEvent*>(event)->region());
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QWidget& widget_;
-    QRegion painted_;
+    std::vector<QRegion> paints_;
+    std::vector<QRegion> taken_;
 };
 
 // A main window over a fresh document, with its program directory holding the

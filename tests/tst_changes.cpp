@@ -109,12 +109,12 @@ struct Fixture : WindowFixture {
     }
 
     // Runs steps separated by ";": "pick OFFSET=VALUE" (hex, through the
-    // picker), "set OFFSET=VALUE" (through the document, nothing drawn),
+    // picker), "set OFFSET=VALUE" (through the document alone),
     // "undo", "redo", "scroll N", "click K", "select OFFSET" (as a key moves
     // there), "goto HEX", "find HEX" (the four bytes there, searched from
     // there), "grow N" (a patch adding N bytes of 30), "cut N", "patch
     // OFFSET=VALUE", "compare NAME", "open NAME", "open huge", "hide" and
-    // "marks" (toggle the options), "redraw" (the scroll bar's page).
+    // "marks" (toggle the options).
     void run(const QString& script)
     {
         for (const QString& raw : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -161,8 +161,6 @@ struct Fixture : WindowFixture {
                 window->hideUnlikelyValuesAction()->trigger();
             else if (verb == QLatin1String("marks"))
                 window->markChangedBytesAction()->trigger();
-            else if (verb == QLatin1String("redraw"))
-                grid().showScrollPage();
             else
                 QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
         }
@@ -251,7 +249,7 @@ private slots:
         QTest::newRow("a light cell edited") << "pick 28=31; click 0" << "40 black";
         QTest::newRow("selected: the frame over a white mark") << "pick 5=06" << "5 white";
         QTest::newRow("selected: the frame over a black mark") << "pick 28=31" << "40 black";
-        QTest::newRow("a byte made X") << "set 3=FF; redraw" << "3 white";
+        QTest::newRow("a byte made X") << "set 3=FF" << "3 white";
         QTest::newRow("set back to its own value") << "pick 5=06; pick 5=05" << "";
         QTest::newRow("an undo takes its mark away") << "pick 5=06; pick 28=31; undo" << "5 white";
         QTest::newRow("a redo brings it back") << "pick 5=06; pick 28=31; undo; redo" << "5 white, 40 black";
@@ -293,9 +291,12 @@ private slots:
         f.openFile(QStringLiteral("rom.nes"));
         f.run(QStringLiteral("pick 1F5=06; goto 1F4"));
         QCOMPARE(f.grid().viewStart(), 500);
-        QSignalSpy drawn(&f.grid(), &PageGrid::pageShown);
+        f.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+        PaintRecorder painted(f.grid());
+        painted.take();
         f.w().markChangedBytesAction()->trigger();
-        QCOMPARE(drawn.count(), 1);
+        QCOMPARE(painted.takeCount(pageArea()), 1);
         QCOMPARE(f.grid().viewStart(), 480);
         QVERIFY(!f.w().options().markChangedBytes);
         QCOMPARE(firstWrongCell(f), -1);

@@ -1483,13 +1483,18 @@ private slots:
     {
         QFETCH(QString, steps);
         Fixture f;
+        f.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
         f.openBytes(ramp(1000));
         runSteps(f, steps);
-        QSignalSpy drawn(f.w().grid(), &PageGrid::pageShown);
+        PaintRecorder painted(*f.w().grid());
+        painted.take();
         f.w().undoAction()->trigger();
-        QCOMPARE(drawn.count(), 1);
+        QCOMPARE(painted.takeCount(pageArea()), 1);
+        QCOMPARE(pageShown(f.w()), pageExpected(f.w(), f.document, f.colors, f.grid().viewStart()));
         f.w().redoAction()->trigger();
-        QCOMPARE(drawn.count(), 2);
+        QCOMPARE(painted.takeCount(pageArea()), 1);
+        QCOMPARE(pageShown(f.w()), pageExpected(f.w(), f.document, f.colors, f.grid().viewStart()));
     }
 
     // ---- Quit ----

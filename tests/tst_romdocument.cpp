@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <tuple>
+
 using testsupport::readFile;
 using testsupport::writeFile;
 using testsupport::ramp;
@@ -70,7 +72,8 @@ qint64 residentKiB(const char* field)
     return -1;
 }
 
-using Change = QPair<int, RomDocument::Cause>;
+// The range a change of bytes names, [first, end), and its cause.
+using Change = std::tuple<int, int, RomDocument::Cause>;
 
 // A file of size bytes that starts with header, padded with zeros to 16 bytes; the rest 0x0F.
 QByteArray headedRom(const QByteArray& header, int size)
@@ -99,7 +102,7 @@ QList<Change> changes(const QSignalSpy& spy)
 {
     QList<Change> out;
     for (const QList<QVariant>& args : spy)
-        out << Change(args[0].toInt(), args[1].value<RomDocument::Cause>());
+        out << Change(args[0].toInt(), args[1].toInt(), args[2].value<RomDocument::Cause>());
     return out;
 }
 
@@ -131,8 +134,8 @@ private slots:
         QCOMPARE(bytesOf(o.document), QByteArray("\x01\x02\x30\x04"));
 
         const QList<Change> expected = {
-            {2, RomDocument::Cause::Edit}, {0, RomDocument::Cause::Edit}, {0, RomDocument::Cause::Undo},
-            {2, RomDocument::Cause::Undo}, {2, RomDocument::Cause::Redo},
+            {2, 3, RomDocument::Cause::Edit}, {0, 1, RomDocument::Cause::Edit}, {0, 1, RomDocument::Cause::Undo},
+            {2, 3, RomDocument::Cause::Undo}, {2, 3, RomDocument::Cause::Redo},
         };
         QCOMPARE(changes(changed), expected);
         QCOMPARE(length.count(), 0);
@@ -371,28 +374,29 @@ private slots:
     }
 
     // A patch is one step: undo puts back what it replaced and the old length,
-    // redo writes it again; each says where the first change lies.
+    // redo writes it again; each names the range it wrote, through the longer
+    // length when the length changes.
     void patchSteps_data()
     {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("patch");
         QTest::addColumn<QByteArray>("after");
-        QTest::addColumn<int>("first");      // the byte shown after applying and redoing
-        QTest::addColumn<int>("undoFirst");  // the byte shown after undoing
+        QTest::addColumn<int>("first");  // the byte shown after applying, and the range's start
+        QTest::addColumn<int>("end");
 
         const QByteArray rom("\x01\x02\x03\x04\x05\x06");
         QTest::newRow("bytes inside") << rom << ipsPatch(rec(1, "\x21\x22") + rec(4, "\x25"))
-                                      << QByteArray("\x01\x21\x22\x04\x25\x06") << 1 << 1;
+                                      << QByteArray("\x01\x21\x22\x04\x25\x06") << 1 << 5;
         QTest::newRow("a run") << rom << ipsPatch(run(2, 3, '\x30')) << QByteArray("\x01\x02\x30\x30\x30\x06") << 2
-                               << 2;
+                               << 5;
         QTest::newRow("growth") << rom << ipsPatch(rec(8, "\x3F")) << QByteArray("\x01\x02\x03\x04\x05\x06\0\0\x3F", 9)
-                                << 6 << 5;
+                                << 6 << 9;
         QTest::newRow("a change and growth") << rom << ipsPatch(rec(0, "\x11") + rec(6, "\x17"))
-                                             << QByteArray("\x11\x02\x03\x04\x05\x06\x17") << 0 << 0;
-        QTest::newRow("a cut") << rom << cut(4) << QByteArray("\x01\x02\x03\x04") << 3 << 3;
-        QTest::newRow("a cut to nothing") << rom << cut(0) << QByteArray() << 0 << 0;
+                                             << QByteArray("\x11\x02\x03\x04\x05\x06\x17") << 0 << 7;
+        QTest::newRow("a cut") << rom << cut(4) << QByteArray("\x01\x02\x03\x04") << 3 << 6;
+        QTest::newRow("a cut to nothing") << rom << cut(0) << QByteArray() << 0 << 6;
         QTest::newRow("a change and a cut") << rom << ipsPatch(rec(1, "\x22"), number(3, 3))
-                                            << QByteArray("\x01\x22\x03") << 1 << 1;
+                                            << QByteArray("\x01\x22\x03") << 1 << 6;
     }
     void patchSteps()
     {
@@ -400,7 +404,7 @@ private slots:
         QFETCH(QByteArray, patch);
         QFETCH(QByteArray, after);
         QFETCH(int, first);
-        QFETCH(int, undoFirst);
+        QFETCH(int, end);
         Opened o(before);
         QSignalSpy changed(&o.document, &RomDocument::bytesChanged);
         QSignalSpy length(&o.document, &RomDocument::lengthChanged);
@@ -418,8 +422,9 @@ private slots:
         o.document.history().redo();
         QCOMPARE(bytesOf(o.document), after);
 
-        const QList<Change> expected = {
-            {first, RomDocument::Cause::Edit}, {undoFirst, RomDocument::Cause::Undo}, {first, RomDocument::Cause::Redo}};
+        const QList<Change> expected = {{first, end, RomDocument::Cause::Edit},
+                                        {first, end, RomDocument::Cause::Undo},
+                                        {first, end, RomDocument::Cause::Redo}};
         QCOMPARE(changes(changed), expected);
         // Each step that changes the length tells it.
         QCOMPARE(length.count(), resized ? 3 : 0);

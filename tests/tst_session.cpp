@@ -102,6 +102,82 @@ private slots:
         QCOMPARE(f.buffer(), ramp(2000));
     }
 
+    // The grid follows the session alone, with no command drawing: what a
+    // change touches on the page is painted once, at the next paint event,
+    // and what the screen shows is the page as the bytes and colours are now.
+    void gridFollowsTheSession_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("paints");  // of the page area
+        QTest::newRow("an edit on the page") << "set" << 1;
+        QTest::newRow("an edit off the page") << "set far" << 0;
+        QTest::newRow("its undo") << "undo" << 1;
+        QTest::newRow("its redo") << "redo" << 1;
+        QTest::newRow("a patch on the page") << "patch" << 1;
+        QTest::newRow("a patch that grows the file from the page") << "grow" << 1;
+        QTest::newRow("a patch that grows the file past the page") << "grow far" << 0;
+        QTest::newRow("Hide unlikely values") << "hide" << 1;
+        QTest::newRow("Mark changed bytes") << "marks" << 1;
+        QTest::newRow("Disable editing X bytes") << "F7" << 0;
+        QTest::newRow("a new palette") << "palette" << 1;
+        QTest::newRow("the same palette") << "same palette" << 0;
+    }
+    void gridFollowsTheSession()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, paints);
+        Fixture f;
+        f.showWindow();
+        f.openBytes(ramp(1000));
+        f.gotoOffset(QStringLiteral("1F4"));  // off the 160-byte pages: the view stays there
+        f.click(5);
+        if (change == QLatin1String("undo") || change == QLatin1String("redo")) {
+            QVERIFY(f.document.setByte(0x1F6, 0x22));
+            if (change == QLatin1String("redo"))
+                f.document.history().undo();
+        }
+        MainWindow& w = f.w();
+        PaintRecorder painted(f.grid());
+        painted.take();
+        QSignalSpy built(&f.grid(), &PageGrid::pageShown);
+
+        if (change == QLatin1String("set"))
+            QVERIFY(f.document.setByte(0x1F6, 0x22));
+        else if (change == QLatin1String("set far"))
+            QVERIFY(f.document.setByte(0x10, 0x22));
+        else if (change == QLatin1String("undo"))
+            f.document.history().undo();
+        else if (change == QLatin1String("redo"))
+            f.document.history().redo();
+        else if (change == QLatin1String("patch"))
+            QCOMPARE(f.patch(ipsPatch(rec(0x200, "\x30\x31"))).status, PatchResult::Status::Applied);
+        else if (change == QLatin1String("grow"))
+            QCOMPARE(f.patch(ipsPatch(run(650, 400, '\x16'))).status, PatchResult::Status::Applied);
+        else if (change == QLatin1String("grow far"))
+            QCOMPARE(f.patch(ipsPatch(run(1000, 50, '\x16'))).status, PatchResult::Status::Applied);
+        else if (change == QLatin1String("hide"))
+            w.hideUnlikelyValuesAction()->trigger();
+        else if (change == QLatin1String("marks"))
+            w.markChangedBytesAction()->trigger();
+        else if (change == QLatin1String("F7"))
+            w.disableXEditingAction()->trigger();
+        else if (change == QLatin1String("palette"))
+            f.session.palette().setColors(otherTable());
+        else if (change == QLatin1String("same palette"))
+            f.session.palette().setColors(f.colors);
+
+        QCOMPARE(painted.takeCount(pageArea()), paints);
+        QCOMPARE(built.count(), paints);
+        // The option commands ask for the scroll bar's page; every other change keeps the view.
+        const bool scrollPage = change == QLatin1String("hide") || change == QLatin1String("marks");
+        QCOMPARE(f.grid().viewStart(), scrollPage ? 480 : 500);
+        QCOMPARE(pageShown(w), pageExpected(w, f.document, f.colors, f.grid().viewStart()));
+        // Drawn in the colours of now: no cell keeps an image of the old ones.
+        QVERIFY2(!framedCells(w).contains(QLatin1String("damaged")), qPrintable(framedCells(w)));
+        const auto selected = std::uint8_t(f.buffer()[f.selection.offset()]);
+        QCOMPARE(backColorOf(*w.valueSwatch()), f.colors[selected]);
+    }
+
     // A new palette reaches every view that shows colours: the picker's
     // swatches, the status row and the tile preview, without a command.
     void paletteReachesEveryView()

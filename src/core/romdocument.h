@@ -101,8 +101,9 @@ public:
     std::size_t historyBytes() const;
 
 signals:
-    // Bytes changed from first on (the offset of the first changed byte).
-    void bytesChanged(std::int32_t first, RomDocument::Cause cause);
+    // The bytes [first, end) were written. When the length changed, end is the
+    // larger of the two lengths, so it may lie past the end: receivers clamp.
+    void bytesChanged(std::int32_t first, std::int32_t end, RomDocument::Cause cause);
     // The buffer's length changed.
     void lengthChanged(std::int32_t length);
     // The baseline was replaced: which bytes count as changed may differ anywhere.

@@ -51,18 +51,19 @@ bool isPageKey(const QKeyEvent& event)
     return (event.key() == Qt::Key_PageUp || event.key() == Qt::Key_PageDown) && plainKey(event);
 }
 
-// The page's bytes into page, 0 past the end; false when they are the ones it held.
-bool takePage(std::span<const std::uint8_t> bytes, std::int64_t start, std::array<std::uint8_t, TilePageBytes>& page)
+// The page's bytes into page, 0 past the end.
+void takePage(std::span<const std::uint8_t> bytes, std::int64_t start, std::array<std::uint8_t, TilePageBytes>& page)
 {
-    std::array<std::uint8_t, TilePageBytes> now{};
+    page.fill(0);
     const auto size = static_cast<std::int64_t>(bytes.size());
     const std::int64_t end = std::min<std::int64_t>(start + TilePageBytes, size);
     if (start >= 0 && start < end)
-        std::copy(bytes.begin() + start, bytes.begin() + end, now.begin());
-    if (now == page)
-        return false;
-    page = now;
-    return true;
+        std::copy(bytes.begin() + start, bytes.begin() + end, page.begin());
+}
+
+bool overlaps(std::int64_t first, std::int64_t end, std::int64_t start, std::int64_t length)
+{
+    return first < start + length && end > start;
 }
 
 }  // namespace
@@ -147,8 +148,14 @@ TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& sel
     };
     connect(&document_, &RomDocument::headerChanged, this, followLayout);
     connect(&document_, &RomDocument::lengthChanged, this, followLayout);
-    connect(&document_, &RomDocument::bytesChanged, this, [this] {
-        if (isVisible())
+    // Only a write to the page of tiles or to the four palette bytes is drawn
+    // again, or one that moved the page (a new header).
+    connect(&document_, &RomDocument::bytesChanged, this, [this](std::int32_t first, std::int32_t end) {
+        if (!isVisible())
+            return;
+        const bool onPage = overlaps(first, end, tileStart(), TilePageBytes);
+        pageStale_ = pageStale_ || onPage;
+        if (onPage || overlaps(first, end, palette_, 4) || tileStart() != drawnStart_)
             redraw();
     });
     connect(&colors_, &Palette::changed, this, &TilePreviewWindow::redraw);
@@ -236,6 +243,7 @@ void TilePreviewWindow::documentOpened()
     holdPaletteBox_->setChecked(false);
     palette_ = selection_.offset();
     hoveredTile_ = -1;
+    pageStale_ = true;
     resetSource();
     redraw();
 }
@@ -248,6 +256,8 @@ void TilePreviewWindow::showEvent(QShowEvent* event)
         return;
     if (!paletteHeld())
         palette_ = selection_.offset();
+    // Hidden, it heard of no change of the bytes.
+    pageStale_ = true;
     followHeader();
     redraw();
 }
@@ -458,11 +468,15 @@ void TilePreviewWindow::redraw()
     const std::span<const std::uint8_t> bytes = document_.bytes().span();
     const TilePalette palette = tilePalette(bytes, palette_, colors_.colors());
     const TileColors colors = palette.colors();
-    // Only what changed is drawn again: after an edit of a byte neither on the
-    // page nor in the palette the tile area paints nothing.
-    const bool pageChanged = takePage(bytes, tileStart(), page_);
-    if (pageChanged)
+    // Only what changed is drawn again: after an edit of a palette byte off
+    // the page the tiles are coloured again, not decoded.
+    const bool pageChanged = pageStale_ || !drawn_ || tileStart() != drawnStart_;
+    if (pageChanged) {
+        takePage(bytes, tileStart(), page_);
         decodeTilePage(page_, 0, sheet_);
+        drawnStart_ = tileStart();
+        pageStale_ = false;
+    }
     if (pageChanged || colors != drawnColors_ || !drawn_) {
         drawTileArea(sheet_, colors, image_);
         drawnColors_ = colors;

@@ -112,6 +112,9 @@ private:
     std::array<std::uint8_t, TilePageBytes> page_{};
     TileSheet sheet_{};
     TileColors drawnColors_{};
+    std::int32_t drawnStart_ = 0;
+    // A write touched the page since it was decoded.
+    bool pageStale_ = false;
     bool drawn_ = false;
     QImage image_;
 

@@ -40,13 +40,14 @@ EditCommands::~EditCommands()
     disconnect(&session_, nullptr, this, nullptr);
 }
 
-// An edit is drawn by the command that made it; a step taken back or again is
-// shown here, with its byte selected.
-void EditCommands::showHistoryStep(std::int32_t first, RomDocument::Cause cause)
+// An edit's view is the command's to say; a step taken back or again moves
+// the view to its first byte, selected.
+void EditCommands::showHistoryStep(std::int32_t first, std::int32_t, RomDocument::Cause cause)
 {
     if (cause == RomDocument::Cause::Edit)
         return;
-    grid_.showAndSelect(first, PageGrid::PageStart::PageOfOffset);
+    // Taken back, a patch that grew the ROM leaves its first new byte past the end.
+    grid_.showAndSelect(std::max(0, std::min(first, document_.size() - 1)), PageGrid::PageStart::PageOfOffset);
 }
 
 void EditCommands::gotoOffset()
@@ -167,10 +168,10 @@ void EditCommands::pickColor(int index)
     runModal_(*colorPicker_);
 }
 
+// The grid shows the byte's page already and follows the change itself.
 void EditCommands::storeColor(std::uint8_t value)
 {
     document_.setByte(selection_.offset(), value);
-    grid_.showScrollPage();
 }
 
 // The byte itself, also where the cell shows "X"; past the end there is none to copy.

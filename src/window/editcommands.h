@@ -23,8 +23,10 @@ class UserPrompts;
 
 // The Edit menu's work and the picker: go to an offset, find four bytes and
 // repeat the last search forward or back, recolour the selected byte, copy it
-// or its offset; and showing the byte a step of the history took back or
-// again. The dialogs are made on first use and kept, so they keep what was entered.
+// or its offset; and moving the view to the byte a step of the history took
+// back or again. None of them draws: they change the document and the
+// selection and tell the grid where the view goes, and the grid paints itself.
+// The dialogs are made on first use and kept, so they keep what was entered.
 class EditCommands : public QObject {
     Q_OBJECT
 public:
@@ -71,7 +73,7 @@ private:
     void notFound();
     void searchPaletteDump();
     void storeColor(std::uint8_t value);
-    void showHistoryStep(std::int32_t first, RomDocument::Cause cause);
+    void showHistoryStep(std::int32_t first, std::int32_t end, RomDocument::Cause cause);
 
     DocumentSession& session_;
     RomDocument& document_;
