@@ -13,6 +13,7 @@
 #include "pagegrid.h"
 #include "romdocument.h"
 #include "selection.h"
+#include "steps.h"
 #include "testfiles.h"
 #include "widgets.h"
 
@@ -378,6 +379,30 @@ public:
     {
         prompts.inputAnswers.append(text);
         window->gotoAction()->trigger();
+    }
+
+    // File > Apply IPS Patch with a file of patch chosen.
+    void applyPatch(const QByteArray& patch)
+    {
+        prompts.files.append(writeFile(QStringLiteral("patch.ips"), patch));
+        window->applyPatchAction()->trigger();
+    }
+
+    // The steps of a script as the user takes them in the window: the
+    // document's, with the patches, undo, redo and save through their
+    // commands, and "click K", "goto TEXT", "scroll N" (the scroll bar's page).
+    StepActions windowSteps()
+    {
+        return documentSteps(document, [this](const QByteArray& patch) { applyPatch(patch); }) +
+               StepActions{
+                   {QStringLiteral("undo"), [this](const Step&) { window->undoAction()->trigger(); }},
+                   {QStringLiteral("redo"), [this](const Step&) { window->redoAction()->trigger(); }},
+                   {QStringLiteral("save"), [this](const Step&) { window->saveAction()->trigger(); }},
+                   {QStringLiteral("click"), [this](const Step& step) { click(step.number()); }},
+                   {QStringLiteral("goto"), [this](const Step& step) { gotoOffset(step.arg()); }},
+                   {QStringLiteral("scroll"),
+                    [this](const Step& step) { window->grid()->pageScrollBar()->setValue(step.number()); }},
+               };
     }
 
     void click(int k) const { QTest::mouseClick(window->grid(), Qt::LeftButton, {}, cellPoint(k)); }

@@ -111,40 +111,22 @@ struct Fixture : WindowFixture {
 // "open huge" (a file too large).
 void runSteps(Fixture& f, const QString& script)
 {
-    for (const QString& raw : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-        const QString& verb = step[0];
-        const QString arg = step.value(1);
-        if (verb == QLatin1String("scroll"))
-            f.w().grid()->pageScrollBar()->setValue(arg.toInt());
-        else if (verb == QLatin1String("click"))
-            f.click(arg.toInt());
-        else if (verb == QLatin1String("goto"))
-            f.gotoOffset(arg);
-        else if (verb == QLatin1String("find")) {
-            const int at = int(arg.toUInt(nullptr, 16));
-            const QByteArray bytes = f.buffer().mid(at, 4);
-            QCOMPARE(bytes.size(), 4);
-            const std::array<PatternItem, 4> items{std::uint8_t(bytes[0]), std::uint8_t(bytes[1]),
-                                                   std::uint8_t(bytes[2]), std::uint8_t(bytes[3])};
-            f.w().editCommands().findFrom(*BytePattern::fromItems(items), at);
-        }
-        else if (verb == QLatin1String("set"))
-            QVERIFY(f.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
-                                             static_cast<std::uint8_t>(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
-        else if (verb == QLatin1String("undo"))
-            f.w().undoAction()->trigger();
-        else if (verb == QLatin1String("redo"))
-            f.w().redoAction()->trigger();
-        else if (verb == QLatin1String("save"))
-            f.w().saveAction()->trigger();
-        else if (verb == QLatin1String("open") && arg == QLatin1String("huge"))
-            f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
-        else if (verb == QLatin1String("open"))
-            f.openBytes(ramp(2000), arg);
-        else
-            QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-    }
+    runScript(script, f.windowSteps() + StepActions{
+        {QStringLiteral("find"), [&f](const Step& step) {
+             const int at = int(step.arg().toUInt(nullptr, 16));
+             const QByteArray bytes = f.buffer().mid(at, 4);
+             QCOMPARE(bytes.size(), 4);
+             const std::array<PatternItem, 4> items{std::uint8_t(bytes[0]), std::uint8_t(bytes[1]),
+                                                    std::uint8_t(bytes[2]), std::uint8_t(bytes[3])};
+             f.w().editCommands().findFrom(*BytePattern::fromItems(items), at);
+         }},
+        {QStringLiteral("open"), [&f](const Step& step) {
+             if (step.arg() == QLatin1String("huge"))
+                 f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+             else
+                 f.openBytes(ramp(2000), step.arg());
+         }},
+    });
 }
 
 // Turns the wheel over widget as a mouse does: the event comes from the window

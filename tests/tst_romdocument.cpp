@@ -2,6 +2,7 @@
 #include "ines.h"
 #include "ipsbytes.h"
 #include "romdocument.h"
+#include "steps.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -16,6 +17,10 @@ using testsupport::readFile;
 using testsupport::writeFile;
 using testsupport::ramp;
 using namespace ipsbytes;
+using testsupport::runScript;
+using testsupport::Step;
+using testsupport::StepActions;
+using testsupport::documentSteps;
 
 namespace {
 
@@ -24,18 +29,7 @@ QByteArray bytesOf(const RomDocument& document)
     return testsupport::bufferBytes(document);
 }
 
-struct Opened {
-    QTemporaryDir dir;
-    RomDocument document;
-    QString path;
-
-    explicit Opened(const QByteArray& bytes) : path(dir.filePath(QStringLiteral("rom.nes")))
-    {
-        writeFile(path, bytes);
-        const FileResult result = document.open(path);
-        QVERIFY(result.ok());
-    }
-};
+using Opened = testsupport::OpenedDocument;
 
 PatchResult apply(RomDocument& document, const QByteArray& patch)
 {
@@ -250,8 +244,7 @@ private slots:
 
     // The header is read again whenever a step touches its 16 bytes or the
     // length, before anyone hears of the change; a change that leaves it as it
-    // was is not told. Steps (hex): "set O=V", "patch O=V", "cut N", "grow N"
-    // (N bytes of 0x2A at the end), "undo", "redo", "open chrram" (another
+    // was is not told. Steps: the document's (steps.h), "open chrram" (another
     // header), "open same" (another file with the same header and length).
     void headerFollowsTheBytes_data()
     {
@@ -279,9 +272,9 @@ private slots:
         QTest::newRow("a patch of byte 5") << "patch 5=00" << chrRam << 1;
         QTest::newRow("the patch undone") << "patch 5=00; undo" << nrom256 << 2;
         QTest::newRow("a patch that cuts into CHR")
-            << "cut 9000" << "Format: damaged header: PRG and CHR end at 0x0000A010, past the end of the file" << 1;
+            << "cut 0x9000" << "Format: damaged header: PRG and CHR end at 0x0000A010, past the end of the file" << 1;
         QTest::newRow("a patch that grows the file")
-            << "grow 10" << QStringLiteral("Format: iNES | PRG ROM: 32 KiB at 0x00000010-0x0000800F | "
+            << "grow 0x10" << QStringLiteral("Format: iNES | PRG ROM: 32 KiB at 0x00000010-0x0000800F | "
                                            "CHR ROM: 8 KiB at 0x00008010-0x0000A00F | "
                                            "Extra bytes: 16 bytes at 0x0000A010-0x0000A01F")
             << 1;
@@ -304,35 +297,13 @@ private slots:
         const auto check = [&o, &stale] { stale += o.document.header() == parseInesHeader(o.document.bytes().span()) ? 0 : 1; };
         connect(&o.document, &RomDocument::bytesChanged, this, check);
         connect(&o.document, &RomDocument::lengthChanged, this, check);
-        for (const QString& raw : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-            const QString& verb = step[0];
-            const QString arg = step.value(1);
-            const int offset = int(arg.section(QLatin1Char('='), 0, 0).toUInt(nullptr, 16));
-            const auto value = std::uint8_t(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16));
-            if (verb == QLatin1String("set")) {
-                QVERIFY(o.document.setByte(offset, value));
-            } else if (verb == QLatin1String("patch")) {
-                QCOMPARE(apply(o.document, ipsPatch(rec(std::size_t(offset), QByteArray(1, char(value))))).status,
-                         PatchResult::Status::Applied);
-            } else if (verb == QLatin1String("cut")) {
-                QCOMPARE(apply(o.document, cut(std::size_t(offset))).status, PatchResult::Status::Applied);
-            } else if (verb == QLatin1String("grow")) {
-                QCOMPARE(apply(o.document, ipsPatch(run(std::size_t(o.document.size()), std::size_t(offset), '\x2A'))).status,
-                         PatchResult::Status::Applied);
-            } else if (verb == QLatin1String("undo")) {
-                o.document.history().undo();
-            } else if (verb == QLatin1String("redo")) {
-                o.document.history().redo();
-            } else if (verb == QLatin1String("open")) {
-                const QString other = o.dir.filePath(QStringLiteral("other.nes"));
-                writeFile(other, arg == QLatin1String("same") ? headedRom(Nrom256Header, 0xA010)
-                                                               : headedRom(QByteArray("NES\x1A\x01\x00", 6), 0x4010));
-                QVERIFY(o.document.open(other).ok());
-            } else {
-                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-            }
-        }
+        const auto open = [&o](const Step& step) {
+            const QString other = o.dir.filePath(QStringLiteral("other.nes"));
+            writeFile(other, step.arg() == QLatin1String("same") ? headedRom(Nrom256Header, 0xA010)
+                                                                : headedRom(QByteArray("NES\x1A\x01\x00", 6), 0x4010));
+            QVERIFY(o.document.open(other).ok());
+        };
+        runScript(steps, documentSteps(o.document) + StepActions{{QStringLiteral("open"), open}});
         QCOMPARE(headerSummary(o.document), summary);
         QCOMPARE(headerChanged.count(), told);
         QCOMPARE(stale, 0);
@@ -510,30 +481,30 @@ private slots:
         // The states the steps went through, as the history orders them.
         QList<QByteArray> states{bytesOf(o.document)};
         int at = 0;
-        for (const QString& raw : steps.split(QLatin1Char(';'))) {
-            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-            if (step[0] == QLatin1String("patch")) {
-                const QByteArray changed = flipped(bytesOf(o.document).left(step[1].toInt()), '\x7F');
-                QCOMPARE(apply(o.document, ipsPatch(rec(0, changed))).status, PatchResult::Status::Applied);
-            } else if (step[0] == QLatin1String("byte")) {
-                QVERIFY(o.document.setByte(0, static_cast<std::uint8_t>(~o.document.bytes()[0])));
-            } else if (step[0] == QLatin1String("undo")) {
-                history.undo();
-                --at;
-                continue;
-            } else if (step[0] == QLatin1String("redo")) {
-                history.redo();
-                ++at;
-                continue;
-            } else if (step[0] == QLatin1String("save")) {
-                QVERIFY(o.document.save().ok());
-                continue;
-            } else {
-                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-            }
+        // A new step drops the states past the index; undo and redo only move it.
+        const auto stepped = [&] {
             states.resize(++at);
             states << bytesOf(o.document);
-        }
+        };
+        runScript(steps, documentSteps(o.document) + StepActions{
+            {QStringLiteral("patch"), [&](const Step& step) {
+                 const QByteArray changed = flipped(bytesOf(o.document).left(step.number()), '\x7F');
+                 QCOMPARE(apply(o.document, ipsPatch(rec(0, changed))).status, PatchResult::Status::Applied);
+                 stepped();
+             }},
+            {QStringLiteral("byte"), [&](const Step&) {
+                 QVERIFY(o.document.setByte(0, static_cast<std::uint8_t>(~o.document.bytes()[0])));
+                 stepped();
+             }},
+            {QStringLiteral("undo"), [&](const Step&) {
+                 history.undo();
+                 --at;
+             }},
+            {QStringLiteral("redo"), [&](const Step&) {
+                 history.redo();
+                 ++at;
+             }},
+        });
         QCOMPARE(o.document.historyBytes(), std::size_t(held));
         // Whoever follows the history's signals knows where it stands.
         QCOMPARE(indexes.last().at(0).toInt(), history.index());
@@ -613,28 +584,12 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QByteArray, file);
         Opened o(ramp(1000));
-        for (const QString& raw : steps.split(QLatin1Char(';'))) {
-            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-            const int n = step.value(1).toInt();
-            if (step[0] == QLatin1String("grow")) {
-                QCOMPARE(apply(o.document, ipsPatch(run(o.document.size(), n, '\x2A'))).status, PatchResult::Status::Applied);
-            } else if (step[0] == QLatin1String("cut")) {
-                QCOMPARE(apply(o.document, cut(n)).status, PatchResult::Status::Applied);
-            } else if (step[0] == QLatin1String("undo")) {
-                o.document.history().undo();
-            } else if (step[0] == QLatin1String("redo")) {
-                o.document.history().redo();
-            } else if (step[0] == QLatin1String("save")) {
-                const FileResult saved = o.document.save();
-                QVERIFY2(saved.ok(), qPrintable(saved.error));
-            } else if (step[0] == QLatin1String("append")) {
-                QFile disk(o.path);
-                QVERIFY(disk.open(QIODevice::Append));
-                QCOMPARE(disk.write(QByteArray(n, '\x55')), qint64(n));
-            } else {
-                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-            }
-        }
+        runScript(steps, documentSteps(o.document) + StepActions{{QStringLiteral("append"), [&o](const Step& step) {
+                                                                      QFile disk(o.path);
+                                                                      QVERIFY(disk.open(QIODevice::Append));
+                                                                      const int n = step.number();
+                                                                      QCOMPARE(disk.write(QByteArray(n, '\x55')), qint64(n));
+                                                                  }}});
         QCOMPARE(readFile(o.path), file);
     }
 };

@@ -40,7 +40,7 @@ bool plainKey(const QKeyEvent& event)
 }
 
 // QLabel::clear() repaints even an empty label; a redraw repaints only what changed.
-void setCaption(QLabel& label, const QString& text)
+void setTextIfChanged(QLabel& label, const QString& text)
 {
     if (label.text() != text)
         label.setText(text);
@@ -347,13 +347,14 @@ std::int32_t TilePreviewWindow::firstTileNumber() const
     return source_ == Source::ChrRom ? chrScrollBar_->value() * TilesPerPage : 0;
 }
 
-void TilePreviewWindow::setStartOffset(std::int64_t offset)
+void TilePreviewWindow::setStartOffset(std::int64_t offset, BoxText box)
 {
     const auto start = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset, 0, lastByte()));
     if (start == startOffset_)
         return;
     startOffset_ = start;
-    showStartOffset();
+    if (box == BoxText::ShowStart)
+        showStartOffset();
     redraw();
 }
 
@@ -364,14 +365,8 @@ void TilePreviewWindow::showStartOffset()
 
 void TilePreviewWindow::takeTypedOffset(const QString& text)
 {
-    const std::optional<std::uint32_t> typed = parseHexDigits(text);
-    if (!typed)
-        return;
-    const auto start = static_cast<std::int32_t>(std::min<std::int64_t>(*typed, lastByte()));
-    if (start == startOffset_)
-        return;
-    startOffset_ = start;
-    redraw();
+    if (const std::optional<std::uint32_t> typed = parseHexDigits(text))
+        setStartOffset(*typed, BoxText::AsTyped);
 }
 
 bool TilePreviewWindow::moveStartByKey(const QKeyEvent& event)
@@ -428,12 +423,12 @@ void TilePreviewWindow::hoverTile(int tile)
 void TilePreviewWindow::showTileLine()
 {
     if (hoveredTile_ < 0) {
-        setCaption(*tileLabel_, {});
+        setTextIfChanged(*tileLabel_, {});
         return;
     }
     const std::int32_t number = firstTileNumber() + hoveredTile_;
     const std::int32_t offset = tileStart() + hoveredTile_ * TileBytes;
-    setCaption(*tileLabel_, QStringLiteral("Tile 0x%1 at %2").arg(padHex(hexText(number), 3), offsetCaption(offset)));
+    setTextIfChanged(*tileLabel_, QStringLiteral("Tile 0x%1 at %2").arg(padHex(hexText(number), 3), offsetCaption(offset)));
 }
 
 void TilePreviewWindow::selectTile(int tile)
@@ -457,7 +452,7 @@ void TilePreviewWindow::showSwatches(const TilePalette& palette)
         const bool color = s.kind == TileSwatch::Kind::Color;
         cell.setBackColor(color ? s.color : Black);
         cell.setForeColor(color ? textColorFor(s.value) : White);
-        setCaption(cell, swatchCaption(s));
+        setTextIfChanged(cell, swatchCaption(s));
     }
 }
 
@@ -484,6 +479,6 @@ void TilePreviewWindow::redraw()
         tileArea_->update();
     }
     showSwatches(palette);
-    setCaption(*paletteLabel_, QStringLiteral("Palette at ") + offsetCaption(palette_));
+    setTextIfChanged(*paletteLabel_, QStringLiteral("Palette at ") + offsetCaption(palette_));
     showTileLine();
 }

@@ -83,7 +83,10 @@ private:
     void resetSource();
     void setSource(Source source);
     void showSourceControls();
-    void setStartOffset(std::int64_t offset);
+    // What the hex box shows once the start moved: the start, or what the user is typing.
+    enum class BoxText { ShowStart, AsTyped };
+    // The one way the start of "At offset" changes, kept within the bytes.
+    void setStartOffset(std::int64_t offset, BoxText box = BoxText::ShowStart);
     void showStartOffset();
     void takeTypedOffset(const QString& text);
     std::int32_t lastByte() const;

@@ -40,7 +40,7 @@ QLabel* statusLabel(QWidget* parent, const QString& caption, int left, int top)
     return label;
 }
 
-void setCaption(QLabel& label, const QString& caption)
+void setSizedCaption(QLabel& label, const QString& caption)
 {
     label.setText(caption);
     label.adjustSize();  // the status labels size themselves to their text
@@ -273,7 +273,7 @@ QString MainWindow::saveTarget() const
 
 void MainWindow::showSelectedOffset()
 {
-    setCaption(*offsetLabel_, offsetCaption(selection_.offset()));
+    setSizedCaption(*offsetLabel_, offsetCaption(selection_.offset()));
 }
 
 // From the bytes, not from the page shown: the selected byte may lie off it.
@@ -287,10 +287,10 @@ void MainWindow::showSelectedValue()
     if (showsColor(bytes, selected, options().hideUnlikelyValues, document_.header().headerLength())) {
         const std::uint8_t value = bytes[selected];
         setBackColor(*valueSwatch_, palette_[value]);
-        setCaption(*valueLabel_, QStringLiteral("0x") + byteCaption(value));
+        setSizedCaption(*valueLabel_, QStringLiteral("0x") + byteCaption(value));
     } else {
         setBackColor(*valueSwatch_, Black);
-        setCaption(*valueLabel_, QStringLiteral("N/A"));
+        setSizedCaption(*valueLabel_, QStringLiteral("N/A"));
     }
 }
 
