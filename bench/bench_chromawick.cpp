@@ -5,7 +5,7 @@
 // changed. All on one 5,242,720-byte image whose content looks like a ROM:
 // code-like bytes with palettes of four among them.
 #include "benchprompts.h"
-#include "runsearch.h"
+#include "findboxes.h"
 #include "colortable.h"
 #include "documentsession.h"
 #include "mainwindow.h"

@@ -11,7 +11,7 @@
 #include "mainwindow.h"
 #include "pagegrid.h"
 #include "romdocument.h"
-#include "tilepreview.h"
+#include "tilepreviewwindow.h"
 
 #include <QAction>
 #include <QApplication>

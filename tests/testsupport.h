@@ -15,7 +15,7 @@
 #include "selection.h"
 #include "steps.h"
 #include "testfiles.h"
-#include "widgets.h"
+#include "fonts.h"
 
 #include <QAction>
 #include <QApplication>

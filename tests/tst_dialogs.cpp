@@ -4,7 +4,7 @@
 #include "colorpickerdialog.h"
 #include "hextext.h"
 #include "testsupport.h"
-#include "widgets.h"
+#include "fonts.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "mainwindow.h"
 #include "hextext.h"
 #include "testsupport.h"
-#include "widgets.h"
+#include "fonts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "ipsbytes.h"
 #include "rominfowindow.h"
 #include "testsupport.h"
-#include "tilepreview.h"
+#include "tilepreviewwindow.h"
 
 #include <QSignalSpy>
 

@@ -4,7 +4,7 @@
 #include "mainwindow.h"
 #include "pagegrid.h"
 #include "qtprompts.h"
-#include "widgets.h"
+#include "fonts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "hextext.h"
 #include "pagemodel.h"
 #include "palette.h"
-#include "widgets.h"
+#include "fonts.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "pagemodel.h"
-#include "widgets.h"
+#include "fonts.h"
 
 #include <QPixmap>
 #include <QWidget>

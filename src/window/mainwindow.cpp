@@ -8,8 +8,8 @@
 #include "pagegrid.h"
 #include "prompts.h"
 #include "rominfowindow.h"
-#include "tilepreview.h"
-#include "widgets.h"
+#include "tilepreviewwindow.h"
+#include "fonts.h"
 
 #include <QAction>
 #include <QDropEvent>

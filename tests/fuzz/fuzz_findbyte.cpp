@@ -1,6 +1,6 @@
 // Any text in a find box: a byte exactly when it is hex digits worth 0 to FF.
 #include "fuzzsupport.h"
-#include "runsearch.h"
+#include "findboxes.h"
 
 #include <QString>
 

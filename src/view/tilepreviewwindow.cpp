@@ -1,4 +1,4 @@
-#include "tilepreview.h"
+#include "tilepreviewwindow.h"
 
 #include "hextext.h"
 #include "ines.h"
@@ -6,7 +6,7 @@
 #include "palette.h"
 #include "romdocument.h"
 #include "selection.h"
-#include "widgets.h"
+#include "fonts.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

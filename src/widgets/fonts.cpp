@@ -1,4 +1,4 @@
-#include "widgets.h"
+#include "fonts.h"
 
 #include "colortable.h"
 
