@@ -4,18 +4,20 @@
 // over a fresh state, opening a file, clicking cells, the go-to command, the
 // buffer as bytes and a snapshot of everything the window shows.
 
+#include "colorcell.h"
 #include "documentsession.h"
 #include "editcommands.h"
 #include "fakeprompts.h"
 #include "filecommands.h"
+#include "fonts.h"
 #include "hextext.h"
 #include "mainwindow.h"
+#include "offsetcolumn.h"
 #include "pagegrid.h"
 #include "romdocument.h"
 #include "selection.h"
 #include "steps.h"
 #include "testfiles.h"
-#include "fonts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,10 +1,10 @@
+#include "colorcell.h"
+#include "colorpickerdialog.h"
 #include "fakeprompts.h"
 #include "finddialog.h"
-#include "mainwindow.h"
-#include "colorpickerdialog.h"
 #include "hextext.h"
+#include "mainwindow.h"
 #include "testsupport.h"
-#include "fonts.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,9 +1,10 @@
+#include "colorcell.h"
 #include "fakeprompts.h"
 #include "finddialog.h"
-#include "mainwindow.h"
 #include "hextext.h"
+#include "mainwindow.h"
+#include "offsetcolumn.h"
 #include "testsupport.h"
-#include "fonts.h"
 
 #include <QAction>
 #include <QApplication>

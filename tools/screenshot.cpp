@@ -4,7 +4,6 @@
 #include "mainwindow.h"
 #include "pagegrid.h"
 #include "qtprompts.h"
-#include "fonts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,11 @@
 #include "colorpickerdialog.h"
 
+#include "colorcell.h"
+#include "fonts.h"
 #include "hextext.h"
 #include "pagemodel.h"
 #include "palette.h"
-#include "fonts.h"
+#include "selectionframe.h"
 
 #include <QFrame>
 #include <QKeyEvent>

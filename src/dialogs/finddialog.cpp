@@ -1,7 +1,7 @@
 #include "finddialog.h"
 
-#include "prompts.h"
 #include "fonts.h"
+#include "prompts.h"
 
 #include <QButtonGroup>
 #include <QLabel>

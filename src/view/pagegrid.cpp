@@ -1,6 +1,9 @@
 #include "pagegrid.h"
 
+#include "colorcell.h"
 #include "documentsession.h"
+#include "fonts.h"
+#include "selectionframe.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>

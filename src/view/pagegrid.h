@@ -1,7 +1,7 @@
 #pragma once
 
+#include "offsetcolumn.h"
 #include "pagemodel.h"
-#include "fonts.h"
 
 #include <QPixmap>
 #include <QWidget>

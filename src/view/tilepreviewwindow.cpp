@@ -1,12 +1,13 @@
 #include "tilepreviewwindow.h"
 
+#include "colorcell.h"
+#include "fonts.h"
 #include "hextext.h"
 #include "ines.h"
 #include "pagegrid.h"
 #include "palette.h"
 #include "romdocument.h"
 #include "selection.h"
-#include "fonts.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>

@@ -1,15 +1,16 @@
 #include "mainwindow.h"
 
 #include "appicon.h"
+#include "colorcell.h"
 #include "documentsession.h"
 #include "editcommands.h"
 #include "filecommands.h"
+#include "fonts.h"
 #include "hextext.h"
 #include "pagegrid.h"
 #include "prompts.h"
 #include "rominfowindow.h"
 #include "tilepreviewwindow.h"
-#include "fonts.h"
 
 #include <QAction>
 #include <QDropEvent>
