@@ -5,8 +5,9 @@
 // changed. All on one 5,242,720-byte image whose content looks like a ROM:
 // code-like bytes with palettes of four among them.
 #include "benchprompts.h"
-#include "runsearch.h"
+#include "findboxes.h"
 #include "colortable.h"
+#include "documentsession.h"
 #include "mainwindow.h"
 #include "pagegrid.h"
 #include "romdocument.h"
@@ -342,7 +343,10 @@ void renderPageBench(benchmark::State& state, MainWindow* window, Paint paint, b
     int page = 0;
     for (auto _ : state) {
         grid.showPage(page * PageSize);
-        if (paint == Paint::Events)
+        // The page is built for the paint that follows, or here when nothing paints.
+        if (paint == Paint::None)
+            benchmark::DoNotOptimize(grid.pageView());
+        else if (paint == Paint::Events)
             QApplication::processEvents();
         else if (paint == Paint::Repaint)
             window->repaint();
@@ -485,11 +489,11 @@ int main(int argc, char* argv[])
     const std::vector<std::uint8_t> block = blockEdit(f.image);
     const std::vector<std::uint8_t> scatteredPatch = makeIpsPatch(f.image, scattered).bytes;
 
-    RomDocument document;
-    Selection selection;
-    ColorTable colors{};
+    DocumentSession session;
+    RomDocument& document = session.document();
     BenchPrompts windowPrompts;
-    MainWindow window(document, selection, colors, windowPrompts, QCoreApplication::applicationDirPath());
+    loadPaletteFile(paletteFilePath(QCoreApplication::applicationDirPath()), session.palette(), windowPrompts);
+    MainWindow window(session, windowPrompts);
     MainWindow* const shown = openInWindow(window, document, windowPrompts, f.path) ? &window : nullptr;
     if (shown == nullptr)
         std::fprintf(stderr, "the main window did not open the image; renderPage is skipped\n");

@@ -6,12 +6,12 @@
 // Registered statically; bench_chromawick's main runs them once QApplication exists.
 #include "benchprompts.h"
 #include "colorpickerdialog.h"
+#include "documentsession.h"
 #include "editcommands.h"
 #include "mainwindow.h"
 #include "pagegrid.h"
 #include "romdocument.h"
-#include "selection.h"
-#include "tilepreview.h"
+#include "tilepreviewwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -65,9 +65,8 @@ enum class Preview { NeverOpened, Closed, Open, OpenHeld };
 // A main window over the image with the palette selected; its preview as asked.
 struct Windows {
     QTemporaryDir dir;
-    RomDocument document;
-    Selection selection;
-    ColorTable colors{};
+    DocumentSession session;
+    RomDocument& document = session.document();
     BenchPrompts prompts;
     std::unique_ptr<MainWindow> window;
     bool ready = false;
@@ -79,8 +78,8 @@ struct Windows {
         if (!file.open(QIODevice::WriteOnly) || file.write(nesImage()) < 0)
             return;
         file.close();
-        window = std::make_unique<MainWindow>(document, selection, colors, prompts,
-                                              QCoreApplication::applicationDirPath());
+        loadPaletteFile(paletteFilePath(QCoreApplication::applicationDirPath()), session.palette(), prompts);
+        window = std::make_unique<MainWindow>(session, prompts);
         window->show();
         if (!waitExposed(*window))
             return;

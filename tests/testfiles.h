@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace testsupport {
 
@@ -50,5 +52,20 @@ inline QByteArray bufferBytes(const RomDocument& document)
 {
     return QByteArray(reinterpret_cast<const char*>(document.bytes().data()), document.size());
 }
+
+// A document opened on a file of bytes, named name, in a folder of its own.
+struct OpenedDocument {
+    explicit OpenedDocument(const QByteArray& bytes, const QString& name = QStringLiteral("rom.nes"))
+        : path(dir.filePath(name))
+    {
+        QVERIFY(writeFile(path, bytes));
+        const FileResult result = document.open(path);
+        QVERIFY2(result.ok(), qPrintable(result.error));
+    }
+
+    QTemporaryDir dir;
+    RomDocument document;
+    QString path;
+};
 
 }  // namespace testsupport

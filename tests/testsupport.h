@@ -4,16 +4,20 @@
 // over a fresh state, opening a file, clicking cells, the go-to command, the
 // buffer as bytes and a snapshot of everything the window shows.
 
+#include "colorcell.h"
+#include "documentsession.h"
 #include "editcommands.h"
 #include "fakeprompts.h"
 #include "filecommands.h"
+#include "fonts.h"
 #include "hextext.h"
 #include "mainwindow.h"
+#include "offsetcolumn.h"
 #include "pagegrid.h"
 #include "romdocument.h"
 #include "selection.h"
+#include "steps.h"
 #include "testfiles.h"
-#include "widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,9 +34,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -283,6 +289,12 @@ inline QString framedCells(const MainWindow& w)
     });
 }
 
+// The grid's page: the offset column and the cells, without the scroll bar.
+inline QRect pageArea()
+{
+    return PageGrid::offsetColumnRect().united(PageGrid::cellRect(PageGrid::CellCount - 1));
+}
+
 // The region a widget really repainted since the last take(): grab() draws a
 // widget afresh, so only this tells whether the screen was brought up to date.
 class PaintRecorder : public QObject {
@@ -296,22 +308,32 @@ public:
     QRegion take()
     {
         QApplication::processEvents();
-        const QRegion region = painted_;
-        painted_ = QRegion();
+        QRegion region;
+        for (const QRegion& r : paints_)
+            region += r;
+        taken_ = std::exchange(paints_, {});
         return region;
+    }
+    // The same, as the number of paint events that painted some of area (all of them, given none).
+    int takeCount(const QRect& area = {})
+    {
+        take();
+        return int(std::count_if(taken_.begin(), taken_.end(),
+                                 [&area](const QRegion& r) { return area.isNull() || r.intersects(area); }));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == &widget_ && event->type() == QEvent::Paint)
-            painted_ += static_cast<QPaintEvent*>(event)->region();
+            paints_.push_back(static_cast<QPaintEvent*>(event)->region());
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QWidget& widget_;
-    QRegion painted_;
+    std::vector<QRegion> paints_;
+    std::vector<QRegion> taken_;
 };
 
 // A main window over a fresh document, with its program directory holding the
@@ -322,7 +344,9 @@ public:
     {
         if (palette)
             writeFile(QStringLiteral("nes.pal"), *palette);
-        window = std::make_unique<MainWindow>(document, selection, colors, prompts, dir.path());
+        // As the program starts: the palette is read before the window is made.
+        loadPaletteFile(paletteFilePath(dir.path()), session.palette(), prompts);
+        window = std::make_unique<MainWindow>(session, prompts);
     }
     virtual ~WindowFixture() = default;
 
@@ -360,6 +384,30 @@ public:
         window->gotoAction()->trigger();
     }
 
+    // File > Apply IPS Patch with a file of patch chosen.
+    void applyPatch(const QByteArray& patch)
+    {
+        prompts.files.append(writeFile(QStringLiteral("patch.ips"), patch));
+        window->applyPatchAction()->trigger();
+    }
+
+    // The steps of a script as the user takes them in the window: the
+    // document's, with the patches, undo, redo and save through their
+    // commands, and "click K", "goto TEXT", "scroll N" (the scroll bar's page).
+    StepActions windowSteps()
+    {
+        return documentSteps(document, [this](const QByteArray& patch) { applyPatch(patch); }) +
+               StepActions{
+                   {QStringLiteral("undo"), [this](const Step&) { window->undoAction()->trigger(); }},
+                   {QStringLiteral("redo"), [this](const Step&) { window->redoAction()->trigger(); }},
+                   {QStringLiteral("save"), [this](const Step&) { window->saveAction()->trigger(); }},
+                   {QStringLiteral("click"), [this](const Step& step) { click(step.number()); }},
+                   {QStringLiteral("goto"), [this](const Step& step) { gotoOffset(step.arg()); }},
+                   {QStringLiteral("scroll"),
+                    [this](const Step& step) { window->grid()->pageScrollBar()->setValue(step.number()); }},
+               };
+    }
+
     void click(int k) const { QTest::mouseClick(window->grid(), Qt::LeftButton, {}, cellPoint(k)); }
 
     // As with a real mouse, the double-click comes after a click that selects the cell.
@@ -376,9 +424,10 @@ public:
     QStringList snap() const { return snapshot(*window, document); }
 
     QTemporaryDir dir;
-    RomDocument document;
-    Selection selection;
-    ColorTable colors{};
+    DocumentSession session;
+    RomDocument& document = session.document();
+    Selection& selection = session.selection();
+    const ColorTable& colors = session.palette().colors();
     FakePrompts prompts;
     std::unique_ptr<MainWindow> window;
 };

@@ -104,74 +104,42 @@ struct Fixture : WindowFixture {
             baseline = namedFile(name);
     }
 
-    void applyPatch(const QByteArray& patch)
-    {
-        prompts.files.append(writeFile(QStringLiteral("patch.ips"), patch));
-        window->applyPatchAction()->trigger();
-    }
-
     // Runs steps separated by ";": "pick OFFSET=VALUE" (hex, through the
-    // picker), "set OFFSET=VALUE" (through the document, nothing drawn),
+    // picker), "set OFFSET=VALUE" (through the document alone),
     // "undo", "redo", "scroll N", "click K", "select OFFSET" (as a key moves
     // there), "goto HEX", "find HEX" (the four bytes there, searched from
-    // there), "grow N" (a patch adding N bytes of 30), "cut N", "patch
+    // there), "grow N V" (a patch adding N bytes of V), "cut N", "patch
     // OFFSET=VALUE", "compare NAME", "open NAME", "open huge", "hide" and
-    // "marks" (toggle the options), "redraw" (the scroll bar's page).
+    // "marks" (toggle the options).
     void run(const QString& script)
     {
-        for (const QString& raw : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-            const QString& verb = step[0];
-            const QString arg = step.value(1);
-            const int offset = int(arg.section(QLatin1Char('='), 0, 0).toUInt(nullptr, 16));
-            const auto value = static_cast<std::uint8_t>(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16));
-            if (verb == QLatin1String("pick"))
-                pick(offset, value);
-            else if (verb == QLatin1String("set"))
-                QVERIFY(document.setByte(offset, value));
-            else if (verb == QLatin1String("undo"))
-                window->undoAction()->trigger();
-            else if (verb == QLatin1String("redo"))
-                window->redoAction()->trigger();
-            else if (verb == QLatin1String("scroll"))
-                scrollBar().setValue(arg.toInt());
-            else if (verb == QLatin1String("click"))
-                click(arg.toInt());
-            else if (verb == QLatin1String("select")) {
-                grid().showOffset(offset, PageGrid::PageStart::PageOfOffset);
-                grid().selectOffset(offset);
-            } else if (verb == QLatin1String("goto"))
-                gotoOffset(arg);
-            else if (verb == QLatin1String("find")) {
-                const QByteArray b = buffer().mid(offset, 4);
-                const std::array<PatternItem, 4> items{std::uint8_t(b[0]), std::uint8_t(b[1]), std::uint8_t(b[2]),
-                                                       std::uint8_t(b[3])};
-                window->editCommands().findFrom(*BytePattern::fromItems(items), offset);
-            } else if (verb == QLatin1String("grow"))
-                applyPatch(ipsPatch(ipsbytes::run(std::size_t(document.size()), arg.toUInt(), '\x30')));
-            else if (verb == QLatin1String("cut"))
-                applyPatch(cut(arg.toUInt()));
-            else if (verb == QLatin1String("patch"))
-                applyPatch(ipsPatch(rec(std::size_t(offset), QByteArray(1, char(value)))));
-            else if (verb == QLatin1String("compare"))
-                compare(arg);
-            else if (verb == QLatin1String("open")) {
-                // Edits before it are let go: the user answers Discard.
-                prompts.answers = {1};
-                if (arg == QLatin1String("huge"))
-                    openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
-                else
-                    openFile(arg);
-                prompts.answers.clear();
-            } else if (verb == QLatin1String("hide"))
-                window->hideUnlikelyValuesAction()->trigger();
-            else if (verb == QLatin1String("marks"))
-                window->markChangedBytesAction()->trigger();
-            else if (verb == QLatin1String("redraw"))
-                grid().showScrollPage();
-            else
-                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-        }
+        runScript(script, windowSteps() + StepActions{
+            {QStringLiteral("pick"), [this](const Step& step) { pick(std::int32_t(step.offset()), step.value()); }},
+            {QStringLiteral("select"), [this](const Step& step) {
+                 const auto offset = std::int32_t(step.offset());
+                 grid().showOffset(offset, PageGrid::PageStart::PageOfOffset);
+                 grid().selectOffset(offset);
+             }},
+            {QStringLiteral("find"), [this](const Step& step) {
+                 const auto offset = std::int32_t(step.offset());
+                 const QByteArray b = buffer().mid(offset, 4);
+                 const std::array<PatternItem, 4> items{std::uint8_t(b[0]), std::uint8_t(b[1]), std::uint8_t(b[2]),
+                                                        std::uint8_t(b[3])};
+                 window->editCommands().findFrom(*BytePattern::fromItems(items), offset);
+             }},
+            {QStringLiteral("compare"), [this](const Step& step) { compare(step.arg()); }},
+            {QStringLiteral("open"), [this](const Step& step) {
+                 // Edits before it are let go: the user answers Discard.
+                 prompts.answers = {1};
+                 if (step.arg() == QLatin1String("huge"))
+                     openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+                 else
+                     openFile(step.arg());
+                 prompts.answers.clear();
+             }},
+            {QStringLiteral("hide"), [this](const Step&) { window->hideUnlikelyValuesAction()->trigger(); }},
+            {QStringLiteral("marks"), [this](const Step&) { window->markChangedBytesAction()->trigger(); }},
+        });
     }
 
     // Whether the byte at offset differs from the baseline, by a plain comparison.
@@ -257,14 +225,14 @@ private slots:
         QTest::newRow("a light cell edited") << "pick 28=31; click 0" << "40 black";
         QTest::newRow("selected: the frame over a white mark") << "pick 5=06" << "5 white";
         QTest::newRow("selected: the frame over a black mark") << "pick 28=31" << "40 black";
-        QTest::newRow("a byte made X") << "set 3=FF; redraw" << "3 white";
+        QTest::newRow("a byte made X") << "set 3=FF" << "3 white";
         QTest::newRow("set back to its own value") << "pick 5=06; pick 5=05" << "";
         QTest::newRow("an undo takes its mark away") << "pick 5=06; pick 28=31; undo" << "5 white";
         QTest::newRow("a redo brings it back") << "pick 5=06; pick 28=31; undo; redo" << "5 white, 40 black";
         QTest::newRow("the option off") << "pick 5=06; pick 28=31; marks" << "";
         QTest::newRow("the option on again") << "pick 5=06; pick 28=31; marks; marks" << "5 white, 40 black";
         QTest::newRow("an edit on another page") << "pick 5=06; scroll 1" << "";
-        QTest::newRow("a growing patch: the new bytes") << "grow 3" << "80 black, 81 black, 82 black";
+        QTest::newRow("a growing patch: the new bytes") << "grow 3 30" << "80 black, 81 black, 82 black";
         QTest::newRow("a cutting patch: no byte to mark") << "cut 1990" << "";
         QTest::newRow("compared with a copy that differs in 3 places") << "compare diff3" << "7 white, 50 black, 100 black";
         QTest::newRow("compared: the view stays") << "goto 5; compare diff3" << "2 white, 45 black, 95 black";
@@ -299,9 +267,12 @@ private slots:
         f.openFile(QStringLiteral("rom.nes"));
         f.run(QStringLiteral("pick 1F5=06; goto 1F4"));
         QCOMPARE(f.grid().viewStart(), 500);
-        QSignalSpy drawn(&f.grid(), &PageGrid::pageShown);
+        f.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+        PaintRecorder painted(f.grid());
+        painted.take();
         f.w().markChangedBytesAction()->trigger();
-        QCOMPARE(drawn.count(), 1);
+        QCOMPARE(painted.takeCount(pageArea()), 1);
         QCOMPARE(f.grid().viewStart(), 480);
         QVERIFY(!f.w().options().markChangedBytes);
         QCOMPARE(firstWrongCell(f), -1);
@@ -334,7 +305,7 @@ private slots:
         QTest::newRow("off a go-to's view, to the byte's page") << "set 1E0=21; goto 1F4" << "previous" << "480/480";
         QTest::newRow("an undone edit is no change") << "set 5=20; set 2BC=21; undo" << "previous next" << "5/0 -";
         QTest::newRow("against a compared original") << "compare diff3" << "next next next next" << "7/0 50/0 100/0 -";
-        QTest::newRow("grown bytes") << "grow 3; select 0" << "next next" << "2000/1920 2001/1920";
+        QTest::newRow("grown bytes") << "grow 3 30; select 0" << "next next" << "2000/1920 2001/1920";
         QTest::newRow("a cut leaves no byte to visit") << "cut 1990; select 0" << "next" << "-";
     }
     void nextPrevious()
@@ -472,7 +443,7 @@ private slots:
         QTest::newRow("an edit elsewhere hides the selected byte") << "click 1; set 3=FF" << "0x00000001 N/A";
         QTest::newRow("after a patch") << "click 9; patch 5=3F" << "0x00000005 0x3F";
         QTest::newRow("after a patch that cuts") << "scroll 12; click 30; cut 1900" << "0x0000076B 0x2B";
-        QTest::newRow("after the undo of a growth") << "grow 3; undo" << "0x000007CF 0x0F";
+        QTest::newRow("after the undo of a growth") << "grow 3 30; undo" << "0x000007CF 0x0F";
         QTest::newRow("after paging: the selection off the page shown") << "click 5; set 5=2A; scroll 6"
                                                                        << "0x00000005 0x2A";
         QTest::newRow("after a go-to, which selects") << "click 5; set 5=2A; goto 3E8" << "0x000003E8 0x28";

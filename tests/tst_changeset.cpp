@@ -1,6 +1,7 @@
 #include "ipsbytes.h"
 #include "patchfile.h"
 #include "romdocument.h"
+#include "steps.h"
 #include "testfiles.h"
 
 #include <QSignalSpy>
@@ -157,52 +158,49 @@ private slots:
     {
         QFETCH(int, size);
         QFETCH(QString, steps);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("rom.nes"));
-        QVERIFY(writeFile(path, pattern(size)));
-        RomDocument document;
-        QVERIFY(document.open(path).ok());
+        testsupport::OpenedDocument opened(pattern(size));
+        RomDocument& document = opened.document;
         QByteArray baseline = pattern(size);
         QCOMPARE(disagreement(document, baseline), QString());
 
-        for (const QString& raw : steps.split(QLatin1Char(';'))) {
-            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-            const auto number = [&step](int k) { return step.value(k).toInt(nullptr, 0); };
-            if (step[0] == QLatin1String("set")) {
-                QVERIFY(document.setByte(number(1), static_cast<std::uint8_t>(number(2))));
-            } else if (step[0] == QLatin1String("undo")) {
-                QVERIFY(document.history().canUndo());
-                document.history().undo();
-            } else if (step[0] == QLatin1String("redo")) {
-                QVERIFY(document.history().canRedo());
-                document.history().redo();
-            } else if (step[0] == QLatin1String("patch")) {
-                QByteArray records;
-                for (int k = 1; k + 2 < step.size(); k += 3)
-                    records += run(number(k), number(k + 1), char(number(k + 2)));
-                QCOMPARE(apply(document, ipsPatch(records)).status, PatchResult::Status::Applied);
-            } else if (step[0] == QLatin1String("cut")) {
-                QCOMPARE(apply(document, cut(number(1))).status, PatchResult::Status::Applied);
-            } else if (step[0] == QLatin1String("compare")) {
-                baseline = pattern(number(1));
-                for (int k = 2; k < step.size(); ++k) {
-                    const QStringList at = step[k].split(QLatin1Char('='));
-                    baseline[at[0].toInt()] = char(at[1].toInt(nullptr, 0));
-                }
-                document.compareWith(byteVector(baseline));
-                QVERIFY(document.hasComparedOriginal());
-            } else if (step[0] == QLatin1String("open")) {
-                QVERIFY(document.open(path).ok());
-                QVERIFY(!document.hasComparedOriginal());
-                baseline = pattern(size);
-            } else if (step[0] == QLatin1String("save")) {
-                QVERIFY(document.save().ok());
-            } else {
-                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-            }
+        using testsupport::Step;
+        const auto check = [&](const Step& step) {
             const QString problem = disagreement(document, baseline);
-            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("after \"%1\": %2").arg(raw.trimmed(), problem)));
-        }
+            QVERIFY2(problem.isEmpty(), qPrintable(QStringLiteral("after \"%1\": %2").arg(step.text, problem)));
+        };
+        testsupport::runScript(steps, testsupport::documentSteps(document) + testsupport::StepActions{
+            {QStringLiteral("set"), [&](const Step& step) {
+                 QVERIFY(document.setByte(step.number(0), static_cast<std::uint8_t>(step.number(1))));
+             }},
+            {QStringLiteral("undo"), [&](const Step&) {
+                 QVERIFY(document.history().canUndo());
+                 document.history().undo();
+             }},
+            {QStringLiteral("redo"), [&](const Step&) {
+                 QVERIFY(document.history().canRedo());
+                 document.history().redo();
+             }},
+            {QStringLiteral("patch"), [&](const Step& step) {
+                 QByteArray records;
+                 for (int k = 0; k + 2 < step.args.size(); k += 3)
+                     records += run(step.number(k), step.number(k + 1), char(step.number(k + 2)));
+                 QCOMPARE(apply(document, ipsPatch(records)).status, PatchResult::Status::Applied);
+             }},
+            {QStringLiteral("compare"), [&](const Step& step) {
+                 baseline = pattern(step.number(0));
+                 for (int k = 1; k < step.args.size(); ++k) {
+                     const QStringList at = step.args[k].split(QLatin1Char('='));
+                     baseline[at[0].toInt()] = char(at[1].toInt(nullptr, 0));
+                 }
+                 document.compareWith(byteVector(baseline));
+                 QVERIFY(document.hasComparedOriginal());
+             }},
+            {QStringLiteral("open"), [&](const Step&) {
+                 QVERIFY(document.open(opened.path).ok());
+                 QVERIFY(!document.hasComparedOriginal());
+                 baseline = pattern(size);
+             }},
+        }, check);
     }
 
     // Queries from offsets at and beyond both ends, and across blocks with
@@ -241,11 +239,8 @@ private slots:
         QFETCH(bool, forward);
         QFETCH(qint64, from);
         QFETCH(int, found);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("rom.nes"));
-        QVERIFY(writeFile(path, pattern(RomSize)));
-        RomDocument document;
-        QVERIFY(document.open(path).ok());
+        testsupport::OpenedDocument opened(pattern(RomSize));
+        RomDocument& document = opened.document;
         for (const int at : edits)
             QVERIFY(document.setByte(at, 0x3F));
         const ChangeSet& changes = document.changes();
@@ -257,11 +252,8 @@ private slots:
     // block; both undone, only the index. Next Change visits exactly the two.
     void fewEditsCostFewBlocks()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("large.nes"));
-        QVERIFY(writeFile(path, pattern(static_cast<int>(MaxRomFileSize))));
-        RomDocument document;
-        QVERIFY(document.open(path).ok());
+        testsupport::OpenedDocument opened(pattern(static_cast<int>(MaxRomFileSize)), QStringLiteral("large.nes"));
+        RomDocument& document = opened.document;
         const ChangeSet& changes = document.changes();
         const std::size_t index = changes.heldBytes();
         QVERIFY2(index <= 3 * 1024, qPrintable(QString::number(index)));
@@ -289,11 +281,8 @@ private slots:
     // that the baseline changed: after an open the caller redraws anyway.
     void comparedOriginal()
     {
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("rom.nes"));
-        QVERIFY(writeFile(path, pattern(RomSize)));
-        RomDocument document;
-        QVERIFY(document.open(path).ok());
+        testsupport::OpenedDocument opened(pattern(RomSize));
+        RomDocument& document = opened.document;
         QSignalSpy baseline(&document, &RomDocument::baselineChanged);
         QVERIFY(!document.hasComparedOriginal());
         QVERIFY(document.comparedOriginal().empty());
@@ -317,7 +306,7 @@ private slots:
         QVERIFY(document.hasComparedOriginal());
         QCOMPARE(document.changes().changedCount(), RomSize);
 
-        QVERIFY(document.open(path).ok());
+        QVERIFY(document.open(opened.path).ok());
         QCOMPARE(baseline.count(), 2);
         QVERIFY(!document.hasComparedOriginal());
         QVERIFY(document.comparedOriginal().empty());

@@ -57,6 +57,13 @@ quint64 ignoredSignals(qint64 pid)
     return line.match(QString::fromLatin1(status.readAll())).captured(1).toULongLong(nullptr, 16);
 }
 
+// Whether the running process has a library of that file name mapped.
+bool mapsLibrary(qint64 pid, const QString& name)
+{
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(pid));
+    return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(name.toLatin1());
+}
+
 }  // namespace
 
 class TestCommandLine : public QObject {
@@ -286,7 +293,11 @@ private slots:
         p.setProcessEnvironment(noDisplay(runtime));
         p.start(program(), Args(options).mid(1) << rom);
         QVERIFY(p.waitForStarted());
-        QVERIFY2(!p.waitForFinished(1500), qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
+        // The command line is refused, if at all, before the application loads its
+        // platform: once that is loaded and the program still runs, it took them all.
+        const QString platform = QStringLiteral("libqoffscreen.so");
+        QTRY_VERIFY_WITH_TIMEOUT(p.state() != QProcess::Running || mapsLibrary(p.processId(), platform), 30000);
+        QVERIFY2(p.state() == QProcess::Running, qPrintable(QString::fromLocal8Bit(p.readAllStandardError())));
         const quint64 ignored = ignoredSignals(p.processId());
         p.kill();
         p.waitForFinished();

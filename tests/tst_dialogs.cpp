@@ -1,10 +1,10 @@
+#include "colorcell.h"
+#include "colorpickerdialog.h"
 #include "fakeprompts.h"
 #include "finddialog.h"
-#include "mainwindow.h"
-#include "colorpickerdialog.h"
 #include "hextext.h"
+#include "mainwindow.h"
 #include "testsupport.h"
-#include "widgets.h"
 
 #include <QApplication>
 #include <QFile>
@@ -85,19 +85,22 @@ public:
 };
 
 // The edit commands over a page grid of their own, without a main window:
-// every page drawn and every selection made is written down, in order.
+// every page built for the screen and every selection made is written down,
+// in order. The grid builds a page when it is looked at (shown(): what a paint
+// would do), so a command's selection comes before its page.
 class CommandsFixture {
 public:
     explicit CommandsFixture(const QByteArray& bytes)
-        : grid(document, selection, table, [this] { return options; }),
-          commands(document, selection, grid, table, fake, [this] { return options; }, nullptr)
+        : grid(session, [this] { return options; }),
+          commands(session, grid, fake, [this] { return options; }, nullptr)
     {
+        ColorTable table{};
         for (int n = 0; n < 64; ++n)
             table[static_cast<std::size_t>(n)] = colour(n);
+        session.palette().setColors(table);
         const QString path = dir.filePath(QStringLiteral("rom.nes"));
         writeFile(path, bytes);
-        opened = document.open(path).ok();
-        grid.resetPages();
+        opened = session.open(path).ok();
         grid.setEnabled(true);
         QObject::connect(&grid, &PageGrid::pageShown, &grid, [this](std::int32_t start) {
             log << QStringLiteral("render %1 at scroll %2").arg(start).arg(grid.pageScrollBar()->value());
@@ -106,10 +109,17 @@ public:
                          [this](std::int32_t offset) { log << QStringLiteral("select %1").arg(offset); });
     }
 
+    // The log once the grid has built what it would paint now.
+    const QStringList& shown()
+    {
+        (void)grid.pageView();
+        return log;
+    }
+
     QTemporaryDir dir;
-    RomDocument document;
-    Selection selection;
-    ColorTable table{};
+    DocumentSession session;
+    RomDocument& document = session.document();
+    Selection& selection = session.selection();
     FakePrompts fake;
     GridOptions options;
     PageGrid grid;
@@ -518,13 +528,13 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::addColumn<int>("offset");
         QTest::addColumn<int>("value");
-        QTest::addColumn<QString>("firstTag");  // of the redrawn page
-        QTest::newRow("no swatch keeps the byte, redraws") << "5" << false << 10 << QList<int>{} << "ok" << 15 << 0x0F << "0";
+        QTest::addColumn<QString>("firstTag");  // of the page shown after: the one shown before
+        QTest::newRow("no swatch keeps the byte and the page") << "5" << false << 10 << QList<int>{} << "ok" << 15 << 0x0F << "5";
         QTest::newRow("swatch, OK button") << "" << false << 20 << QList<int>{0x21} << "ok" << 20 << 0x21 << "0";
         QTest::newRow("swatch, Enter") << "" << false << 20 << QList<int>{0x30} << "enter" << 20 << 0x30 << "0";
         QTest::newRow("the last swatch counts") << "" << false << 20 << QList<int>{0x10, 0x3F, 0x05} << "ok" << 20 << 0x05 << "0";
         QTest::newRow("X cell given a colour") << "" << true << 8 << QList<int>{0x2A} << "ok" << 8 << 0x2A << "0";
-        QTest::newRow("after a go-to: page of the scroll value") << "1F4" << false << 0 << QList<int>{0x11} << "ok" << 500 << 0x11 << "1E0";
+        QTest::newRow("after a go-to: the page gone to stays") << "1F4" << false << 0 << QList<int>{0x11} << "ok" << 500 << 0x11 << "1F4";
     }
     void pickerOk()
     {
@@ -568,7 +578,8 @@ private slots:
         QVERIFY(f.prompts.messages.isEmpty());
     }
 
-    void okAfterFindRedrawsScrollPage()
+    // The edited byte stays on the screen: the page a find put first stays.
+    void okAfterFindKeepsThePage()
     {
         Fixture f;
         const QByteArray rom = bytesOf(QStringLiteral("40*500 3C 3D 3E 3F 40*500"));
@@ -586,12 +597,40 @@ private slots:
         expected[500] = 0x3B;
         QCOMPARE(f.buffer(), expected);
         QCOMPARE(f.w().grid()->pageScrollBar()->value(), 3);
-        QCOMPARE(cellTag(f.w(), 0), QStringLiteral("1E0"));
-        QCOMPARE(f.w().grid()->offsetColumn().lines().front().text, QStringLiteral("000001E0"));
-        QCOMPARE(cellCaption(f.w(), 20), QStringLiteral("3B"));
+        QCOMPARE(cellTag(f.w(), 0), QStringLiteral("1F4"));
+        QCOMPARE(f.w().grid()->offsetColumn().lines().front().text, QStringLiteral("000001F4"));
+        QCOMPARE(cellCaption(f.w(), 0), QStringLiteral("3B"));
         QCOMPARE(f.w().offsetLabel()->text(), QStringLiteral("0x000001F4"));
         QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x3B"));
         QCOMPARE(backColorOf(*f.w().valueSwatch()), colour(0x3B));
+    }
+
+    // Go to 2930, edit 2960: the page stays at 2930, where the edited byte is,
+    // not the scroll bar's 160-byte page (28A0-293F), which would lose it.
+    void okAfterGotoKeepsThePage()
+    {
+        Fixture f;
+        const QByteArray rom(0x3000, '\x0F');
+        f.open(rom);
+        f.gotoOffset(QStringLiteral("2930"));
+        f.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+        PaintRecorder painted(*f.w().grid());
+        painted.take();
+        f.pick(0x30, [](ColorPickerDialog& p) {
+            QTest::mouseClick(p.swatch(0x16), Qt::LeftButton);
+            QTest::mouseClick(p.okButton(), Qt::LeftButton);
+        });
+        QCOMPARE(f.buffer()[0x2960], '\x16');
+        QCOMPARE(f.w().grid()->viewStart(), 0x2930);
+        QCOMPARE(f.w().grid()->offsetColumn().lines().front().text, QStringLiteral("00002930"));
+        QCOMPARE(cellCaption(f.w(), 0x30), QStringLiteral("16"));
+        QCOMPARE(cellBack(f.w(), 0x30), colour(0x16));
+        QCOMPARE(f.w().grid()->pageScrollBar()->value(), 0x2930 / 160);
+        QCOMPARE(f.w().offsetLabel()->text(), QStringLiteral("0x00002960"));
+        // What the screen shows is what the grid built: the edited cell was repainted.
+        QVERIFY((QRegion(PageGrid::cellRect(0x30)) - painted.take()).isEmpty());
+        QCOMPARE(framedCells(f.w()), QStringLiteral("48 black"));
     }
 
     void pickerWritesNothing_data()
@@ -1015,6 +1054,8 @@ private slots:
         QTest::newRow("a new value") << 0x21 << 1;
         QTest::newRow("the value the byte has") << -1 << 0;
     }
+    // Counted in the grid's paint events: a new value paints once, on the page
+    // shown; the value the byte has changes nothing and paints nothing.
     void pickerOkIsOneStepDrawnOnce()
     {
         QFETCH(int, swatch);
@@ -1022,25 +1063,32 @@ private slots:
         Fixture f;
         const QByteArray rom = bytesOf(PickerRom);
         f.open(rom);
-        f.gotoOffset(QStringLiteral("5"));  // off the page grid: OK draws from the scroll value
-        QSignalSpy drawn(f.w().grid(), &PageGrid::pageShown);
+        f.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
+        f.gotoOffset(QStringLiteral("5"));  // off the 160-byte pages: OK keeps the page at 5
+        f.click(10);  // the picker's cell selected first: the frame's move is not OK's
+        PaintRecorder painted(*f.w().grid());
+        painted.take();
         f.pick(10, [&](ColorPickerDialog& p) {
             if (swatch >= 0)
                 QTest::mouseClick(p.swatch(swatch), Qt::LeftButton);
             QTest::mouseClick(p.okButton(), Qt::LeftButton);
         });
-        QCOMPARE(drawn.count(), 1);
-        QCOMPARE(drawn[0][0].toInt(), 0);
+        QCOMPARE(painted.takeCount(pageArea()), steps);
+        QCOMPARE(f.w().grid()->viewStart(), 5);
         QCOMPARE(f.document.history().count(), steps);
         if (steps == 0)
             return;
         QCOMPARE(f.buffer()[15], char(swatch));
+        QCOMPARE(cellCaption(f.w(), 10), QStringLiteral("21"));
 
-        // Undo takes it back and shows it selected, again with one drawing.
+        // Undo takes it back and shows it selected, again with one paint.
         f.click(0);
+        painted.take();
         f.w().undoAction()->trigger();
         QCOMPARE(f.buffer(), rom);
-        QCOMPARE(drawn.count(), 2);
+        QCOMPARE(painted.takeCount(pageArea()), 1);
+        QCOMPARE(cellCaption(f.w(), 10), QStringLiteral("0F"));
         QCOMPARE(f.w().offsetLabel()->text(), selectionText(15));
         QCOMPARE(f.w().valueLabel()->text(), QStringLiteral("0x0F"));
     }
@@ -1104,9 +1152,9 @@ private slots:
         QTest::addColumn<bool>("missed");
         const QString rom = QStringLiteral("40*500 3C 3D 3E 3F 40*20 3C 3D 3E 3F 40*10");
         QTest::newRow("hit at 500") << rom << false << qint64(0)
-                                    << QStringList{"render 500 at scroll 3", "select 500"} << false;
+                                    << QStringList{"select 500", "render 500 at scroll 3"} << false;
         QTest::newRow("after the selection: the next one")
-            << rom << true << qint64(500) << QStringList{"render 524 at scroll 3", "select 524"} << false;
+            << rom << true << qint64(500) << QStringList{"select 524", "render 524 at scroll 3"} << false;
         QTest::newRow("after the last one: a miss") << rom << true << qint64(524) << QStringList{} << true;
     }
     void findThroughCommands()
@@ -1119,6 +1167,8 @@ private slots:
         CommandsFixture c(bytesOf(rom));
         QVERIFY(c.opened);
         c.selection.setOffset(static_cast<std::int32_t>(selected));
+        c.shown();
+        c.log.clear();
         c.commands.setModalRunner([&](QDialog& dialog) {
             auto& d = static_cast<FindDialog&>(dialog);
             type(d, {QStringLiteral("3C"), QStringLiteral("3D"), QStringLiteral("3E"), QStringLiteral("3F")});
@@ -1126,7 +1176,7 @@ private slots:
             QTest::mouseClick(d.findButton(), Qt::LeftButton);
         });
         c.commands.find();
-        QCOMPARE(c.log, log);
+        QCOMPARE(c.shown(), log);
         const QList<FakePrompts::Message> none;
         const QList<FakePrompts::Message> miss{{MissText, QStringLiteral("Find..."), UserPrompts::Icon::Information}};
         QCOMPARE(c.fake.messages, missed ? miss : none);
@@ -1141,10 +1191,10 @@ private slots:
         QTest::addColumn<QString>("after");    // the buffer afterwards
         QTest::addColumn<QStringList>("log");
         const QStringList drawn{"render 320 at scroll 2"};
-        QTest::newRow("a swatch, stored and drawn from the scroll value")
+        QTest::newRow("a swatch, stored and drawn again on its page")
             << "0F*400" << 5 << qint64(325) << 0x21 << "0F*325 21 0F*74" << drawn;
-        QTest::newRow("the cell's own value: no step, still drawn")
-            << "0F*400" << 5 << qint64(325) << -1 << "0F*400" << drawn;
+        QTest::newRow("the cell's own value: no step, nothing to draw")
+            << "0F*400" << 5 << qint64(325) << -1 << "0F*400" << QStringList{};
         QTest::newRow("an X cell and no swatch: nothing")
             << "0F*325 40 0F*74" << 5 << qint64(325) << -1 << "0F*325 40 0F*74" << QStringList{};
         QTest::newRow("an X cell given a swatch")
@@ -1165,6 +1215,7 @@ private slots:
         c.options.disableXEditing = false;
         c.grid.showOffset(325, PageGrid::PageStart::PageOfOffset);
         c.selection.setOffset(static_cast<std::int32_t>(selected));
+        c.shown();
         c.log.clear();
         int runs = 0;
         c.commands.setModalRunner([&](QDialog& dialog) {
@@ -1179,7 +1230,7 @@ private slots:
         c.commands.pickColor(cell);
         QCOMPARE(runs, 1);
         QCOMPARE(bufferBytes(c.document), bytesOf(after));
-        QCOMPARE(c.log, log);
+        QCOMPARE(c.shown(), log);
         QCOMPARE(c.document.history().count(), bytesOf(after) == bytesOf(rom) ? 0 : 1);
         QVERIFY(c.fake.messages.isEmpty());
     }

@@ -6,6 +6,7 @@
 #include "ipsbytes.h"
 #include "patchfile.h"
 #include "romdocument.h"
+#include "steps.h"
 #include "testfiles.h"
 
 #include <QCryptographicHash>
@@ -455,19 +456,10 @@ private slots:
         QCOMPARE(document.path(), copy);
         QVERIFY(document.history().isClean());
         QCOMPARE(document.history().count(), 1);
-        for (const QString& step : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString s = step.trimmed();
-            if (s == QLatin1String("undo"))
-                document.history().undo();
-            else if (s == QLatin1String("redo"))
-                document.history().redo();
-            else if (s == QLatin1String("edit"))
-                QVERIFY(document.setByte(3, 0x3F));
-            else if (s == QLatin1String("save"))
-                QVERIFY(document.save().ok());
-            else
-                QFAIL(qPrintable(s));
-        }
+        testsupport::runScript(steps, testsupport::documentSteps(document) +
+                                          testsupport::StepActions{{QStringLiteral("edit"), [&document](const testsupport::Step&) {
+                                                                        QVERIFY(document.setByte(3, 0x3F));
+                                                                    }}});
         QCOMPARE(readFile(copy), newFile);
         QCOMPARE(readFile(rom), pattern(1000, 5));
     }

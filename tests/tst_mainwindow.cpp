@@ -1,9 +1,10 @@
+#include "colorcell.h"
 #include "fakeprompts.h"
 #include "finddialog.h"
-#include "mainwindow.h"
 #include "hextext.h"
+#include "mainwindow.h"
+#include "offsetcolumn.h"
 #include "testsupport.h"
-#include "widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -111,44 +112,25 @@ struct Fixture : WindowFixture {
 // "open huge" (a file too large).
 void runSteps(Fixture& f, const QString& script)
 {
-    for (const QString& raw : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-        const QString& verb = step[0];
-        const QString arg = step.value(1);
-        if (verb == QLatin1String("scroll"))
-            f.w().grid()->pageScrollBar()->setValue(arg.toInt());
-        else if (verb == QLatin1String("click"))
-            f.click(arg.toInt());
-        else if (verb == QLatin1String("goto"))
-            f.gotoOffset(arg);
-        else if (verb == QLatin1String("find")) {
-            const int at = int(arg.toUInt(nullptr, 16));
-            const QByteArray bytes = f.buffer().mid(at, 4);
-            QCOMPARE(bytes.size(), 4);
-            const std::array<PatternItem, 4> items{std::uint8_t(bytes[0]), std::uint8_t(bytes[1]),
-                                                   std::uint8_t(bytes[2]), std::uint8_t(bytes[3])};
-            f.w().editCommands().findFrom(*BytePattern::fromItems(items), at);
-        }
-        else if (verb == QLatin1String("set"))
-            QVERIFY(f.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
-                                             static_cast<std::uint8_t>(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
-        else if (verb == QLatin1String("undo"))
-            f.w().undoAction()->trigger();
-        else if (verb == QLatin1String("redo"))
-            f.w().redoAction()->trigger();
-        else if (verb == QLatin1String("save"))
-            f.w().saveAction()->trigger();
-        else if (verb == QLatin1String("open")) {
-            // Edits before it are let go: the user answers Discard.
-            f.prompts.answers = {1};
-            if (arg == QLatin1String("huge"))
-                f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
-            else
-                f.openBytes(ramp(2000), arg);
-            f.prompts.answers.clear();
-        } else
-            QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-    }
+    runScript(script, f.windowSteps() + StepActions{
+        {QStringLiteral("find"), [&f](const Step& step) {
+             const int at = int(step.arg().toUInt(nullptr, 16));
+             const QByteArray bytes = f.buffer().mid(at, 4);
+             QCOMPARE(bytes.size(), 4);
+             const std::array<PatternItem, 4> items{std::uint8_t(bytes[0]), std::uint8_t(bytes[1]),
+                                                    std::uint8_t(bytes[2]), std::uint8_t(bytes[3])};
+             f.w().editCommands().findFrom(*BytePattern::fromItems(items), at);
+         }},
+        {QStringLiteral("open"), [&f](const Step& step) {
+             // Edits before it are let go: the user answers Discard.
+             f.prompts.answers = {1};
+             if (step.arg() == QLatin1String("huge"))
+                 f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
+             else
+                 f.openBytes(ramp(2000), step.arg());
+             f.prompts.answers.clear();
+         }},
+    });
 }
 
 // Turns the wheel over widget as a mouse does: the event comes from the window
@@ -1495,13 +1477,18 @@ private slots:
     {
         QFETCH(QString, steps);
         Fixture f;
+        f.w().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
         f.openBytes(ramp(1000));
         runSteps(f, steps);
-        QSignalSpy drawn(f.w().grid(), &PageGrid::pageShown);
+        PaintRecorder painted(*f.w().grid());
+        painted.take();
         f.w().undoAction()->trigger();
-        QCOMPARE(drawn.count(), 1);
+        QCOMPARE(painted.takeCount(pageArea()), 1);
+        QCOMPARE(pageShown(f.w()), pageExpected(f.w(), f.document, f.colors, f.grid().viewStart()));
         f.w().redoAction()->trigger();
-        QCOMPARE(drawn.count(), 2);
+        QCOMPARE(painted.takeCount(pageArea()), 1);
+        QCOMPARE(pageShown(f.w()), pageExpected(f.w(), f.document, f.colors, f.grid().viewStart()));
     }
 
     // ---- Quit ----

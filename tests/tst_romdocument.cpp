@@ -1,7 +1,9 @@
+#include "documentsession.h"
 #include "ines.h"
 #include "ipsbytes.h"
 #include "patchfile.h"
 #include "romdocument.h"
+#include "steps.h"
 #include "testfiles.h"
 
 #include <QDir>
@@ -14,10 +16,15 @@
 #include <sys/stat.h>
 
 using testsupport::bufferBytes;
+#include <tuple>
 using testsupport::readFile;
 using testsupport::writeFile;
 using testsupport::ramp;
 using namespace ipsbytes;
+using testsupport::runScript;
+using testsupport::Step;
+using testsupport::StepActions;
+using testsupport::documentSteps;
 
 namespace {
 
@@ -26,18 +33,7 @@ QByteArray bytesOf(const RomDocument& document)
     return testsupport::bufferBytes(document);
 }
 
-struct Opened {
-    QTemporaryDir dir;
-    RomDocument document;
-    QString path;
-
-    explicit Opened(const QByteArray& bytes) : path(dir.filePath(QStringLiteral("rom.nes")))
-    {
-        writeFile(path, bytes);
-        const FileResult result = document.open(path);
-        QVERIFY(result.ok());
-    }
-};
+using Opened = testsupport::OpenedDocument;
 
 PatchResult apply(RomDocument& document, const QByteArray& patch)
 {
@@ -74,7 +70,8 @@ qint64 residentKiB(const char* field)
     return -1;
 }
 
-using Change = QPair<int, RomDocument::Cause>;
+// The range a change of bytes names, [first, end), and its cause.
+using Change = std::tuple<int, int, RomDocument::Cause>;
 
 // A file of size bytes that starts with header, padded with zeros to 16 bytes; the rest 0x0F.
 QByteArray headedRom(const QByteArray& header, int size)
@@ -104,7 +101,7 @@ QList<Change> changes(const QSignalSpy& spy)
 {
     QList<Change> out;
     for (const QList<QVariant>& args : spy)
-        out << Change(args[0].toInt(), args[1].value<RomDocument::Cause>());
+        out << Change(args[0].toInt(), args[1].toInt(), args[2].value<RomDocument::Cause>());
     return out;
 }
 
@@ -136,8 +133,8 @@ private slots:
         QCOMPARE(bytesOf(o.document), QByteArray("\x01\x02\x30\x04"));
 
         const QList<Change> expected = {
-            {2, RomDocument::Cause::Edit}, {0, RomDocument::Cause::Edit}, {0, RomDocument::Cause::Undo},
-            {2, RomDocument::Cause::Undo}, {2, RomDocument::Cause::Redo},
+            {2, 3, RomDocument::Cause::Edit}, {0, 1, RomDocument::Cause::Edit}, {0, 1, RomDocument::Cause::Undo},
+            {2, 3, RomDocument::Cause::Undo}, {2, 3, RomDocument::Cause::Redo},
         };
         QCOMPARE(changes(changed), expected);
         QCOMPARE(length.count(), 0);
@@ -203,10 +200,56 @@ private slots:
         QCOMPARE(o.document.history().count(), replaced ? 0 : 1);
     }
 
+    // The session's open: the selection goes back to 0 before anyone hears of
+    // the open, once; a refused file keeps its bytes but still goes back to 0.
+    void sessionOpen_data()
+    {
+        QTest::addColumn<QString>("file");  // "good", "large" or "directory"
+        QTest::addColumn<int>("selected");
+        QTest::addColumn<int>("opens");
+        QTest::newRow("a good file") << "good" << 0 << 1;
+        QTest::newRow("too large") << "large" << 0 << 0;
+        QTest::newRow("a directory") << "directory" << 7 << 0;
+    }
+    void sessionOpen()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, selected);
+        QFETCH(int, opens);
+        QTemporaryDir dir;
+        DocumentSession session;
+        const QString first = dir.filePath(QStringLiteral("first.nes"));
+        writeFile(first, ramp(300));
+        QVERIFY(session.open(first).ok());
+        session.selection().setOffset(7);
+        const QString other = dir.filePath(QStringLiteral("other.nes"));
+        if (file == QLatin1String("large"))
+            writeFile(other, QByteArray(MaxRomFileSize + 1, '\x0F'));
+        else if (file == QLatin1String("directory"))
+            QVERIFY(QDir().mkdir(other));
+        else
+            writeFile(other, "\x0A\x0B");
+        QStringList heard;
+        connect(&session, &DocumentSession::opened, this,
+                [&] { heard << QStringLiteral("opened at %1").arg(session.selection().offset()); });
+        connect(&session.selection(), &Selection::changed, this,
+                [&](std::int32_t offset) { heard << QStringLiteral("selected %1").arg(offset); });
+
+        (void)session.open(other);
+
+        QCOMPARE(session.selection().offset(), selected);
+        QStringList expected;
+        if (selected == 0)
+            expected << QStringLiteral("selected 0");
+        if (opens == 1)
+            expected << QStringLiteral("opened at 0");
+        QCOMPARE(heard, expected);
+        QCOMPARE(session.document().size(), file == QLatin1String("good") ? 2 : 300);
+    }
+
     // The header is read again whenever a step touches its 16 bytes or the
     // length, before anyone hears of the change; a change that leaves it as it
-    // was is not told. Steps (hex): "set O=V", "patch O=V", "cut N", "grow N"
-    // (N bytes of 0x2A at the end), "undo", "redo", "open chrram" (another
+    // was is not told. Steps: the document's (steps.h), "open chrram" (another
     // header), "open same" (another file with the same header and length).
     void headerFollowsTheBytes_data()
     {
@@ -234,9 +277,9 @@ private slots:
         QTest::newRow("a patch of byte 5") << "patch 5=00" << chrRam << 1;
         QTest::newRow("the patch undone") << "patch 5=00; undo" << nrom256 << 2;
         QTest::newRow("a patch that cuts into CHR")
-            << "cut 9000" << "Format: damaged header: PRG and CHR end at 0x0000A010, past the end of the file" << 1;
+            << "cut 0x9000" << "Format: damaged header: PRG and CHR end at 0x0000A010, past the end of the file" << 1;
         QTest::newRow("a patch that grows the file")
-            << "grow 10" << QStringLiteral("Format: iNES | PRG ROM: 32 KiB at 0x00000010-0x0000800F | "
+            << "grow 0x10" << QStringLiteral("Format: iNES | PRG ROM: 32 KiB at 0x00000010-0x0000800F | "
                                            "CHR ROM: 8 KiB at 0x00008010-0x0000A00F | "
                                            "Extra bytes: 16 bytes at 0x0000A010-0x0000A01F")
             << 1;
@@ -254,46 +297,20 @@ private slots:
         QFETCH(int, told);
         Opened o(headedRom(Nrom256Header, 0xA010));
         QSignalSpy headerChanged(&o.document, &RomDocument::headerChanged);
-        QSignalSpy opened(&o.document, &RomDocument::opened);
         // Whoever hears of a change of bytes or length already sees the header they make.
         int stale = 0;
         const auto check = [&o, &stale] { stale += o.document.header() == parseInesHeader(o.document.bytes().span()) ? 0 : 1; };
         connect(&o.document, &RomDocument::bytesChanged, this, check);
         connect(&o.document, &RomDocument::lengthChanged, this, check);
-        int opens = 0;
-        for (const QString& raw : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-            const QString& verb = step[0];
-            const QString arg = step.value(1);
-            const int offset = int(arg.section(QLatin1Char('='), 0, 0).toUInt(nullptr, 16));
-            const auto value = std::uint8_t(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16));
-            if (verb == QLatin1String("set")) {
-                QVERIFY(o.document.setByte(offset, value));
-            } else if (verb == QLatin1String("patch")) {
-                QCOMPARE(apply(o.document, ipsPatch(rec(std::size_t(offset), QByteArray(1, char(value))))).status,
-                         PatchResult::Status::Applied);
-            } else if (verb == QLatin1String("cut")) {
-                QCOMPARE(apply(o.document, cut(std::size_t(offset))).status, PatchResult::Status::Applied);
-            } else if (verb == QLatin1String("grow")) {
-                QCOMPARE(apply(o.document, ipsPatch(run(std::size_t(o.document.size()), std::size_t(offset), '\x2A'))).status,
-                         PatchResult::Status::Applied);
-            } else if (verb == QLatin1String("undo")) {
-                o.document.history().undo();
-            } else if (verb == QLatin1String("redo")) {
-                o.document.history().redo();
-            } else if (verb == QLatin1String("open")) {
-                const QString other = o.dir.filePath(QStringLiteral("other.nes"));
-                writeFile(other, arg == QLatin1String("same") ? headedRom(Nrom256Header, 0xA010)
-                                                               : headedRom(QByteArray("NES\x1A\x01\x00", 6), 0x4010));
-                QVERIFY(o.document.open(other).ok());
-                ++opens;
-            } else {
-                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-            }
-        }
+        const auto open = [&o](const Step& step) {
+            const QString other = o.dir.filePath(QStringLiteral("other.nes"));
+            writeFile(other, step.arg() == QLatin1String("same") ? headedRom(Nrom256Header, 0xA010)
+                                                                : headedRom(QByteArray("NES\x1A\x01\x00", 6), 0x4010));
+            QVERIFY(o.document.open(other).ok());
+        };
+        runScript(steps, documentSteps(o.document) + StepActions{{QStringLiteral("open"), open}});
         QCOMPARE(headerSummary(o.document), summary);
         QCOMPARE(headerChanged.count(), told);
-        QCOMPARE(opened.count(), opens);
         QCOMPARE(stale, 0);
         QVERIFY(o.document.header() == parseInesHeader(o.document.bytes().span()));
     }
@@ -303,7 +320,6 @@ private slots:
     {
         Opened o(headedRom(Nrom256Header, 0xA010));
         QSignalSpy headerChanged(&o.document, &RomDocument::headerChanged);
-        QSignalSpy opened(&o.document, &RomDocument::opened);
         const QString large = o.dir.filePath(QStringLiteral("large.nes"));
         writeFile(large, QByteArray(MaxRomFileSize + 1, '\x0F'));
         QCOMPARE(o.document.open(large).status, FileResult::Status::TooLarge);
@@ -311,7 +327,6 @@ private slots:
         QCOMPARE(o.document.header().format, InesFormat::Ines);
         QCOMPARE(o.document.header().prg.size(), 32768);
         QCOMPARE(headerChanged.count(), 0);
-        QCOMPARE(opened.count(), 0);
     }
 
     // Save writes what the buffer holds now and marks that point clean; steps
@@ -335,28 +350,29 @@ private slots:
     }
 
     // A patch is one step: undo puts back what it replaced and the old length,
-    // redo writes it again; each says where the first change lies.
+    // redo writes it again; each names the range it wrote, through the longer
+    // length when the length changes.
     void patchSteps_data()
     {
         QTest::addColumn<QByteArray>("before");
         QTest::addColumn<QByteArray>("patch");
         QTest::addColumn<QByteArray>("after");
-        QTest::addColumn<int>("first");      // the byte shown after applying and redoing
-        QTest::addColumn<int>("undoFirst");  // the byte shown after undoing
+        QTest::addColumn<int>("first");  // the byte shown after applying, and the range's start
+        QTest::addColumn<int>("end");
 
         const QByteArray rom("\x01\x02\x03\x04\x05\x06");
         QTest::newRow("bytes inside") << rom << ipsPatch(rec(1, "\x21\x22") + rec(4, "\x25"))
-                                      << QByteArray("\x01\x21\x22\x04\x25\x06") << 1 << 1;
+                                      << QByteArray("\x01\x21\x22\x04\x25\x06") << 1 << 5;
         QTest::newRow("a run") << rom << ipsPatch(run(2, 3, '\x30')) << QByteArray("\x01\x02\x30\x30\x30\x06") << 2
-                               << 2;
+                               << 5;
         QTest::newRow("growth") << rom << ipsPatch(rec(8, "\x3F")) << QByteArray("\x01\x02\x03\x04\x05\x06\0\0\x3F", 9)
-                                << 6 << 5;
+                                << 6 << 9;
         QTest::newRow("a change and growth") << rom << ipsPatch(rec(0, "\x11") + rec(6, "\x17"))
-                                             << QByteArray("\x11\x02\x03\x04\x05\x06\x17") << 0 << 0;
-        QTest::newRow("a cut") << rom << cut(4) << QByteArray("\x01\x02\x03\x04") << 3 << 3;
-        QTest::newRow("a cut to nothing") << rom << cut(0) << QByteArray() << 0 << 0;
+                                             << QByteArray("\x11\x02\x03\x04\x05\x06\x17") << 0 << 7;
+        QTest::newRow("a cut") << rom << cut(4) << QByteArray("\x01\x02\x03\x04") << 3 << 6;
+        QTest::newRow("a cut to nothing") << rom << cut(0) << QByteArray() << 0 << 6;
         QTest::newRow("a change and a cut") << rom << ipsPatch(rec(1, "\x22"), number(3, 3))
-                                            << QByteArray("\x01\x22\x03") << 1 << 1;
+                                            << QByteArray("\x01\x22\x03") << 1 << 6;
     }
     void patchSteps()
     {
@@ -364,7 +380,7 @@ private slots:
         QFETCH(QByteArray, patch);
         QFETCH(QByteArray, after);
         QFETCH(int, first);
-        QFETCH(int, undoFirst);
+        QFETCH(int, end);
         Opened o(before);
         QSignalSpy changed(&o.document, &RomDocument::bytesChanged);
         QSignalSpy length(&o.document, &RomDocument::lengthChanged);
@@ -382,8 +398,9 @@ private slots:
         o.document.history().redo();
         QCOMPARE(bytesOf(o.document), after);
 
-        const QList<Change> expected = {
-            {first, RomDocument::Cause::Edit}, {undoFirst, RomDocument::Cause::Undo}, {first, RomDocument::Cause::Redo}};
+        const QList<Change> expected = {{first, end, RomDocument::Cause::Edit},
+                                        {first, end, RomDocument::Cause::Undo},
+                                        {first, end, RomDocument::Cause::Redo}};
         QCOMPARE(changes(changed), expected);
         // Each step that changes the length tells it.
         QCOMPARE(length.count(), resized ? 3 : 0);
@@ -469,30 +486,30 @@ private slots:
         // The states the steps went through, as the history orders them.
         QList<QByteArray> states{bytesOf(o.document)};
         int at = 0;
-        for (const QString& raw : steps.split(QLatin1Char(';'))) {
-            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-            if (step[0] == QLatin1String("patch")) {
-                const QByteArray changed = flipped(bytesOf(o.document).left(step[1].toInt()), '\x7F');
-                QCOMPARE(apply(o.document, ipsPatch(rec(0, changed))).status, PatchResult::Status::Applied);
-            } else if (step[0] == QLatin1String("byte")) {
-                QVERIFY(o.document.setByte(0, static_cast<std::uint8_t>(~o.document.bytes()[0])));
-            } else if (step[0] == QLatin1String("undo")) {
-                history.undo();
-                --at;
-                continue;
-            } else if (step[0] == QLatin1String("redo")) {
-                history.redo();
-                ++at;
-                continue;
-            } else if (step[0] == QLatin1String("save")) {
-                QVERIFY(o.document.save().ok());
-                continue;
-            } else {
-                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-            }
+        // A new step drops the states past the index; undo and redo only move it.
+        const auto stepped = [&] {
             states.resize(++at);
             states << bytesOf(o.document);
-        }
+        };
+        runScript(steps, documentSteps(o.document) + StepActions{
+            {QStringLiteral("patch"), [&](const Step& step) {
+                 const QByteArray changed = flipped(bytesOf(o.document).left(step.number()), '\x7F');
+                 QCOMPARE(apply(o.document, ipsPatch(rec(0, changed))).status, PatchResult::Status::Applied);
+                 stepped();
+             }},
+            {QStringLiteral("byte"), [&](const Step&) {
+                 QVERIFY(o.document.setByte(0, static_cast<std::uint8_t>(~o.document.bytes()[0])));
+                 stepped();
+             }},
+            {QStringLiteral("undo"), [&](const Step&) {
+                 history.undo();
+                 --at;
+             }},
+            {QStringLiteral("redo"), [&](const Step&) {
+                 history.redo();
+                 ++at;
+             }},
+        });
         QCOMPARE(o.document.historyBytes(), std::size_t(held));
         // Whoever follows the history's signals knows where it stands.
         QCOMPARE(indexes.last().at(0).toInt(), history.index());
@@ -572,28 +589,12 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QByteArray, file);
         Opened o(ramp(1000));
-        for (const QString& raw : steps.split(QLatin1Char(';'))) {
-            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-            const int n = step.value(1).toInt();
-            if (step[0] == QLatin1String("grow")) {
-                QCOMPARE(apply(o.document, ipsPatch(run(o.document.size(), n, '\x2A'))).status, PatchResult::Status::Applied);
-            } else if (step[0] == QLatin1String("cut")) {
-                QCOMPARE(apply(o.document, cut(n)).status, PatchResult::Status::Applied);
-            } else if (step[0] == QLatin1String("undo")) {
-                o.document.history().undo();
-            } else if (step[0] == QLatin1String("redo")) {
-                o.document.history().redo();
-            } else if (step[0] == QLatin1String("save")) {
-                const FileResult saved = o.document.save();
-                QVERIFY2(saved.ok(), qPrintable(saved.error));
-            } else if (step[0] == QLatin1String("append")) {
-                QFile disk(o.path);
-                QVERIFY(disk.open(QIODevice::Append));
-                QCOMPARE(disk.write(QByteArray(n, '\x55')), qint64(n));
-            } else {
-                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-            }
-        }
+        runScript(steps, documentSteps(o.document) + StepActions{{QStringLiteral("append"), [&o](const Step& step) {
+                                                                      QFile disk(o.path);
+                                                                      QVERIFY(disk.open(QIODevice::Append));
+                                                                      const int n = step.number();
+                                                                      QCOMPARE(disk.write(QByteArray(n, '\x55')), qint64(n));
+                                                                  }}});
         QCOMPARE(readFile(o.path), file);
     }
     // What another program did to the file since the open or the last save,

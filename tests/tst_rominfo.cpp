@@ -99,52 +99,25 @@ struct Fixture : WindowFixture {
         });
     }
 
-    void applyPatch(const QByteArray& patch)
-    {
-        prompts.files.append(writeFile(QStringLiteral("patch.ips"), patch));
-        window->applyPatchAction()->trigger();
-    }
-
     // The lines the document and the selection make now, from the bytes themselves.
     QStringList linesNow() const
     {
         return romInformationLines(parseInesHeader(document.bytes().span()), document.size(), selection.offset());
     }
 
-    // Steps separated by ";": "set O=V" (hex, as the picker stores), "undo",
-    // "redo", "patch O=V", "cut N" (a patch that cuts to N, hex), "click K",
-    // "goto TEXT", "open ramp" (another file, no header), "open empty", "open huge" (refused).
+    // Steps separated by ";": the window's steps (see windowSteps), "open
+    // ramp" (another file, no header), "open empty", "open huge" (refused).
     void run(const QString& script)
     {
-        for (const QString& raw : script.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-            const QString& verb = step[0];
-            const QString arg = step.value(1);
-            const auto offset = arg.section(QLatin1Char('='), 0, 0).toUInt(nullptr, 16);
-            const QByteArray value(1, char(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16)));
-            if (verb == QLatin1String("set"))
-                QVERIFY(document.setByte(offset, std::uint8_t(value[0])));
-            else if (verb == QLatin1String("undo"))
-                window->undoAction()->trigger();
-            else if (verb == QLatin1String("redo"))
-                window->redoAction()->trigger();
-            else if (verb == QLatin1String("patch"))
-                applyPatch(ipsPatch(rec(offset, value)));
-            else if (verb == QLatin1String("cut"))
-                applyPatch(cut(offset));
-            else if (verb == QLatin1String("click"))
-                click(arg.toInt());
-            else if (verb == QLatin1String("goto"))
-                gotoOffset(arg);
-            else if (verb == QLatin1String("open") && arg == QLatin1String("empty"))
-                openBytes(QByteArray(), QStringLiteral("empty.nes"));
-            else if (verb == QLatin1String("open") && arg == QLatin1String("huge"))
-                openBytes(QByteArray(MaxRomFileSize + 1, char(0x0F)), QStringLiteral("huge.nes"));
-            else if (verb == QLatin1String("open"))
-                openBytes(ramp(1000), QStringLiteral("other.nes"));
-            else
-                QFAIL(qPrintable(QStringLiteral("unknown step: ") + raw));
-        }
+        runScript(script, windowSteps() + StepActions{{QStringLiteral("open"), [this](const Step& step) {
+                                                            if (step.arg() == QLatin1String("empty"))
+                                                                openBytes(QByteArray(), QStringLiteral("empty.nes"));
+                                                            else if (step.arg() == QLatin1String("huge"))
+                                                                openBytes(QByteArray(MaxRomFileSize + 1, char(0x0F)),
+                                                                          QStringLiteral("huge.nes"));
+                                                            else
+                                                                openBytes(ramp(1000), QStringLiteral("other.nes"));
+                                                        }}});
     }
 };
 
@@ -244,7 +217,7 @@ private slots:
         QTest::newRow("the patch undone") << "patch 5=00; undo"
                                           << HelloLines.mid(0, 10) + QStringList{"Selection: 0x00000005 in the header"};
         QTest::newRow("a patch that cuts into CHR")
-            << "cut 9000"
+            << "cut 0x9000"
             << QStringList{"Format: damaged header: PRG and CHR end at 0x0000A010, past the end of the file",
                            "Selection: 0x00008FFF"};
         QTest::newRow("the magic patched away") << "patch 3=00" << QStringList{"Format: none", "Selection: 0x00000003"};
@@ -363,8 +336,10 @@ private slots:
 
     // ---- go-to by CPU address ----
 
-    // Each go-to text against the byte it selects (shown in cell 0, the scroll
-    // bar on its 160-byte page), or the message that refuses it and changes nothing.
+    // What a go-to does in the window: the byte it leads to is selected and
+    // shown in cell 0, the scroll bar on its 160-byte page; a refusal is told
+    // in a message box and changes nothing. Which text leads where is the
+    // core's table (tst_ines); these rows are one of each kind.
     void gotoTexts_data()
     {
         QTest::addColumn<QByteArray>("rom");
@@ -372,54 +347,25 @@ private slots:
         QTest::addColumn<int>("offset");      // -1: refused
         QTest::addColumn<QString>("message");  // the refusal's text
         const QByteArray hello = helloRom();
-        const QByteArray nrom128 = romImage(QStringLiteral("4E 45 53 1A 01 01"), 0x6010);
         const QByteArray unrom = romImage(QStringLiteral("4E 45 53 1A 08 00 21"), 0x20010);
         const QByteArray noHeader = ramp(1000);
-        const QByteArray damaged = romImage(QStringLiteral("4E 45 53 1A 02 01"), 0x8010);
-        const QByteArray prgZero = romImage(QStringLiteral("4E 45 53 1A 00 01"), 0x2010);
         const auto go = [](const char* name, const QByteArray& rom, const char* typed, int offset) {
             QTest::newRow(name) << rom << QString::fromLatin1(typed) << offset << QString();
         };
         const auto refuse = [](const char* name, const QByteArray& rom, const char* typed, const char* message) {
             QTest::newRow(name) << rom << QString::fromLatin1(typed) << -1 << QString::fromLatin1(message);
         };
-        const char* noAddresses = "The file has no iNES header, so it has no CPU addresses.";
 
-        go("hello's palette table", hello, "$8BB3", PaletteTable);
-        go("lower-case digits", hello, "$8bb3", PaletteTable);
-        go("the last PRG byte", hello, "$FFFF", 0x800F);
-        go("an offset as before", hello, "BC3", PaletteTable);
-        go("an offset with 0x", hello, "0xBC3", PaletteTable);
-        go("16 KiB PRG at $8000", nrom128, "$8123", 0x133);
-        go("16 KiB PRG mirrored at $C000", nrom128, "$C000", 0x10);
-        go("16 KiB PRG, mirror of $8123", nrom128, "$C123", 0x133);
-        go("bank form", unrom, "03:$8CCB", 0x10 + 3 * 16384 + 0xCCB);
-        go("bank form, one digit, lower case", unrom, "3:$8ccb", 0x10 + 3 * 16384 + 0xCCB);
-        go("bank form, the last byte", unrom, "07:$BFFF", 0x2000F);
-        go("bank form on 32 KiB", hello, "01:$8000", 0x4010);
+        go("a CPU address: hello's palette table", hello, "$8BB3", PaletteTable);
+        go("a bank and an address", unrom, "03:$8CCB", 0x10 + 3 * 16384 + 0xCCB);
+        go("an offset", hello, "BC3", PaletteTable);
         go("an offset without a header", noHeader, "3E7", 999);
-        go("the fixed bank's address", unrom, "$C123", 0x1C133);
         go("a Game Genie code", hello, "ZXLAUU", PaletteTable);
 
-        refuse("no header", noHeader, "$8000", noAddresses);
-        refuse("no header, bank form", noHeader, "03:$8000", noAddresses);
-        refuse("a damaged header", damaged, "$8000", noAddresses);
-        refuse("PRG size 0", prgZero, "$8000",
-               "The header does not give the program ROM's size, so it has no CPU addresses.");
-        refuse("below $8000", hello, "$7FFF", "CPU addresses of the program ROM run from $8000 to $FFFF.");
-        refuse("bank form below $8000", unrom, "03:$7000", "CPU addresses of the program ROM run from $8000 to $FFFF.");
+        refuse("a CPU address without a header", noHeader, "$8000",
+               "The file has no iNES header, so it has no CPU addresses.");
         refuse("a switchable window without a bank", unrom, "$8000",
                "$8000-$BFFF holds a switchable bank: name the 16 KiB bank, as in 03:$8000.");
-        refuse("a bank in a fixed window that holds another", unrom, "03:$C000",
-               "Bank 03 cannot be at $C000: $C000-$FFFF holds bank 07.");
-        refuse("a 6-letter code in a switchable window", unrom, "PZZALP",
-               "The Game Genie code's address lies in a switchable bank; an 8-letter code names its byte by the "
-               "compare value.");
-        refuse("a bank past the PRG", unrom, "08:$8000", "The ROM has no program bank 08.");
-        refuse("a bank as typed, upper case", unrom, "0a:$8000", "The ROM has no program bank 0A.");
-        refuse("$ alone", hello, "$", "Invalid address!");
-        refuse("five digits", hello, "$08000", "Invalid address!");
-        refuse("a bank address without $", unrom, "03:8000", "Invalid address!");
         refuse("an offset past the end", hello, "A010", "Invalid address!");
     }
     void gotoTexts()

@@ -3,7 +3,7 @@
 #include "colorpickerdialog.h"
 #include "ipsbytes.h"
 #include "testsupport.h"
-#include "tilepreview.h"
+#include "tilepreviewwindow.h"
 
 #include <QCheckBox>
 #include <QDialog>

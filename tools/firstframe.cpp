@@ -8,12 +8,10 @@
 // figures in milliseconds: from START to the end of the event pass that painted
 // the window, and from show() to that point (the frame itself, once made).
 // Usage: chromawick_firstframe main|empty|label START [FILE]
-#include "colortable.h"
+#include "documentsession.h"
 #include "filecommands.h"
 #include "mainwindow.h"
 #include "prompts.h"
-#include "romdocument.h"
-#include "selection.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -107,15 +105,14 @@ int main(int argc, char* argv[])
     const long long start = std::atoll(argv[2]);
     const QString file = argc == 4 ? QString::fromLocal8Bit(argv[3]) : QString();
     QApplication app(argc, argv);
-    RomDocument document;
-    Selection selection;
-    ColorTable colors{};
+    DocumentSession session;
     SilentPrompts prompts;
     std::unique_ptr<QWidget> window;
     std::function<void()> afterShow = [] {};
     if (mode == "main") {
-        auto main = std::make_unique<MainWindow>(document, selection, colors, prompts,
-                                                 QCoreApplication::applicationDirPath());
+        // As the program starts: the palette first, then the window.
+        loadPaletteFile(paletteFilePath(QCoreApplication::applicationDirPath()), session.palette(), prompts);
+        auto main = std::make_unique<MainWindow>(session, prompts);
         if (!file.isEmpty())
             afterShow = [w = main.get(), file] { w->fileCommands().openFromCommandLine(file); };
         window = std::move(main);

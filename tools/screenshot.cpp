@@ -1,11 +1,9 @@
 // Opens a sample file in the real main window, selects a cell and saves a
 // picture of the window: tools/screenshot.sh runs it under Xvfb for the README.
+#include "documentsession.h"
 #include "mainwindow.h"
 #include "pagegrid.h"
-#include "romdocument.h"
-#include "selection.h"
 #include "qtprompts.h"
-#include "widgets.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,11 +61,10 @@ int main(int argc, char* argv[])
         return 1;
     file.close();
 
-    RomDocument document;
-    Selection selection;
-    ColorTable colors{};
+    DocumentSession session;
     SamplePrompts prompts(sample);
-    MainWindow window(document, selection, colors, prompts, QCoreApplication::applicationDirPath());
+    loadPaletteFile(paletteFilePath(QCoreApplication::applicationDirPath()), session.palette(), prompts);
+    MainWindow window(session, prompts);
     prompts.setParent(&window);
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))

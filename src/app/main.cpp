@@ -1,9 +1,7 @@
-#include "colortable.h"
 #include "commandline.h"
+#include "documentsession.h"
 #include "mainwindow.h"
 #include "qtprompts.h"
-#include "romdocument.h"
-#include "selection.h"
 
 #include <QApplication>
 
@@ -55,11 +53,11 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(CHROMAWICK_APP_ID));
 
     // Made after the application and destroyed before it; the window goes first.
-    RomDocument document;
-    Selection selection;
-    ColorTable colors{};  // black until the palette file is read
+    DocumentSession session;
     QtPrompts prompts;
-    MainWindow window(document, selection, colors, prompts, QCoreApplication::applicationDirPath());
+    // The palette comes before the window, so that its message shows first.
+    loadPaletteFile(paletteFilePath(QCoreApplication::applicationDirPath()), session.palette(), prompts);
+    MainWindow window(session, prompts);
     prompts.setParent(&window);
     window.show();
     // After the window, as a file chosen in File > Open would be.

@@ -59,6 +59,13 @@ std::size_t RomChange::firstChangedOffset() const
     return newLength_ == 0 ? 0 : newLength_ - 1;
 }
 
+std::size_t RomChange::changedEnd() const
+{
+    if (newLength_ != oldLength_ || stretches_.empty())
+        return std::max(oldLength_, newLength_);
+    return stretches_.back().offset + stretches_.back().length;
+}
+
 void RomChange::writeNew(std::span<std::uint8_t> bytes) const
 {
     write(bytes, new_, oldLength_);

@@ -24,6 +24,8 @@ public:
 
     // The first byte that differs; for a change that only cuts, the new last byte.
     std::size_t firstChangedOffset() const;
+    // One past the last byte written: the longer length when the length changes.
+    std::size_t changedEnd() const;
 
     // The caller sizes the bytes first: newLength() for writeNew, oldLength()
     // for writeOld. Every byte past the shorter length is written, so storage

@@ -141,7 +141,6 @@ FileResult RomDocument::open(const QString& path, MissingFile missing)
         changes_.reset();
         if (readHeader())
             emit headerChanged();
-        emit opened();
     }
     return result;
 }
@@ -195,7 +194,7 @@ void RomDocument::writeByte(std::int32_t offset, std::uint8_t value, Cause cause
     // Read before anyone hears of the change, so a view drawn from it sees the new header.
     if (offset < InesHeaderSize && readHeader())
         emit headerChanged();
-    emit bytesChanged(offset, cause);
+    emit bytesChanged(offset, offset + 1, cause);
 }
 
 std::optional<std::int32_t> RomDocument::applyChange(RomChange change, const QString& label)
@@ -217,7 +216,7 @@ void RomDocument::compareWith(ByteVector original)
 void RomDocument::writePatch(const RomChange& change, bool forward, Cause cause)
 {
     const auto first = static_cast<std::int32_t>(change.firstChangedOffset());
-    const auto end = static_cast<std::int32_t>(std::max(change.oldLength(), change.newLength()));
+    const auto end = static_cast<std::int32_t>(change.changedEnd());
     changes_.aboutToWrite(first, end);
     bytes_.resize(static_cast<std::int32_t>(forward ? change.newLength() : change.oldLength()));
     if (forward)
@@ -231,8 +230,7 @@ void RomDocument::writePatch(const RomChange& change, bool forward, Cause cause)
         emit lengthChanged(bytes_.size());
     if (newHeader)
         emit headerChanged();
-    // Taken back, a patch that grew the ROM leaves its first new byte past the end.
-    emit bytesChanged(std::max(0, std::min(first, bytes_.size() - 1)), cause);
+    emit bytesChanged(first, end, cause);
 }
 
 void RomDocument::record(std::unique_ptr<HistoryStep> step)

@@ -49,9 +49,9 @@ public:
 
     // Replaces the bytes by the file's and forgets the history; the file as
     // opened becomes the baseline again. A refused (too large) or failed load
-    // changes nothing. Emits no change of bytes: the caller draws the new
-    // document as a whole; a successful open emits headerChanged when the
-    // header differs, then opened.
+    // changes nothing. Emits no change of bytes: whoever opened it tells the
+    // views of the new document as a whole (DocumentSession::opened); a
+    // successful open emits headerChanged when the header differs.
     [[nodiscard]] FileResult open(const QString& path, MissingFile missing = MissingFile::Create);
 
     // Writes the bytes over the file they came from; on success the history is
@@ -103,16 +103,15 @@ public:
     std::size_t historyBytes() const;
 
 signals:
-    // Bytes changed from first on (the offset of the first changed byte).
-    void bytesChanged(std::int32_t first, RomDocument::Cause cause);
+    // The bytes [first, end) were written. When the length changed, end is the
+    // larger of the two lengths, so it may lie past the end: receivers clamp.
+    void bytesChanged(std::int32_t first, std::int32_t end, RomDocument::Cause cause);
     // The buffer's length changed.
     void lengthChanged(std::int32_t length);
     // The baseline was replaced: which bytes count as changed may differ anywhere.
     void baselineChanged();
     // header() is a different one: an edit, undo, redo or patch of its bytes or of the length.
     void headerChanged();
-    // A file was opened: the bytes, the length and the header may all be new.
-    void opened();
 
 private:
     friend class ByteChange;

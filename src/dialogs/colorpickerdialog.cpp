@@ -1,8 +1,11 @@
 #include "colorpickerdialog.h"
 
+#include "colorcell.h"
+#include "fonts.h"
 #include "hextext.h"
 #include "pagemodel.h"
-#include "widgets.h"
+#include "palette.h"
+#include "selectionframe.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -17,7 +20,7 @@ constexpr int SwatchTop = 8;
 
 }  // namespace
 
-ColorPickerDialog::ColorPickerDialog(const ColorTable& colors, QWidget* owner)
+ColorPickerDialog::ColorPickerDialog(const Palette& colors, QWidget* owner)
     : QDialog(owner, FixedDialogFlags), colors_(colors)
 {
     setWindowTitle(QStringLiteral("Palette Editor"));
@@ -73,10 +76,20 @@ void ColorPickerDialog::createSwatches()
                             SwatchSize);
         swatch->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         swatch->setFocusPolicy(n < 16 ? Qt::TabFocus : Qt::NoFocus);
-        swatch->setBackColor(colors_[static_cast<std::size_t>(n)]);
         connect(swatch, &ColorCell::clicked, this, [this, n] { chooseSwatch(n); });
         swatches_[static_cast<std::size_t>(n)] = swatch;
     }
+    colorSwatches();
+    connect(&colors_, &Palette::changed, this, [this] {
+        colorSwatches();
+        showMarker(marked_);
+    });
+}
+
+void ColorPickerDialog::colorSwatches()
+{
+    for (int n = 0; n < SwatchCount; ++n)
+        swatch(n)->setBackColor(colors_[static_cast<std::size_t>(n)]);
 }
 
 void ColorPickerDialog::showValue(std::optional<std::uint8_t> value, const QString& caption, std::uint32_t fore,

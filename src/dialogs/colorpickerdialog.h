@@ -9,6 +9,7 @@
 #include <optional>
 
 class ColorCell;
+class Palette;
 class QFrame;
 class QKeyEvent;
 class QLabel;
@@ -24,8 +25,8 @@ class ColorPickerDialog : public QDialog {
 public:
     static constexpr int SwatchCount = 64;
 
-    // Owned by and centred on owner; the swatches show colors.
-    ColorPickerDialog(const ColorTable& colors, QWidget* owner);
+    // Owned by and centred on owner; the swatches show the palette's colours and follow it.
+    ColorPickerDialog(const Palette& colors, QWidget* owner);
 
     // Takes the double-clicked cell's value and look as the value to choose;
     // OK chooses only where mayStore is true (a byte of the buffer).
@@ -42,6 +43,7 @@ signals:
 
 private:
     void createSwatches();
+    void colorSwatches();
     void showValue(std::optional<std::uint8_t> value, const QString& caption, std::uint32_t fore, std::uint32_t back);
     bool canStore() const;
     void showMarker(int n);
@@ -53,7 +55,7 @@ private:
     void chooseSwatch(int n);
     void chooseAndClose();
 
-    const ColorTable& colors_;
+    const Palette& colors_;
     // The value OK chooses: nothing while the preview shows an "X" cell's marker.
     std::optional<std::uint8_t> value_;
     bool mayStore_ = false;

@@ -1,7 +1,7 @@
 #include "finddialog.h"
 
+#include "fonts.h"
 #include "prompts.h"
-#include "widgets.h"
 
 #include <QButtonGroup>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "runsearch.h"
+#include "findboxes.h"
 
 #include <QDialog>
 

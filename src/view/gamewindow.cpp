@@ -4,7 +4,8 @@
 #include "nesengine.h"
 #include "prompts.h"
 #include "romdocument.h"
-#include "widgets.h"
+#include "colorcell.h"
+#include "fonts.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -43,7 +44,7 @@ private:
     GameWindow& window_;
 };
 
-GameWindow::GameWindow(const RomDocument& document, NesEngine& engine, GameCapture& capture, const ColorTable& colors,
+GameWindow::GameWindow(const RomDocument& document, NesEngine& engine, GameCapture& capture, const Palette& colors,
                        UserPrompts& prompts, QWidget* owner)
     : QWidget(owner, ToolWindowFlags),
       document_(document),
@@ -58,6 +59,8 @@ GameWindow::GameWindow(const RomDocument& document, NesEngine& engine, GameCaptu
     setFont(dialogFont());
     setFocusPolicy(Qt::StrongFocus);
     image_.fill(Qt::black);
+    // The frame shown is drawn again in the new colours, paused or not.
+    connect(&colors_, &Palette::changed, this, [this] { screen_->update(); });
 
     screen_ = new GameScreen(*this);
     screen_->move(ScreenPosition);
@@ -215,7 +218,7 @@ void GameWindow::paintScreen(QPainter& painter)
             const std::uint8_t* colors = frame->colors.data() + static_cast<std::ptrdiff_t>(y) * NesScreenWidth;
             for (int x = 0; x < NesScreenWidth; ++x) {
                 const std::uint8_t value = colors[x];
-                const std::uint32_t c = value < colors_.size() ? colors_[value] : Black;
+                const std::uint32_t c = value < colors_.colors().size() ? colors_[value] : Black;
                 line[x] = qRgb(redOf(c), greenOf(c), blueOf(c));
             }
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "colortable.h"
+#include "palette.h"
 
 #include <QImage>
 #include <QWidget>
@@ -28,7 +28,7 @@ public:
     static constexpr int ClientHeight = 528;
 
     // Owned by owner, a tool window of it; the engine and the capture outlive it.
-    GameWindow(const RomDocument& document, NesEngine& engine, GameCapture& capture, const ColorTable& colors,
+    GameWindow(const RomDocument& document, NesEngine& engine, GameCapture& capture, const Palette& colors,
                UserPrompts& prompts, QWidget* owner);
     ~GameWindow() override;
 
@@ -73,7 +73,7 @@ private:
     const RomDocument& document_;
     NesEngine& engine_;
     GameCapture& capture_;
-    const ColorTable& colors_;
+    const Palette& colors_;
     UserPrompts& prompts_;
     bool everShown_ = false;
     std::uint8_t pad_ = 0;

@@ -1,7 +1,9 @@
 #include "pagegrid.h"
 
-#include "romdocument.h"
-#include "selection.h"
+#include "colorcell.h"
+#include "documentsession.h"
+#include "fonts.h"
+#include "selectionframe.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -36,12 +38,12 @@ void paintChangeMark(QPainter& painter, const QRect& cell, const QColor& color)
 
 }  // namespace
 
-PageGrid::PageGrid(const RomDocument& document, Selection& selection, const ColorTable& colors,
-                   std::function<GridOptions()> options, QWidget* parent)
+PageGrid::PageGrid(DocumentSession& session, std::function<GridOptions()> options, QWidget* parent)
     : QWidget(parent),
-      document_(document),
-      selection_(selection),
-      colors_(colors),
+      session_(session),
+      document_(session.document()),
+      selection_(session.selection()),
+      palette_(session.palette()),
       options_(std::move(options)),
       cellFont_(courierFont(8.25))
 {
@@ -68,17 +70,88 @@ PageGrid::PageGrid(const RomDocument& document, Selection& selection, const Colo
         framed_ = framedCell();
         updateCell(framed_);
     });
-    // The scroll bar follows the length. A value it loses with its range is not
-    // drawn here: the change of bytes that comes with it draws the page to show.
+    // The scroll bar follows the length. A value it loses with its range moves
+    // no view here: the command or the history step says where the view goes,
+    // and the change of bytes that comes with it reaches to the longer length.
     connect(&document_, &RomDocument::lengthChanged, this, [this] {
         const QSignalBlocker quiet(pageScrollBar_);
         pageScrollBar_->setMaximum(lastPageNumber(document_.bytes()));
     });
-    // A new baseline may change the marks anywhere; the view stays where it is.
-    connect(&document_, &RomDocument::baselineChanged, this, [this] {
-        if (hasPage_)
-            showPage(viewStart_);
+    connect(&document_, &RomDocument::bytesChanged, this, &PageGrid::followBytes);
+    // A new header may hide or show values anywhere; a new baseline may change the marks anywhere.
+    connect(&document_, &RomDocument::headerChanged, this, &PageGrid::markStale);
+    connect(&document_, &RomDocument::baselineChanged, this, &PageGrid::markStale);
+    connect(&palette_, &Palette::changed, this, &PageGrid::followPalette);
+    // Another file: its page 0, the scroll bar's range following its length.
+    connect(&session_, &DocumentSession::opened, this, [this] {
+        resetPages();
+        showPage(0);
     });
+}
+
+// The session outlives the grid: nothing it says may reach a grid being torn down.
+PageGrid::~PageGrid()
+{
+    disconnect(&session_, nullptr, this, nullptr);
+    disconnect(&document_, nullptr, this, nullptr);
+    disconnect(&selection_, nullptr, this, nullptr);
+    disconnect(&palette_, nullptr, this, nullptr);
+}
+
+void PageGrid::followBytes(std::int32_t first, std::int32_t end)
+{
+    // Only a write to the bytes shown changes the page.
+    if (std::int64_t{first} < std::int64_t{viewStart_} + PageSize && end > viewStart_)
+        markStale();
+}
+
+// Every cell image was drawn in the old colours.
+void PageGrid::followPalette()
+{
+    for (QPixmap& image : cellImages_)
+        image = QPixmap();
+    markStale();
+}
+
+void PageGrid::markStale()
+{
+    if (!hasPage_)
+        return;
+    stale_ = true;
+    update(0, 0, ScrollBarLeft, GridHeight);
+}
+
+void PageGrid::refresh() const
+{
+    if (!stale_)
+        return;
+    stale_ = false;
+    const GridOptions options = options_();
+    view_ = buildPageView(document_.bytes(), palette_.colors(), options.hideUnlikelyValues, viewStart_,
+                          document_.header().headerLength());
+    marked_ = options.markChangedBytes ? document_.changes().changedCells(viewStart_) : std::bitset<PageCellCount>();
+    offsetColumn_.clear();
+    for (const OffsetLine& line : view_.lines)
+        offsetColumn_.addLine(line.y, line.text);
+    emit pageShown(viewStart_);
+}
+
+const PageView& PageGrid::pageView() const
+{
+    refresh();
+    return view_;
+}
+
+const std::bitset<PageCellCount>& PageGrid::markedCells() const
+{
+    refresh();
+    return marked_;
+}
+
+const OffsetColumn& PageGrid::offsetColumn() const
+{
+    refresh();
+    return offsetColumn_;
 }
 
 QRect PageGrid::cellRect(int k)
@@ -103,17 +176,9 @@ QRect PageGrid::offsetColumnRect()
 void PageGrid::showPage(std::int32_t start)
 {
     viewStart_ = start;
-    const GridOptions options = options_();
-    view_ = buildPageView(document_.bytes(), colors_, options.hideUnlikelyValues, start,
-                          document_.header().headerLength());
-    marked_ = options.markChangedBytes ? document_.changes().changedCells(start) : std::bitset<PageCellCount>();
     hasPage_ = true;
-    offsetColumn_.clear();
-    for (const OffsetLine& line : view_.lines)
-        offsetColumn_.addLine(line.y, line.text);
     framed_ = framedCell();
-    update(0, 0, ScrollBarLeft, GridHeight);
-    emit pageShown(start);
+    markStale();
 }
 
 void PageGrid::showScrollPage()
@@ -217,6 +282,7 @@ void PageGrid::paintEvent(QPaintEvent* event)
     const QRect belowGrid(0, GridHeight, ScrollBarLeft, ScrollBarHeight - GridHeight);
     if (dirty.intersects(belowGrid))
         painter.fillRect(belowGrid, palette().color(QPalette::Window));
+    refresh();
     if (dirty.intersects(offsetColumnRect()))
         offsetColumn_.paint(painter, offsetColumnRect());
     if (!hasPage_) {

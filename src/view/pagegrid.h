@@ -1,8 +1,7 @@
 #pragma once
 
-#include "colortable.h"
+#include "offsetcolumn.h"
 #include "pagemodel.h"
-#include "widgets.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -12,14 +11,19 @@
 #include <cstdint>
 #include <functional>
 
+class DocumentSession;
+class Palette;
 class QScrollBar;
 class RomDocument;
 class Selection;
 
 // One page of the document: the offset column, the 16 x 10 grid of colour
-// cells with the selection framed, and the page scroll bar. It draws the page
-// it last built and maps clicks and keys to cells by position; the selection
-// itself lives in a Selection shared with every other view.
+// cells with the selection framed, and the page scroll bar. It follows the
+// session itself: a change of the bytes it shows, the length, the header, the
+// baseline or the palette marks the page stale, and the page is built again
+// once, for the next paint (or the next look at what it shows). Commands only
+// say where the view goes. Clicks and keys are mapped to cells by position;
+// the selection itself lives in the session, shared with every other view.
 class PageGrid : public QWidget {
     Q_OBJECT
 public:
@@ -31,14 +35,15 @@ public:
         PageOfOffset  // the page shown stays when it holds the offset, else its 160-byte page
     };
 
-    PageGrid(const RomDocument& document, Selection& selection, const ColorTable& colors,
-             std::function<GridOptions()> options, QWidget* parent = nullptr);
+    PageGrid(DocumentSession& session, std::function<GridOptions()> options, QWidget* parent = nullptr);
+    ~PageGrid() override;
 
-    // Draws the page that begins at start: the cells and the offset column, nothing else.
+    // The view goes to the page that begins at start: the cells and the offset
+    // column, nothing else. None of these moves draws: the grid paints once, at its next paint event.
     void showPage(std::int32_t start);
-    // Draws the 160-byte page the scroll bar stands on.
+    // The 160-byte page the scroll bar stands on, built again (an option's command asks for it).
     void showScrollPage();
-    // The one way the view moves to an offset; the scroll bar follows, one draw.
+    // The one way the view moves to an offset; the scroll bar follows.
     void showOffset(std::int32_t offset, PageStart start);
     // Selects offset as a click on its cell would.
     void selectOffset(std::int32_t offset);
@@ -48,12 +53,12 @@ public:
     void resetPages();
 
     std::int32_t viewStart() const { return viewStart_; }
-    // What the page last drawn shows; all cells black and captionless before the first.
-    const PageView& pageView() const { return view_; }
+    // What the page shows as the bytes are now; all cells black and captionless before the first.
+    const PageView& pageView() const;
     bool hasPage() const { return hasPage_; }
     // Which cells of that page carry the mark of a changed byte.
-    const std::bitset<PageCellCount>& markedCells() const { return marked_; }
-    const OffsetColumn& offsetColumn() const { return offsetColumn_; }
+    const std::bitset<PageCellCount>& markedCells() const;
+    const OffsetColumn& offsetColumn() const;
     QScrollBar* pageScrollBar() const { return pageScrollBar_; }
     // Cell k's place in the grid's own coordinates; the cell under pos, or -1.
     static QRect cellRect(int k);
@@ -65,8 +70,8 @@ signals:
     void selectionChanged(std::int32_t offset);
     // A double-click on cell index, or Enter or F2 on the selected cell.
     void cellActivated(int index);
-    // A page was drawn, beginning at start.
-    void pageShown(std::int32_t start);
+    // A page was built afresh for the screen, beginning at start: once for every paint that needs one.
+    void pageShown(std::int32_t start) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -81,20 +86,29 @@ private:
     bool moveByKey(const QKeyEvent& event);
     void selectCell(int index);
     void setScrollValueQuietly(int value);
+    // The page shown must be built again before it is painted: the whole page is repainted.
+    void markStale();
+    // Builds the page when it is stale.
+    void refresh() const;
+    void followBytes(std::int32_t first, std::int32_t end);
+    void followPalette();
     // The cell the selection frame stands on, or -1 when it is not on the page shown.
     int framedCell() const;
     void updateCell(int index);
     const QPixmap& cellImage(const PageCell& cell, bool marked);
 
+    DocumentSession& session_;
     const RomDocument& document_;
     Selection& selection_;
-    const ColorTable& colors_;
+    const Palette& palette_;
     std::function<GridOptions()> options_;
 
     QScrollBar* pageScrollBar_ = nullptr;
-    OffsetColumn offsetColumn_;
-    PageView view_;
-    std::bitset<PageCellCount> marked_;
+    // Built from the bytes on demand; stale_ says they changed since.
+    mutable OffsetColumn offsetColumn_;
+    mutable PageView view_;
+    mutable std::bitset<PageCellCount> marked_;
+    mutable bool stale_ = false;
     bool hasPage_ = false;
     std::int32_t viewStart_ = 0;
     int framed_ = -1;

@@ -1,8 +1,7 @@
 #include "rominfowindow.h"
 
+#include "documentsession.h"
 #include "ines.h"
-#include "romdocument.h"
-#include "selection.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -21,8 +20,8 @@ bool isCopyKey(const QEvent* event)
 
 }  // namespace
 
-RomInfoWindow::RomInfoWindow(const RomDocument& document, const Selection& selection, QWidget* parent)
-    : QWidget(parent, Qt::Tool), document_(document), selection_(selection)
+RomInfoWindow::RomInfoWindow(const DocumentSession& session, QWidget* parent)
+    : QWidget(parent, Qt::Tool), session_(session), document_(session.document()), selection_(session.selection())
 {
     setWindowTitle(QStringLiteral("ROM Information"));
 
@@ -45,14 +44,15 @@ RomInfoWindow::RomInfoWindow(const RomDocument& document, const Selection& selec
     // The header and the length make every line but the last; the selection makes that one.
     connect(&document_, &RomDocument::headerChanged, this, &RomInfoWindow::showLines);
     connect(&document_, &RomDocument::lengthChanged, this, &RomInfoWindow::showLines);
-    connect(&document_, &RomDocument::opened, this, &RomInfoWindow::showLines);
+    connect(&session_, &DocumentSession::opened, this, &RomInfoWindow::showLines);
     connect(&selection_, &Selection::changed, this, &RomInfoWindow::showLines);
     showLines();
 }
 
-// The document and the selection outlive the window.
+// The session outlives the window.
 RomInfoWindow::~RomInfoWindow()
 {
+    disconnect(&session_, nullptr, this, nullptr);
     disconnect(&document_, nullptr, this, nullptr);
     disconnect(&selection_, nullptr, this, nullptr);
 }

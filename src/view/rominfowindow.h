@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class DocumentSession;
 class QLabel;
 class QPushButton;
 class RomDocument;
@@ -16,7 +17,7 @@ class Selection;
 class RomInfoWindow : public QWidget {
     Q_OBJECT
 public:
-    RomInfoWindow(const RomDocument& document, const Selection& selection, QWidget* parent);
+    RomInfoWindow(const DocumentSession& session, QWidget* parent);
     ~RomInfoWindow() override;
 
     // The lines shown, one a line, as Copy puts them on the clipboard.
@@ -36,6 +37,7 @@ private:
     void showLines();
     void fitToLines();
 
+    const DocumentSession& session_;
     const RomDocument& document_;
     const Selection& selection_;
     QStringList lines_;

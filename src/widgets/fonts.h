@@ -2,6 +2,11 @@
 
 #include <QFont>
 #include <QString>
+#include <Qt>
+
+// A fixed-size dialog with a title and a close box, nothing else in its frame.
+inline constexpr Qt::WindowFlags FixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
 // Bold "Courier New" (Liberation Mono where that is installed) in points.
 QFont courierFont(double points);

@@ -1,6 +1,7 @@
 #include "editcommands.h"
 
 #include "colorpickerdialog.h"
+#include "documentsession.h"
 #include "findallwindow.h"
 #include "finddialog.h"
 #include "gamegenie.h"
@@ -9,7 +10,6 @@
 #include "hextext.h"
 #include "pagegrid.h"
 #include "prompts.h"
-#include "selection.h"
 
 #include <QClipboard>
 #include <QDialog>
@@ -17,28 +17,38 @@
 
 #include <algorithm>
 
-EditCommands::EditCommands(RomDocument& document, Selection& selection, PageGrid& grid, const ColorTable& colors,
-                           UserPrompts& prompts, std::function<GridOptions()> options, QWidget* dialogOwner)
+EditCommands::EditCommands(DocumentSession& session, PageGrid& grid, UserPrompts& prompts,
+                           std::function<GridOptions()> options, QWidget* dialogOwner)
     : QObject(dialogOwner),
-      document_(document),
-      selection_(selection),
+      session_(session),
+      document_(session.document()),
+      selection_(session.selection()),
       grid_(grid),
-      colors_(colors),
       prompts_(prompts),
       options_(std::move(options)),
       dialogOwner_(dialogOwner),
       runModal_([](QDialog& d) { d.exec(); })
 {
     connect(&document_, &RomDocument::bytesChanged, this, &EditCommands::showHistoryStep);
+    // Its list belongs to the bytes it searched.
+    connect(&session_, &DocumentSession::opened, this, &EditCommands::clearFoundHits);
 }
 
-// An edit is drawn by the command that made it; a step taken back or again is
-// shown here, with its byte selected.
-void EditCommands::showHistoryStep(std::int32_t first, RomDocument::Cause cause)
+// The session outlives the commands.
+EditCommands::~EditCommands()
+{
+    disconnect(&document_, nullptr, this, nullptr);
+    disconnect(&session_, nullptr, this, nullptr);
+}
+
+// An edit's view is the command's to say; a step taken back or again moves
+// the view to its first byte, selected.
+void EditCommands::showHistoryStep(std::int32_t first, std::int32_t, RomDocument::Cause cause)
 {
     if (cause == RomDocument::Cause::Edit)
         return;
-    grid_.showAndSelect(first, PageGrid::PageStart::PageOfOffset);
+    // Taken back, a patch that grew the ROM leaves its first new byte past the end.
+    grid_.showAndSelect(std::max(0, std::min(first, document_.size() - 1)), PageGrid::PageStart::PageOfOffset);
 }
 
 void EditCommands::gotoOffset()
@@ -152,17 +162,17 @@ void EditCommands::pickColor(int index)
     if (!cell.color && options_().disableXEditing)
         return;
     if (colorPicker_ == nullptr) {
-        colorPicker_ = new ColorPickerDialog(colors_, dialogOwner_);
+        colorPicker_ = new ColorPickerDialog(session_.palette(), dialogOwner_);
         connect(colorPicker_, &ColorPickerDialog::colorChosen, this, &EditCommands::storeColor);
     }
     colorPicker_->openFor(cell, document_.bytes().contains(selection_.offset()));
     runModal_(*colorPicker_);
 }
 
+// The grid shows the byte's page already and follows the change itself.
 void EditCommands::storeColor(std::uint8_t value)
 {
     document_.setByte(selection_.offset(), value);
-    grid_.showScrollPage();
 }
 
 // The byte itself, also where the cell shows "X"; past the end there is none to copy.

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "colortable.h"
 #include "pagemodel.h"
 #include "patternsearch.h"
 #include "romdocument.h"
@@ -13,6 +12,7 @@
 #include <optional>
 
 class ColorPickerDialog;
+class DocumentSession;
 class FindAllWindow;
 class FindDialog;
 class PageGrid;
@@ -23,14 +23,17 @@ class UserPrompts;
 
 // The Edit menu's work and the picker: go to an offset, find four bytes and
 // repeat the last search forward or back, recolour the selected byte, copy it
-// or its offset; and showing the byte a step of the history took back or
-// again. The dialogs are made on first use and kept, so they keep what was entered.
+// or its offset; and moving the view to the byte a step of the history took
+// back or again. None of them draws: they change the document and the
+// selection and tell the grid where the view goes, and the grid paints itself.
+// The dialogs are made on first use and kept, so they keep what was entered.
 class EditCommands : public QObject {
     Q_OBJECT
 public:
     // The dialogs are owned by and centred on dialogOwner.
-    EditCommands(RomDocument& document, Selection& selection, PageGrid& grid, const ColorTable& colors,
-                 UserPrompts& prompts, std::function<GridOptions()> options, QWidget* dialogOwner);
+    EditCommands(DocumentSession& session, PageGrid& grid, UserPrompts& prompts, std::function<GridOptions()> options,
+                 QWidget* dialogOwner);
+    ~EditCommands() override;
 
     // Shows a dialog modally; tests replace it to drive the dialog themselves.
     void setModalRunner(std::function<void(QDialog&)> runner) { runModal_ = std::move(runner); }
@@ -72,12 +75,12 @@ private:
     void notFound();
     void searchPaletteDump();
     void storeColor(std::uint8_t value);
-    void showHistoryStep(std::int32_t first, RomDocument::Cause cause);
+    void showHistoryStep(std::int32_t first, std::int32_t end, RomDocument::Cause cause);
 
+    DocumentSession& session_;
     RomDocument& document_;
     Selection& selection_;
     PageGrid& grid_;
-    const ColorTable& colors_;
     UserPrompts& prompts_;
     std::function<GridOptions()> options_;
     QWidget* dialogOwner_;

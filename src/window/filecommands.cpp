@@ -1,13 +1,12 @@
 #include "filecommands.h"
 
 #include "bps.h"
+#include "documentsession.h"
 #include "filewrite.h"
 #include "ips.h"
 #include "pagegrid.h"
 #include "patchfile.h"
 #include "prompts.h"
-#include "romdocument.h"
-#include "selection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,9 +31,8 @@ const QString BpsFilter = QStringLiteral("BPS patches (*.bps)");
 
 }  // namespace
 
-FileCommands::FileCommands(RomDocument& document, Selection& selection, PageGrid& grid, UserPrompts& prompts,
-                           QObject* parent)
-    : QObject(parent), document_(document), selection_(selection), grid_(grid), prompts_(prompts),
+FileCommands::FileCommands(DocumentSession& session, PageGrid& grid, UserPrompts& prompts, QObject* parent)
+    : QObject(parent), session_(session), document_(session.document()), grid_(grid), prompts_(prompts),
       emulatorRuns_(QStringLiteral(CHROMAWICK_APP_ID ".desktop"))
 {
 }
@@ -46,19 +44,14 @@ void FileCommands::error(const QString& text)
 
 FileResult FileCommands::openPath(const QString& path, MissingFile missing)
 {
-    FileResult result = document_.open(path, missing);
-    if (result.status == FileResult::Status::TooLarge)
+    FileResult result = session_.open(path, missing);
+    if (result.status == FileResult::Status::TooLarge) {
         prompts_.showMessage(QStringLiteral("The file is too large, the program can\u00B4t read it due to scrollbar limits."),
                              QStringLiteral("File too large"), UserPrompts::Icon::Error);
-    if (result.status == FileResult::Status::Failed)
-        return result;
-    // A refused file changes neither the page count, nor the controls, nor the save target.
-    if (result.ok())
-        grid_.resetPages();
-    selection_.setOffset(0);
-    grid_.showOffset(0, PageGrid::PageStart::AtOffset);
-    if (result.ok())
-        emit opened();
+        // A refused file changes neither the page count, nor the controls, nor
+        // the save target; the view goes back to page 0 of the bytes kept.
+        grid_.showOffset(0, PageGrid::PageStart::AtOffset);
+    }
     return result;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <span>
 
+class DocumentSession;
 class PageGrid;
 class RomDocument;
 class Selection;
@@ -16,16 +17,17 @@ class UserPrompts;
 
 // The File menu's work: opening a ROM (by dialog, from the command line, by a
 // drop), saving it, applying IPS and BPS patches and exporting them, and running it in the
-// desktop's emulator. Every message of these commands is here.
+// desktop's emulator. Every message of these commands is here. They change the
+// document and tell the grid where the view goes; the views draw themselves.
 class FileCommands : public QObject {
     Q_OBJECT
 public:
-    FileCommands(RomDocument& document, Selection& selection, PageGrid& grid, UserPrompts& prompts,
-                 QObject* parent = nullptr);
+    FileCommands(DocumentSession& session, PageGrid& grid, UserPrompts& prompts, QObject* parent = nullptr);
 
     // Opens a file as the document: everything that follows choosing it in
-    // File > Open. A file too large is refused with a message; a failure
-    // leaves everything as it was and is returned, not shown.
+    // File > Open (the session tells the views). A file too large is refused
+    // with a message and page 0 of the bytes kept; a failure leaves everything
+    // as it was and is returned, not shown.
     FileResult openPath(const QString& path, MissingFile missing = MissingFile::Create);
     // The FILE of the command line: as openPath, except that a file that does
     // not exist is not created, and a failure is reported.
@@ -53,10 +55,6 @@ public slots:
     // Makes a file the user chooses the original the changes are counted from.
     void compareWithOriginal();
 
-signals:
-    // A file was opened: from now on there is a document to work on.
-    void opened();
-
 private:
     void error(const QString& text);
     // Asks to save the unsaved edits before what follows ("quitting").
@@ -77,8 +75,8 @@ private:
     bool exportOriginal(ByteVector& read, std::span<const std::uint8_t>& original, QString& path, std::int64_t maxSize,
                         const QString& tooLarge);
 
+    DocumentSession& session_;
     RomDocument& document_;
-    Selection& selection_;
     PageGrid& grid_;
     UserPrompts& prompts_;
     // One private folder for the whole session; its copies go with this object, at exit.

@@ -1,19 +1,19 @@
 #include "mainwindow.h"
 
 #include "appicon.h"
+#include "colorcell.h"
+#include "documentsession.h"
 #include "editcommands.h"
 #include "filecommands.h"
 #include "gamecapture.h"
 #include "gamewindow.h"
+#include "fonts.h"
 #include "hextext.h"
 #include "nesengine.h"
 #include "pagegrid.h"
 #include "prompts.h"
-#include "romdocument.h"
 #include "rominfowindow.h"
-#include "selection.h"
-#include "tilepreview.h"
-#include "widgets.h"
+#include "tilepreviewwindow.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -45,7 +45,7 @@ QLabel* statusLabel(QWidget* parent, const QString& caption, int left, int top)
     return label;
 }
 
-void setCaption(QLabel& label, const QString& caption)
+void setSizedCaption(QLabel& label, const QString& caption)
 {
     label.setText(caption);
     label.adjustSize();  // the status labels size themselves to their text
@@ -53,13 +53,14 @@ void setCaption(QLabel& label, const QString& caption)
 
 }  // namespace
 
-MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& colors, UserPrompts& prompts,
-                       const QString& programDir, QWidget* parent)
-    : QMainWindow(parent), document_(document), selection_(selection), colors_(colors), prompts_(prompts)
+MainWindow::MainWindow(DocumentSession& session, UserPrompts& prompts, QWidget* parent)
+    : QMainWindow(parent),
+      session_(session),
+      document_(session.document()),
+      selection_(session.selection()),
+      palette_(session.palette()),
+      prompts_(prompts)
 {
-    // The palette comes first, so that its message shows before the window.
-    loadPaletteFile(paletteFilePath(programDir), colors, prompts);
-
     setWindowTitle(QStringLiteral("Chromawick"));
     setWindowIcon(appIcon());
     setAcceptDrops(true);
@@ -69,9 +70,9 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     auto* client = new QWidget(this);
     client->setFixedSize(ClientWidth, ClientHeight);
     setCentralWidget(client);
-    grid_ = new PageGrid(document_, selection_, colors, [this] { return options(); }, client);
-    fileCommands_ = new FileCommands(document_, selection_, *grid_, prompts, this);
-    editCommands_ = new EditCommands(document_, selection_, *grid_, colors, prompts, [this] { return options(); }, this);
+    grid_ = new PageGrid(session_, [this] { return options(); }, client);
+    fileCommands_ = new FileCommands(session_, *grid_, prompts, this);
+    editCommands_ = new EditCommands(session_, *grid_, prompts, [this] { return options(); }, this);
 
     gameCapture_ = new GameCapture(this);
 
@@ -87,32 +88,31 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     connect(&document_, &RomDocument::bytesChanged, this, &MainWindow::showSelectedValue);
     connect(&document_, &RomDocument::lengthChanged, this, &MainWindow::showSelectedValue);
     connect(hideUnlikelyValuesAction_, &QAction::toggled, this, &MainWindow::showSelectedValue);
+    connect(&palette_, &Palette::changed, this, &MainWindow::showSelectedValue);
     connect(grid_, &PageGrid::cellActivated, editCommands_, &EditCommands::pickColor);
-    connect(fileCommands_, &FileCommands::opened, this, &MainWindow::enableDocumentControls);
+    connect(&session_, &DocumentSession::opened, this, &MainWindow::enableDocumentControls);
     // An open replaces the bytes without a change signal; a refused one keeps them.
-    connect(fileCommands_, &FileCommands::opened, this, &MainWindow::showSelectedValue);
-    connect(fileCommands_, &FileCommands::opened, editCommands_, &EditCommands::clearFoundHits);
-    connect(fileCommands_, &FileCommands::opened, gameCapture_, &GameCapture::clear);
+    connect(&session_, &DocumentSession::opened, this, &MainWindow::showSelectedValue);
+    connect(&session_, &DocumentSession::opened, gameCapture_, &GameCapture::clear);
 }
 
-// The document outlives the window: nothing it says may reach the window once
-// its controls are being torn down.
+// The session outlives the window: nothing it says may reach the window once
+// its controls are being torn down (the children go after this, one by one).
 MainWindow::~MainWindow()
 {
     // The Game window uses the engine to its end; the engine was made first and would go first.
     delete gameWindow_;
     gameWindow_ = nullptr;
-    disconnect(&document_, nullptr, grid_, nullptr);
-    disconnect(&document_, nullptr, editCommands_, nullptr);
+    disconnect(&session_, nullptr, this, nullptr);
     disconnect(&document_, nullptr, this, nullptr);
+    disconnect(&selection_, nullptr, this, nullptr);
+    disconnect(&palette_, nullptr, this, nullptr);
     disconnect(&document_.history(), nullptr, undoAction_, nullptr);
     disconnect(&document_.history(), nullptr, redoAction_, nullptr);
-    disconnect(&selection_, nullptr, this, nullptr);
-    disconnect(&selection_, nullptr, grid_, nullptr);
-    if (tilePreview_ != nullptr) {
-        disconnect(&document_, nullptr, tilePreview_, nullptr);
-        disconnect(&selection_, nullptr, tilePreview_, nullptr);
-    }
+    delete tilePreview_;
+    delete romInfoWindow_;
+    delete editCommands_;
+    delete grid_;
 }
 
 void MainWindow::createControls()
@@ -303,7 +303,7 @@ QString MainWindow::saveTarget() const
 
 void MainWindow::showSelectedOffset()
 {
-    setCaption(*offsetLabel_, offsetCaption(selection_.offset()));
+    setSizedCaption(*offsetLabel_, offsetCaption(selection_.offset()));
 }
 
 // From the bytes, not from the page shown: the selected byte may lie off it.
@@ -316,11 +316,11 @@ void MainWindow::showSelectedValue()
     const std::int32_t selected = selection_.offset();
     if (showsColor(bytes, selected, options().hideUnlikelyValues, document_.header().headerLength())) {
         const std::uint8_t value = bytes[selected];
-        setBackColor(*valueSwatch_, colors_[value]);
-        setCaption(*valueLabel_, QStringLiteral("0x") + byteCaption(value));
+        setBackColor(*valueSwatch_, palette_[value]);
+        setSizedCaption(*valueLabel_, QStringLiteral("0x") + byteCaption(value));
     } else {
         setBackColor(*valueSwatch_, Black);
-        setCaption(*valueLabel_, QStringLiteral("N/A"));
+        setSizedCaption(*valueLabel_, QStringLiteral("N/A"));
     }
 }
 
@@ -341,8 +341,8 @@ void MainWindow::showTilePreview()
 {
     bool first = false;
     if (tilePreview_ == nullptr) {
-        tilePreview_ = new TilePreviewWindow(document_, selection_, colors_, *grid_, this);
-        connect(fileCommands_, &FileCommands::opened, tilePreview_, &TilePreviewWindow::documentOpened);
+        tilePreview_ = new TilePreviewWindow(document_, selection_, palette_, *grid_, this);
+        connect(&session_, &DocumentSession::opened, tilePreview_, &TilePreviewWindow::documentOpened);
         // Beside the main window, where it hides nothing of the grid.
         tilePreview_->move(frameGeometry().topRight() + QPoint(8, 0));
         first = true;
@@ -369,7 +369,7 @@ void MainWindow::showTilePreview()
 void MainWindow::showRomInformation()
 {
     if (romInfoWindow_ == nullptr)
-        romInfoWindow_ = new RomInfoWindow(document_, selection_, this);
+        romInfoWindow_ = new RomInfoWindow(session_, this);
     romInfoWindow_->show();
     romInfoWindow_->raise();
     romInfoWindow_->activateWindow();
@@ -380,8 +380,8 @@ void MainWindow::showGame()
 {
     if (gameWindow_ == nullptr) {
         nesEngine_ = new NesEngine(this);
-        gameWindow_ = new GameWindow(document_, *nesEngine_, *gameCapture_, colors_, prompts_, this);
-        connect(fileCommands_, &FileCommands::opened, gameWindow_, &GameWindow::documentOpened);
+        gameWindow_ = new GameWindow(document_, *nesEngine_, *gameCapture_, palette_, prompts_, this);
+        connect(&session_, &DocumentSession::opened, gameWindow_, &GameWindow::documentOpened);
         // Beside the main window, as the other tool windows open.
         gameWindow_->move(frameGeometry().topRight() + QPoint(8, 0));
     }

@@ -1,18 +1,19 @@
 #pragma once
 
-#include "colortable.h"
 #include "pagemodel.h"
 
 #include <QMainWindow>
 
 #include <vector>
 
+class DocumentSession;
 class EditCommands;
 class FileCommands;
 class GameCapture;
 class GameWindow;
 class NesEngine;
 class PageGrid;
+class Palette;
 class QAction;
 class QFrame;
 class QLabel;
@@ -30,10 +31,8 @@ class UserPrompts;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    // Reads the palette from programDir into colors before anything else, so a
-    // message about it shows before the window does.
-    MainWindow(RomDocument& document, Selection& selection, ColorTable& colors, UserPrompts& prompts,
-               const QString& programDir, QWidget* parent = nullptr);
+    // The session outlives the window; its palette is read before the window is made.
+    MainWindow(DocumentSession& session, UserPrompts& prompts, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // The options as their menu items are checked: the only record of them.
@@ -113,9 +112,10 @@ private:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
+    DocumentSession& session_;
     RomDocument& document_;
     Selection& selection_;
-    const ColorTable& colors_;
+    const Palette& palette_;
     UserPrompts& prompts_;
     bool centred_ = false;
 

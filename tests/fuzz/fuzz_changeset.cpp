@@ -1,6 +1,7 @@
 // Any sequence of edits, undos, redos, patches that grow or cut, Compares and
 // opens: after each step the change set agrees with comparing the bytes with
 // the baseline, offset by offset.
+#include "fuzzsupport.h"
 #include "patchfile.h"
 #include "romdocument.h"
 
@@ -22,18 +23,9 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t RomSize = 3 * ChangeSet::BlockSize + 700;
 constexpr std::size_t Reach = 4 * ChangeSet::BlockSize;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 Bytes pattern(std::size_t size)
 {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(i % 61);
-    return bytes;
+    return fillerBytes(size);
 }
 
 const QString& romPath()

@@ -1,5 +1,6 @@
 // Any text in a find box: a byte exactly when it is hex digits worth 0 to FF.
-#include "runsearch.h"
+#include "fuzzsupport.h"
+#include "findboxes.h"
 
 #include <QString>
 
@@ -18,9 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (trimmed.size() > 1 && trimmed.startsWith(QLatin1Char('0')))
         trimmed.remove(0, 1);
     const bool isByte = hexOnly && trimmed.size() <= 2;
-    if (parsed.has_value() != isByte)
-        std::abort();
-    if (parsed && *parsed != trimmed.toUInt(nullptr, 16))
-        std::abort();
+    check(parsed.has_value() == isByte);
+    check(!parsed || *parsed == trimmed.toUInt(nullptr, 16));
     return 0;
 }

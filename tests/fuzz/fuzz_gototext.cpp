@@ -1,5 +1,6 @@
 // Any text typed into the go-to box: it is accepted exactly when it is hex
 // digits with an optional "0x" or "&H" in front, and then means their value.
+#include "fuzzsupport.h"
 #include "gototext.h"
 
 #include <QString>
@@ -23,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (significant.size() > 1 && significant.startsWith(QLatin1Char('0')))
         significant.remove(0, 1);
     const bool fits = wellFormed && significant.size() <= 8;
-    if (parsed.has_value() != fits)
-        std::abort();
-    if (parsed && *parsed != significant.toULongLong(nullptr, 16))
-        std::abort();
+    check(parsed.has_value() == fits);
+    check(!parsed || *parsed == significant.toULongLong(nullptr, 16));
     return 0;
 }

@@ -11,6 +11,7 @@
 // Input: 4 bytes of file length, 4 of selected offset, 1 of go-to text length,
 // the go-to text, then the file's first bytes (the rest of the file is 0).
 #include "cpumap.h"
+#include "fuzzsupport.h"
 #include "gamegenie.h"
 #include "gototext.h"
 #include "ines.h"
@@ -25,12 +26,6 @@
 #include <vector>
 
 namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 std::uint32_t readU32(const std::uint8_t* data)
 {

@@ -2,6 +2,7 @@
 // length limit that gives what the records say and takes itself back exactly.
 // The same bytes as an original and an edited buffer: the patch made from
 // them turns one into the other, also where the edit lies around 0x454F46.
+#include "fuzzsupport.h"
 #include "ips.h"
 
 #include <algorithm>
@@ -18,18 +19,9 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::size_t Limit = 1 << 16;
 constexpr std::size_t EofOffset = 0x454F46;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
 Bytes pattern(std::size_t size)
 {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 256) & 0xFF);
-    return bytes;
+    return fillerBytes(size);
 }
 
 // The records written one after the other, as a patcher does.

@@ -3,6 +3,7 @@
 // one are unfilled, and an "X" cell is exactly a non-colour byte, or while the
 // option is on a header byte or a colour byte outside a run of four that the
 // header's bytes take no part in.
+#include "fuzzsupport.h"
 #include "hextext.h"
 #include "pagemodel.h"
 
@@ -27,12 +28,6 @@ bool inRunOfFour(const std::vector<std::uint8_t>& bytes, std::int64_t o, std::in
            isColor(bytes[static_cast<std::size_t>(last + 1)]))
         ++last;
     return last - first + 1 >= 4;
-}
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
 }
 
 }  // namespace

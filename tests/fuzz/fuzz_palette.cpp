@@ -1,6 +1,7 @@
 // Any palette file: exactly 192 bytes fill the table record by record; any
 // other size leaves it alone with one message.
 #include "colortable.h"
+#include "fuzzsupport.h"
 #include "prompts.h"
 
 #include <QFile>
@@ -36,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const QString path = QStringLiteral("/tmp/chromawick-fuzz-%1.pal").arg(getpid());
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            std::abort();
+        check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
     ColorTable colors;
@@ -46,17 +46,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     loadPaletteFile(path, colors, prompts);
 
     if (size == PaletteFileSize) {
-        if (prompts.messages != 0)
-            std::abort();
+        check(prompts.messages == 0);
         for (std::size_t k = 0; k < colors.size(); ++k)
-            if (colors[k] != (data[3 * k] | data[3 * k + 1] << 8 | static_cast<std::uint32_t>(data[3 * k + 2]) << 16))
-                std::abort();
+            check(colors[k] == (data[3 * k] | data[3 * k + 1] << 8 | static_cast<std::uint32_t>(data[3 * k + 2]) << 16));
     } else {
-        if (prompts.messages != 1)
-            std::abort();
+        check(prompts.messages == 1);
         for (std::uint32_t c : colors)
-            if (c != 0xABCDEF)
-                std::abort();
+            check(c == 0xABCDEF);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // Any pattern over any bytes: the block scan finds exactly the hits a byte-by-byte
 // scan finds, next, previous and all of them, with or without a cap.
+#include "fuzzsupport.h"
 #include "patternsearch.h"
 
 #include <algorithm>
@@ -22,12 +23,6 @@ struct Input {
         return *data++;
     }
 };
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 }  // namespace
 

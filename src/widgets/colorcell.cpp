@@ -1,10 +1,8 @@
-#include "widgets.h"
+#include "colorcell.h"
 
 #include "colortable.h"
-#include "fonts.h"
 
 #include <QMouseEvent>
-#include <QPainter>
 
 QColor toQColor(std::uint32_t color)
 {
@@ -77,50 +75,4 @@ void ColorCell::mouseReleaseEvent(QMouseEvent* event)
             emit clicked();
     }
     event->accept();
-}
-
-SelectionFrame::SelectionFrame(QWidget* parent) : QWidget(parent)
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    hide();
-}
-
-void SelectionFrame::showOver(const QWidget& target, std::uint32_t color)
-{
-    if (color != color_) {
-        color_ = color;
-        update();
-    }
-    setGeometry(target.geometry());
-    raise();
-    show();
-}
-
-void SelectionFrame::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    paintSelectionFrame(painter, rect(), color_);
-}
-
-void paintSelectionFrame(QPainter& painter, const QRect& rect, std::uint32_t color)
-{
-    const QColor c = toQColor(color);
-    const int w = SelectionFrameWidth;
-    painter.fillRect(rect.x(), rect.y(), rect.width(), w, c);
-    painter.fillRect(rect.x(), rect.bottom() + 1 - w, rect.width(), w, c);
-    painter.fillRect(rect.x(), rect.y() + w, w, rect.height() - 2 * w, c);
-    painter.fillRect(rect.right() + 1 - w, rect.y() + w, w, rect.height() - 2 * w, c);
-}
-
-OffsetColumn::OffsetColumn() : font_(courierFont(9)) {}
-
-void OffsetColumn::paint(QPainter& painter, const QRect& rect) const
-{
-    painter.fillRect(rect, Qt::black);
-    painter.setPen(Qt::white);
-    painter.setFont(font_);
-    const int ascent = painter.fontMetrics().ascent();
-    for (const Line& line : lines_)
-        painter.drawText(rect.x(), rect.y() + line.y + ascent, line.text);
 }

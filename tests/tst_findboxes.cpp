@@ -1,5 +1,5 @@
 #include "markedbytes.h"
-#include "runsearch.h"
+#include "findboxes.h"
 
 #include <QTest>
 
@@ -117,4 +117,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestRunSearch)
-#include "tst_runsearch.moc"
+#include "tst_findboxes.moc"

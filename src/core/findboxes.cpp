@@ -1,4 +1,4 @@
-#include "runsearch.h"
+#include "findboxes.h"
 
 #include "hextext.h"
 

@@ -1,12 +1,14 @@
-#include "tilepreview.h"
+#include "tilepreviewwindow.h"
 
+#include "colorcell.h"
 #include "cpumap.h"
+#include "fonts.h"
 #include "hextext.h"
 #include "ines.h"
 #include "pagegrid.h"
+#include "palette.h"
 #include "romdocument.h"
 #include "selection.h"
-#include "widgets.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -40,7 +42,7 @@ bool plainKey(const QKeyEvent& event)
 }
 
 // QLabel::clear() repaints even an empty label; a redraw repaints only what changed.
-void setCaption(QLabel& label, const QString& text)
+void setTextIfChanged(QLabel& label, const QString& text)
 {
     if (label.text() != text)
         label.setText(text);
@@ -51,18 +53,19 @@ bool isPageKey(const QKeyEvent& event)
     return (event.key() == Qt::Key_PageUp || event.key() == Qt::Key_PageDown) && plainKey(event);
 }
 
-// The page's bytes into page, 0 past the end; false when they are the ones it held.
-bool takePage(std::span<const std::uint8_t> bytes, std::int64_t start, std::array<std::uint8_t, TilePageBytes>& page)
+// The page's bytes into page, 0 past the end.
+void takePage(std::span<const std::uint8_t> bytes, std::int64_t start, std::array<std::uint8_t, TilePageBytes>& page)
 {
-    std::array<std::uint8_t, TilePageBytes> now{};
+    page.fill(0);
     const auto size = static_cast<std::int64_t>(bytes.size());
     const std::int64_t end = std::min<std::int64_t>(start + TilePageBytes, size);
     if (start >= 0 && start < end)
-        std::copy(bytes.begin() + start, bytes.begin() + end, now.begin());
-    if (now == page)
-        return false;
-    page = now;
-    return true;
+        std::copy(bytes.begin() + start, bytes.begin() + end, page.begin());
+}
+
+bool overlaps(std::int64_t first, std::int64_t end, std::int64_t start, std::int64_t length)
+{
+    return first < start + length && end > start;
 }
 
 }  // namespace
@@ -122,12 +125,12 @@ private:
     TilePreviewWindow& window_;
 };
 
-TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& selection, const ColorTable& colors,
+TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& selection, const Palette& palette,
                                      PageGrid& grid, QWidget* owner)
     : QWidget(owner, ToolWindowFlags),
       document_(document),
       selection_(selection),
-      colors_(colors),
+      colors_(palette),
       grid_(grid),
       image_(TileAreaSide, TileAreaSide, QImage::Format_RGB32)
 {
@@ -147,10 +150,17 @@ TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& sel
     };
     connect(&document_, &RomDocument::headerChanged, this, followLayout);
     connect(&document_, &RomDocument::lengthChanged, this, followLayout);
-    connect(&document_, &RomDocument::bytesChanged, this, [this] {
-        if (isVisible())
+    // Only a write to the page of tiles or to the four palette bytes is drawn
+    // again, or one that moved the page (a new header).
+    connect(&document_, &RomDocument::bytesChanged, this, [this](std::int32_t first, std::int32_t end) {
+        if (!isVisible())
+            return;
+        const bool onPage = overlaps(first, end, tileStart(), TilePageBytes);
+        pageStale_ = pageStale_ || onPage;
+        if (onPage || overlaps(first, end, palette_, 4) || tileStart() != drawnStart_)
             redraw();
     });
+    connect(&colors_, &Palette::changed, this, &TilePreviewWindow::redraw);
     connect(&selection_, &Selection::changed, this, &TilePreviewWindow::followSelection);
 }
 
@@ -241,6 +251,7 @@ void TilePreviewWindow::documentOpened()
     holdPaletteBox_->setChecked(false);
     palette_ = selection_.offset();
     hoveredTile_ = -1;
+    pageStale_ = true;
     resetSource();
     redraw();
 }
@@ -253,6 +264,8 @@ void TilePreviewWindow::showEvent(QShowEvent* event)
         return;
     if (!paletteHeld())
         palette_ = selection_.offset();
+    // Hidden, it heard of no change of the bytes.
+    pageStale_ = true;
     followHeader();
     redraw();
 }
@@ -355,14 +368,15 @@ std::int32_t TilePreviewWindow::firstTileNumber() const
     return source_ == Source::ChrRom ? chrScrollBar_->value() * TilesPerPage : 0;
 }
 
-void TilePreviewWindow::setStartOffset(std::int64_t offset)
+void TilePreviewWindow::setStartOffset(std::int64_t offset, BoxText box)
 {
     chrReturnPage_.reset();
     const auto start = static_cast<std::int32_t>(std::clamp<std::int64_t>(offset, 0, lastByte()));
     if (start == startOffset_)
         return;
     startOffset_ = start;
-    showStartOffset();
+    if (box == BoxText::ShowStart)
+        showStartOffset();
     redraw();
 }
 
@@ -374,14 +388,8 @@ void TilePreviewWindow::showStartOffset()
 void TilePreviewWindow::takeTypedOffset(const QString& text)
 {
     chrReturnPage_.reset();
-    const std::optional<std::uint32_t> typed = parseHexDigits(text);
-    if (!typed)
-        return;
-    const auto start = static_cast<std::int32_t>(std::min<std::int64_t>(*typed, lastByte()));
-    if (start == startOffset_)
-        return;
-    startOffset_ = start;
-    redraw();
+    if (const std::optional<std::uint32_t> typed = parseHexDigits(text))
+        setStartOffset(*typed, BoxText::AsTyped);
 }
 
 bool TilePreviewWindow::moveStartByKey(const QKeyEvent& event)
@@ -438,7 +446,7 @@ void TilePreviewWindow::hoverTile(int tile)
 void TilePreviewWindow::showTileLine()
 {
     if (hoveredTile_ < 0) {
-        setCaption(*tileLabel_, {});
+        setTextIfChanged(*tileLabel_, {});
         return;
     }
     const std::int32_t number = firstTileNumber() + hoveredTile_;
@@ -446,7 +454,7 @@ void TilePreviewWindow::showTileLine()
     QString line = QStringLiteral("Tile 0x%1 at %2").arg(padHex(hexText(number), 3), offsetCaption(offset));
     if (const std::optional<std::int32_t> bank = chrBankOf(document_.header(), offset))
         line += QStringLiteral(", CHR bank ") + padHex(hexText(*bank), 2);
-    setCaption(*tileLabel_, line);
+    setTextIfChanged(*tileLabel_, line);
 }
 
 void TilePreviewWindow::selectTile(int tile)
@@ -470,7 +478,7 @@ void TilePreviewWindow::showSwatches(const TilePalette& palette)
         const bool color = s.kind == TileSwatch::Kind::Color;
         cell.setBackColor(color ? s.color : Black);
         cell.setForeColor(color ? textColorFor(s.value) : White);
-        setCaption(cell, swatchCaption(s));
+        setTextIfChanged(cell, swatchCaption(s));
     }
 }
 
@@ -479,13 +487,17 @@ void TilePreviewWindow::redraw()
     if (!isVisible())
         return;
     const std::span<const std::uint8_t> bytes = document_.bytes().span();
-    const TilePalette palette = tilePalette(bytes, palette_, colors_);
+    const TilePalette palette = tilePalette(bytes, palette_, colors_.colors());
     const TileColors colors = palette.colors();
-    // Only what changed is drawn again: after an edit of a byte neither on the
-    // page nor in the palette the tile area paints nothing.
-    const bool pageChanged = takePage(bytes, tileStart(), page_);
-    if (pageChanged)
+    // Only what changed is drawn again: after an edit of a palette byte off
+    // the page the tiles are coloured again, not decoded.
+    const bool pageChanged = pageStale_ || !drawn_ || tileStart() != drawnStart_;
+    if (pageChanged) {
+        takePage(bytes, tileStart(), page_);
         decodeTilePage(page_, 0, sheet_);
+        drawnStart_ = tileStart();
+        pageStale_ = false;
+    }
     if (pageChanged || colors != drawnColors_ || !drawn_) {
         drawTileArea(sheet_, colors, image_);
         drawnColors_ = colors;
@@ -493,6 +505,6 @@ void TilePreviewWindow::redraw()
         tileArea_->update();
     }
     showSwatches(palette);
-    setCaption(*paletteLabel_, QStringLiteral("Palette at ") + offsetCaption(palette_));
+    setTextIfChanged(*paletteLabel_, QStringLiteral("Palette at ") + offsetCaption(palette_));
     showTileLine();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "colortable.h"
 #include "tiles.h"
 
 #include <QImage>
@@ -12,6 +11,7 @@
 
 class ColorCell;
 class PageGrid;
+class Palette;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -39,7 +39,7 @@ public:
     static constexpr std::int32_t TileRowBytes = TilePageColumns * TileBytes;
 
     // Owned by owner, a tool window of it.
-    TilePreviewWindow(const RomDocument& document, Selection& selection, const ColorTable& colors, PageGrid& grid,
+    TilePreviewWindow(const RomDocument& document, Selection& selection, const Palette& palette, PageGrid& grid,
                       QWidget* owner);
     ~TilePreviewWindow() override;
 
@@ -84,7 +84,10 @@ private:
     void resetSource();
     void setSource(Source source);
     void showSourceControls();
-    void setStartOffset(std::int64_t offset);
+    // What the hex box shows once the start moved: the start, or what the user is typing.
+    enum class BoxText { ShowStart, AsTyped };
+    // The one way the start of "At offset" changes, kept within the bytes.
+    void setStartOffset(std::int64_t offset, BoxText box = BoxText::ShowStart);
     void showStartOffset();
     void takeTypedOffset(const QString& text);
     std::int32_t lastByte() const;
@@ -99,7 +102,7 @@ private:
 
     const RomDocument& document_;
     Selection& selection_;
-    const ColorTable& colors_;
+    const Palette& colors_;
     PageGrid& grid_;
 
     Source source_ = Source::AtOffset;
@@ -116,6 +119,9 @@ private:
     std::array<std::uint8_t, TilePageBytes> page_{};
     TileSheet sheet_{};
     TileColors drawnColors_{};
+    std::int32_t drawnStart_ = 0;
+    // A write touched the page since it was decoded.
+    bool pageStale_ = false;
     bool drawn_ = false;
     QImage image_;
 
