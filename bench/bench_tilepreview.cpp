@@ -85,15 +85,15 @@ struct Windows {
         if (!waitExposed(*window))
             return;
         prompts.file = path;
-        window->openAction()->trigger();
+        window->action("open")->trigger();
         // PRG ROM is noise, mostly "X" cells, which the picker is to change too.
-        window->disableXEditingAction()->setChecked(false);
+        window->action("disableXEditing")->setChecked(false);
         // Millions of edits would make millions of steps; the oldest go, in every variant alike.
         document.history().setUndoLimit(100);
         window->grid()->showOffset(PaletteOffset, PageGrid::PageStart::PageOfOffset);
         window->grid()->selectOffset(PaletteOffset);
         if (preview != Preview::NeverOpened) {
-            window->tilePreviewAction()->trigger();
+            window->action("tilePreview")->trigger();
             if (!waitExposed(*window->tilePreview()))
                 return;
         }

@@ -97,7 +97,7 @@ struct Fixture : WindowFixture {
         else if (name != QLatin1String("-"))
             path = writeFile(name + QStringLiteral(".nes"), namedFile(name));
         prompts.files.append(path);
-        window->compareAction()->trigger();
+        window->action("compare")->trigger();
         if (document.hasComparedOriginal())
             baseline = namedFile(name);
     }
@@ -105,7 +105,7 @@ struct Fixture : WindowFixture {
     void applyPatch(const QByteArray& patch)
     {
         prompts.files.append(writeFile(QStringLiteral("patch.ips"), patch));
-        window->applyPatchAction()->trigger();
+        window->action("applyPatch")->trigger();
     }
 
     // Runs steps separated by ";": "pick OFFSET=VALUE" (hex, through the
@@ -128,9 +128,9 @@ struct Fixture : WindowFixture {
             else if (verb == QLatin1String("set"))
                 QVERIFY(document.setByte(offset, value));
             else if (verb == QLatin1String("undo"))
-                window->undoAction()->trigger();
+                window->action("undo")->trigger();
             else if (verb == QLatin1String("redo"))
-                window->redoAction()->trigger();
+                window->action("redo")->trigger();
             else if (verb == QLatin1String("scroll"))
                 scrollBar().setValue(arg.toInt());
             else if (verb == QLatin1String("click"))
@@ -158,9 +158,9 @@ struct Fixture : WindowFixture {
             else if (verb == QLatin1String("open"))
                 openFile(arg);
             else if (verb == QLatin1String("hide"))
-                window->hideUnlikelyValuesAction()->trigger();
+                window->action("hideUnlikelyValues")->trigger();
             else if (verb == QLatin1String("marks"))
-                window->markChangedBytesAction()->trigger();
+                window->action("markChangedBytes")->trigger();
             else if (verb == QLatin1String("redraw"))
                 grid().showScrollPage();
             else
@@ -186,7 +186,7 @@ struct Fixture : WindowFixture {
 QString cellsToMark(const Fixture& f)
 {
     QStringList out;
-    if (!f.w().markChangedBytesAction()->isChecked())
+    if (!f.w().action("markChangedBytes")->isChecked())
         return {};
     for (int k = 0; k < PageGrid::CellCount; ++k)
         if (f.differs(std::int64_t{f.grid().viewStart()} + k)) {
@@ -204,7 +204,7 @@ QImage expectedCell(const Fixture& f, int k)
     const PageCell cell = shownCell(f.grid(), k);
     QImage image = cellAsLabel(cell).convertToFormat(QImage::Format_RGB32);
     const QRgb ink = toQColor(frameColorFor(cell.back)).rgb();
-    const bool marked = f.w().markChangedBytesAction()->isChecked() && f.differs(std::int64_t{f.grid().viewStart()} + k);
+    const bool marked = f.w().action("markChangedBytes")->isChecked() && f.differs(std::int64_t{f.grid().viewStart()} + k);
     const bool framed = f.grid().isEnabled() && std::int64_t{f.selection.offset()} - f.grid().viewStart() == k;
     for (int y = 0; y < CellSize; ++y)
         for (int x = 0; x < CellSize; ++x) {
@@ -294,12 +294,12 @@ private slots:
         f.run(QStringLiteral("pick 1F5=06; goto 1F4"));
         QCOMPARE(f.grid().viewStart(), 500);
         QSignalSpy drawn(&f.grid(), &PageGrid::pageShown);
-        f.w().markChangedBytesAction()->trigger();
+        f.w().action("markChangedBytes")->trigger();
         QCOMPARE(drawn.count(), 1);
         QCOMPARE(f.grid().viewStart(), 480);
         QVERIFY(!f.w().options().markChangedBytes);
         QCOMPARE(firstWrongCell(f), -1);
-        f.w().markChangedBytesAction()->trigger();
+        f.w().action("markChangedBytes")->trigger();
         QVERIFY(f.w().options().markChangedBytes);
         QCOMPARE(cellsToMark(f), QStringLiteral("21 white"));
         QCOMPARE(firstWrongCell(f), -1);
@@ -346,7 +346,7 @@ private slots:
             const bool next = move == QLatin1String("next");
             const std::int32_t before = f.selection.offset();
             const QStringList screen = f.snap();
-            (next ? f.w().nextChangeAction() : f.w().previousChangeAction())->trigger();
+            (next ? f.w().action("nextChange") : f.w().action("previousChange"))->trigger();
             if (f.prompts.messages.size() > told.size()) {
                 told << noMoreChanges(next ? QStringLiteral("Next Change") : QStringLiteral("Previous Change"));
                 trail << QStringLiteral("-");
@@ -364,7 +364,7 @@ private slots:
         QCOMPARE(trail.join(QLatin1Char(' ')), landed);
         QCOMPARE(f.prompts.messages, told);
         // Copy Offset gives the byte landed on.
-        f.w().copyOffsetAction()->trigger();
+        f.w().action("copyOffset")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), selectionText(std::uint32_t(f.selection.offset())));
     }
 
@@ -444,7 +444,7 @@ private slots:
         QCOMPARE(firstWrongCell(f), -1);
 
         f.prompts.fileDialogs.clear();
-        f.w().exportPatchAction()->trigger();  // the dialog cancelled: nothing queued
+        f.w().action("exportPatch")->trigger();  // the dialog cancelled: nothing queued
         QCOMPARE(f.prompts.fileDialogs, QStringList{OriginalDialog});
     }
 

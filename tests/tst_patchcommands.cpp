@@ -51,7 +51,7 @@ struct Fixture : WindowFixture {
     void applyFile(const std::optional<QString>& path)
     {
         prompts.files.append(path);
-        window->applyPatchAction()->trigger();
+        window->action("applyPatch")->trigger();
     }
 
     void apply(const QByteArray& patch) { applyFile(writeFile(QStringLiteral("patch.ips"), patch)); }
@@ -62,7 +62,7 @@ struct Fixture : WindowFixture {
         prompts.files.append(original);
         if (original)
             prompts.files.append(target);
-        window->exportPatchAction()->trigger();
+        window->action("exportPatch")->trigger();
     }
 
     // A state every command could disturb: page 2 shown, cell 7 selected, one edit made.
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(f.prompts.messages, QList<Message>{applyError(reason)});
         QCOMPARE(f.snap(), before);
         QCOMPARE(f.document.history().count(), 1);
-        QCOMPARE(f.w().undoAction()->text(), QStringLiteral("&Undo Colour Change"));
+        QCOMPARE(f.w().action("undo")->text(), QStringLiteral("&Undo Colour Change"));
     }
 
     void applyChangingNothing()
@@ -208,10 +208,10 @@ private slots:
         f.apply(patch);
         QVERIFY(f.prompts.messages.isEmpty());
         check(after, 1);
-        QCOMPARE(w.undoAction()->text(), QStringLiteral("&Undo Apply Patch"));
-        w.undoAction()->trigger();
+        QCOMPARE(w.action("undo")->text(), QStringLiteral("&Undo Apply Patch"));
+        w.action("undo")->trigger();
         check(before, 2);
-        w.redoAction()->trigger();
+        w.action("redo")->trigger();
         check(after, 3);
     }
 
@@ -248,7 +248,7 @@ private slots:
             else if (step[0] == QLatin1String("cut"))
                 f.apply(cut(arg.toUInt()));
             else if (step[0] == QLatin1String("undo"))
-                f.w().undoAction()->trigger();
+                f.w().action("undo")->trigger();
         }
         f.prompts.fileDialogs.clear();
         const int history = f.document.history().count();
@@ -380,12 +380,12 @@ private slots:
         const QList<Message> told = f.prompts.messages;
 
         f.prompts.files.append(originalPath);
-        f.w().compareAction()->trigger();
+        f.w().action("compare")->trigger();
         f.prompts.fileDialogs.clear();
         f.prompts.messages.clear();
         const QString compared = f.pathOf(QStringLiteral("compared.ips"));
         f.prompts.files.append(compared);
-        f.w().exportPatchAction()->trigger();
+        f.w().action("exportPatch")->trigger();
 
         QCOMPARE(f.prompts.fileDialogs,
                  QStringList{QStringLiteral("Export IPS Patch|IPS patches (*.ips)|") + f.pathOf(QStringLiteral("game.ips"))});
@@ -403,16 +403,16 @@ private slots:
         Fixture f;
         const QString rom = f.openBytes(ramp(2000));
         f.prompts.files.append(rom);
-        f.w().compareAction()->trigger();
+        f.w().action("compare")->trigger();
         f.prompts.fileDialogs.clear();
-        f.w().exportPatchAction()->trigger();
+        f.w().action("exportPatch")->trigger();
         QVERIFY(f.prompts.fileDialogs.isEmpty());
         QCOMPARE(f.prompts.messages,
                  QList<Message>{exportNote(QStringLiteral("The ROM is the same as the original; no patch was written."))});
 
         f.openBytes(ramp(1000), QStringLiteral("other.nes"));
         f.prompts.fileDialogs.clear();
-        f.w().exportPatchAction()->trigger();
+        f.w().action("exportPatch")->trigger();
         QCOMPARE(f.prompts.fileDialogs, QStringList{OriginalDialog});
     }
 
@@ -439,9 +439,9 @@ private slots:
         QVERIFY(f.document.setByte(5, 0x21));
         f.prompts.files.append(originalPath);  // to Compare, or else to the export's question
         if (compared)
-            f.w().compareAction()->trigger();
+            f.w().action("compare")->trigger();
         f.prompts.fileDialogs.clear();
-        f.w().exportPatchAction()->trigger();  // the save dialog cancelled
+        f.w().action("exportPatch")->trigger();  // the save dialog cancelled
         QCOMPARE(f.prompts.fileDialogs.last(),
                  QStringLiteral("Export IPS Patch|IPS patches (*.ips)|") + f.pathOf(QStringLiteral("roms/") + proposed));
         QVERIFY(f.prompts.messages.isEmpty());
@@ -560,10 +560,10 @@ private slots:
         Fixture f;
         const QString path = f.openBytes(ramp(1000));
         f.apply(patch);
-        f.w().saveAction()->trigger();
+        f.w().action("save")->trigger();
         if (undo) {
-            f.w().undoAction()->trigger();
-            f.w().saveAction()->trigger();
+            f.w().action("undo")->trigger();
+            f.w().action("save")->trigger();
         }
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(readFile(path), file);

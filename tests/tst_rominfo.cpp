@@ -79,7 +79,7 @@ struct Fixture : WindowFixture {
 
     RomInfoWindow* showRomInformation()
     {
-        window->romInformationAction()->trigger();
+        window->action("romInformation")->trigger();
         return window->romInfoWindow();
     }
 
@@ -100,7 +100,7 @@ struct Fixture : WindowFixture {
     void applyPatch(const QByteArray& patch)
     {
         prompts.files.append(writeFile(QStringLiteral("patch.ips"), patch));
-        window->applyPatchAction()->trigger();
+        window->action("applyPatch")->trigger();
     }
 
     // The lines the document and the selection make now, from the bytes themselves.
@@ -123,9 +123,9 @@ struct Fixture : WindowFixture {
             if (verb == QLatin1String("set"))
                 QVERIFY(document.setByte(offset, std::uint8_t(value[0])));
             else if (verb == QLatin1String("undo"))
-                window->undoAction()->trigger();
+                window->action("undo")->trigger();
             else if (verb == QLatin1String("redo"))
-                window->redoAction()->trigger();
+                window->action("redo")->trigger();
             else if (verb == QLatin1String("patch"))
                 applyPatch(ipsPatch(rec(offset, value)));
             else if (verb == QLatin1String("cut"))
@@ -163,7 +163,7 @@ private slots:
         for (const QAction* top : w.menuBar()->actions())
             bar << top->text();
         QCOMPARE(bar, (QStringList{"&File", "&Edit", "&View", "O&ptions", "&About"}));
-        QAction* item = w.romInformationAction();
+        QAction* item = w.action("romInformation");
         QCOMPARE(w.viewMenu()->actions().last(), item);
         QCOMPARE(item->text(), QStringLiteral("ROM &Information"));
         QCOMPARE(item->shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+I"))});
@@ -454,7 +454,7 @@ private slots:
         MainWindow& w = f.w();
         f.openBytes(rom);
         if (!hide)
-            w.hideUnlikelyValuesAction()->trigger();
+            w.action("hideUnlikelyValues")->trigger();
         QStringList shown;
         for (int k = 0; k < InesHeaderSize + 2; ++k)
             shown << cellCaption(w, k);
@@ -488,9 +488,9 @@ private slots:
         f.pickOnOpen(0x01, &runs);
         f.openBytes(helloRom());
         if (!hide)
-            w.hideUnlikelyValuesAction()->trigger();
+            w.action("hideUnlikelyValues")->trigger();
         if (!disableX)
-            w.disableXEditingAction()->trigger();
+            w.action("disableXEditing")->trigger();
 
         f.doubleClick(4);
 
@@ -508,7 +508,7 @@ private slots:
         MainWindow& w = f.w();
         f.pickOnOpen(0x00);
         f.openBytes(helloRom());
-        w.disableXEditingAction()->trigger();
+        w.action("disableXEditing")->trigger();
         // Cell 3's caption, and whether the whole page is the page model's for the bytes now.
         const auto cell3 = [&] {
             const bool asModel = pageShown(w) == pageExpected(w, f.document, f.colors, 0);

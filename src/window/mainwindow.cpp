@@ -70,8 +70,7 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     editCommands_ = new EditCommands(document_, selection_, *grid_, colors, prompts, [this] { return options(); }, this);
 
     createControls();
-    createActions();
-    createMenus();
+    createCommands();
     // The client area below the menu bar is fixed; the window fits around it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -80,9 +79,10 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     connect(&selection_, &Selection::changed, this, &MainWindow::showSelectedValue);
     connect(&document_, &RomDocument::bytesChanged, this, &MainWindow::showSelectedValue);
     connect(&document_, &RomDocument::lengthChanged, this, &MainWindow::showSelectedValue);
-    connect(hideUnlikelyValuesAction_, &QAction::toggled, this, &MainWindow::showSelectedValue);
+    connect(action(QStringLiteral("hideUnlikelyValues")), &QAction::toggled, this, &MainWindow::showSelectedValue);
     connect(grid_, &PageGrid::cellActivated, editCommands_, &EditCommands::pickColor);
-    connect(fileCommands_, &FileCommands::opened, this, &MainWindow::enableDocumentControls);
+    // The one place the commands learn that their state may have changed.
+    connect(fileCommands_, &FileCommands::opened, this, &MainWindow::updateCommands);
     // An open replaces the bytes without a change signal; a refused one keeps them.
     connect(fileCommands_, &FileCommands::opened, this, &MainWindow::showSelectedValue);
     connect(fileCommands_, &FileCommands::opened, editCommands_, &EditCommands::clearFoundHits);
@@ -95,8 +95,8 @@ MainWindow::~MainWindow()
     disconnect(&document_, nullptr, grid_, nullptr);
     disconnect(&document_, nullptr, editCommands_, nullptr);
     disconnect(&document_, nullptr, this, nullptr);
-    disconnect(&document_.history(), nullptr, undoAction_, nullptr);
-    disconnect(&document_.history(), nullptr, redoAction_, nullptr);
+    disconnect(&document_.history(), nullptr, action(QStringLiteral("undo")), nullptr);
+    disconnect(&document_.history(), nullptr, action(QStringLiteral("redo")), nullptr);
     disconnect(&selection_, nullptr, this, nullptr);
     disconnect(&selection_, nullptr, grid_, nullptr);
     if (tilePreview_ != nullptr) {
@@ -109,7 +109,6 @@ void MainWindow::createControls()
 {
     QWidget* client = centralWidget();
     grid_->move(8, 8);
-    grid_->setEnabled(false);  // no clicks on the cells before a file is open
 
     statusLabel(client, QStringLiteral("Offset:"), 8, 336);
     offsetLabel_ = statusLabel(client, QStringLiteral("0x00000000"), 64, 336);
@@ -121,150 +120,77 @@ void MainWindow::createControls()
 
     saveButton_ = new QPushButton(QStringLiteral("&Save"), client);
     saveButton_->setGeometry(272, 336, 41, 17);
-    saveButton_->setEnabled(false);
     connect(saveButton_, &QPushButton::clicked, fileCommands_, &FileCommands::save);
 
     statusLabel(client, QStringLiteral("Double-click a color to edit"), 408, 336);
 }
 
-void MainWindow::createActions()
+void MainWindow::createCommands()
 {
-    const auto action = [this](const QString& text, const QList<QKeySequence>& keys, auto* receiver, auto slot) {
-        auto* a = new QAction(text, this);
-        a->setShortcuts(keys);
-        connect(a, &QAction::triggered, receiver, slot);
-        return a;
-    };
-    FileCommands* file = fileCommands_;
-    EditCommands* edit = editCommands_;
-    openAction_ = action(QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, file, &FileCommands::open);
-    saveAction_ = action(QStringLiteral("&Save..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, file, &FileCommands::save);
-    saveAsAction_ = action(QStringLiteral("Sa&ve As..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, file,
-                           &FileCommands::saveAs);
-    applyPatchAction_ = action(QStringLiteral("&Apply IPS Patch..."), {}, file, &FileCommands::applyPatch);
-    exportPatchAction_ = action(QStringLiteral("&Export IPS Patch..."), {}, file, &FileCommands::exportPatch);
-    runInEmulatorAction_ = action(QStringLiteral("&Run in Emulator"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, file,
-                                  &FileCommands::runInEmulator);
-    compareAction_ =
-        action(QStringLiteral("&Compare With Original..."), {}, file, &FileCommands::compareWithOriginal);
-    // No key for Quit: it asks nothing, so it must not be one stray key away.
-    quitAction_ = action(QStringLiteral("&Quit"), {}, this, &QWidget::close);
+    for (const MenuRow& row : menuTable())
+        menus_[row.menu] = menuBar()->addMenu(QString::fromUtf8(row.caption));
 
-    // Enabled by the history itself, only while there is a step to take back or again.
+    CommandTargets targets{*this, *fileCommands_, *editCommands_, *grid_};
     QUndoStack& history = document_.history();
-    undoAction_ = history.createUndoAction(this, QStringLiteral("&Undo"));
-    undoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    redoAction_ = history.createRedoAction(this, QStringLiteral("&Redo"));
-    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    // The menu shows the first key; the second acts too.
-    gotoAction_ = action(QStringLiteral("&Goto"), {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_G)},
-                         edit, &EditCommands::gotoOffset);
-    findAction_ = action(QStringLiteral("&Find"), {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}, edit,
-                         &EditCommands::find);
-    findNextAction_ = action(QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F4)}, edit, &EditCommands::findNext);
-    findPreviousAction_ = action(QStringLiteral("Find &Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F4)}, edit,
-                                 &EditCommands::findPrevious);
-    findAllAction_ = action(QStringLiteral("Find &All..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, edit,
-                            &EditCommands::findAll);
-    nextChangeAction_ =
-        action(QStringLiteral("Next C&hange"), {QKeySequence(Qt::Key_F9)}, edit, &EditCommands::nextChange);
-    previousChangeAction_ = action(QStringLiteral("Pre&vious Change"), {QKeySequence(Qt::SHIFT | Qt::Key_F9)}, edit,
-                                   &EditCommands::previousChange);
-    copyValueAction_ =
-        action(QStringLiteral("&Copy Value"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, edit, &EditCommands::copyValue);
-    copyOffsetAction_ = action(QStringLiteral("Copy &Offset"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, edit,
-                               &EditCommands::copyOffset);
-    tilePreviewAction_ =
-        action(QStringLiteral("&Tile Preview"), {QKeySequence(Qt::Key_F6)}, this, &MainWindow::showTilePreview);
-    romInformationAction_ = action(QStringLiteral("ROM &Information"), {QKeySequence(Qt::CTRL | Qt::Key_I)}, this,
-                                   &MainWindow::showRomInformation);
+    std::map<CommandMenu, int> lastGroup;
+    for (const CommandRow& row : commandTable()) {
+        const QString caption = QString::fromUtf8(row.caption);
+        QAction* a = nullptr;
+        switch (row.slot.kind()) {
+        case CommandSlot::Kind::Undo: a = history.createUndoAction(this, caption); break;
+        case CommandSlot::Kind::Redo: a = history.createRedoAction(this, caption); break;
+        case CommandSlot::Kind::Runs:
+        case CommandSlot::Kind::None: a = new QAction(caption, this); break;
+        }
+        a->setShortcuts(row.keys);
+        a->setCheckable(row.checkable);
+        a->setChecked(row.checked);
+        if (row.slot.kind() == CommandSlot::Kind::Runs)
+            connect(a, &QAction::triggered, this, [targets, &row]() mutable { row.slot.run(targets); });
+        actions_[QString::fromUtf8(row.id)] = a;
 
-    disableXEditingAction_ = new QAction(QStringLiteral("&Disable editing \"X\" bytes"), this);
-    disableXEditingAction_->setShortcut(Qt::Key_F7);
-    disableXEditingAction_->setCheckable(true);
-    disableXEditingAction_->setChecked(true);
-    hideUnlikelyValuesAction_ = new QAction(QStringLiteral("&Hide unlikely values"), this);
-    hideUnlikelyValuesAction_->setShortcut(Qt::Key_F8);
-    hideUnlikelyValuesAction_->setCheckable(true);
-    hideUnlikelyValuesAction_->setChecked(true);
-    connect(hideUnlikelyValuesAction_, &QAction::triggered, grid_, &PageGrid::showScrollPage);
-    markChangedBytesAction_ = new QAction(QStringLiteral("&Mark changed bytes"), this);
-    markChangedBytesAction_->setCheckable(true);
-    markChangedBytesAction_->setChecked(true);
-    connect(markChangedBytesAction_, &QAction::triggered, grid_, &PageGrid::showScrollPage);
-
-    aboutAction_ = action(QStringLiteral("&About"), {}, this, &MainWindow::showAbout);
-
-    // A disabled menu does not disable its actions' shortcuts: each action waits itself.
-    documentActions_ = {
-        saveAction_,
-        saveAsAction_,
-        applyPatchAction_,
-        exportPatchAction_,
-        compareAction_,
-        runInEmulatorAction_,
-        gotoAction_,
-        findAction_,
-        findNextAction_,
-        findPreviousAction_,
-        findAllAction_,
-        nextChangeAction_,
-        previousChangeAction_,
-        copyValueAction_,
-        copyOffsetAction_,
-        romInformationAction_,
-        tilePreviewAction_,
-    };
-    for (QAction* a : documentActions_)
-        a->setEnabled(false);
+        if (row.menu == CommandMenu::MenuBar) {
+            menuBar()->addAction(a);
+            continue;
+        }
+        QMenu* menu = menus_.at(row.menu);
+        if (const auto last = lastGroup.find(row.menu); last != lastGroup.end() && last->second != row.group)
+            menu->addSeparator();
+        lastGroup[row.menu] = row.group;
+        menu->addAction(a);
+    }
+    updateCommands();
 }
 
-void MainWindow::createMenus()
+void MainWindow::updateCommands()
 {
-    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    fileMenu->addActions({openAction_, saveAction_, saveAsAction_});
-    fileMenu->addSeparator();
-    fileMenu->addActions({applyPatchAction_, exportPatchAction_, compareAction_});
-    fileMenu->addSeparator();
-    fileMenu->addAction(runInEmulatorAction_);
-    fileMenu->addSeparator();
-    fileMenu->addAction(quitAction_);
-
-    editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
-    editMenu_->addActions({undoAction_, redoAction_});
-    editMenu_->addSeparator();
-    editMenu_->addActions({gotoAction_, findAction_, findNextAction_, findPreviousAction_, findAllAction_});
-    editMenu_->addSeparator();
-    editMenu_->addActions({nextChangeAction_, previousChangeAction_});
-    editMenu_->addSeparator();
-    editMenu_->addActions({copyValueAction_, copyOffsetAction_});
-    editMenu_->menuAction()->setEnabled(false);
-
-    viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
-    viewMenu_->addAction(tilePreviewAction_);
-    viewMenu_->addAction(romInformationAction_);
-    viewMenu_->menuAction()->setEnabled(false);
-
-    QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("O&ptions"));
-    optionsMenu->addActions({disableXEditingAction_, hideUnlikelyValuesAction_, markChangedBytesAction_});
-
-    menuBar()->addAction(aboutAction_);
+    const CommandState state{document_};
+    const auto allows = [&state](CommandPredicate enabled) { return enabled == nullptr || enabled(state); };
+    for (const CommandRow& row : commandTable())
+        if (row.enabled != nullptr)
+            action(QString::fromUtf8(row.id))->setEnabled(row.enabled(state));
+    for (const MenuRow& row : menuTable())
+        menus_.at(row.menu)->menuAction()->setEnabled(allows(row.enabled));
+    grid_->setEnabled(hasDocument(state));  // no clicks on the cells before a file is open
+    saveButton_->setEnabled(action(QStringLiteral("save"))->isEnabled());
 }
 
-void MainWindow::enableDocumentControls()
+QAction* MainWindow::action(const QString& id) const
 {
-    for (QAction* a : documentActions_)
-        a->setEnabled(true);
-    editMenu_->menuAction()->setEnabled(true);
-    viewMenu_->menuAction()->setEnabled(true);
-    grid_->setEnabled(true);
-    saveButton_->setEnabled(true);
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+QMenu* MainWindow::menu(CommandMenu menu) const
+{
+    const auto found = menus_.find(menu);
+    return found == menus_.end() ? nullptr : found->second;
 }
 
 GridOptions MainWindow::options() const
 {
-    return {hideUnlikelyValuesAction_->isChecked(), disableXEditingAction_->isChecked(),
-            markChangedBytesAction_->isChecked()};
+    return {action(QStringLiteral("hideUnlikelyValues"))->isChecked(), action(QStringLiteral("disableXEditing"))->isChecked(),
+            action(QStringLiteral("markChangedBytes"))->isChecked()};
 }
 
 QString MainWindow::saveTarget() const
