@@ -94,20 +94,20 @@ struct Windows {
         window->grid()->selectOffset(PaletteOffset);
         if (preview != Preview::NeverOpened) {
             window->action("tilePreview")->trigger();
-            if (!waitExposed(*window->tilePreview()))
+            if (!waitExposed(*window->toolWindow<TilePreviewWindow>("tilePreview")))
                 return;
         }
         if (preview == Preview::OpenHeld)
-            window->tilePreview()->holdPaletteBox()->setChecked(true);
+            window->toolWindow<TilePreviewWindow>("tilePreview")->holdPaletteBox()->setChecked(true);
         window->grid()->showOffset(edited, PageGrid::PageStart::PageOfOffset);
         window->grid()->selectOffset(edited);
         if (preview == Preview::Closed)
-            window->tilePreview()->close();
+            window->toolWindow<TilePreviewWindow>("tilePreview")->close();
         QApplication::processEvents();
-        const bool shown = window->tilePreview() != nullptr && window->tilePreview()->isVisible();
+        const bool shown = window->toolWindow<TilePreviewWindow>("tilePreview") != nullptr && window->toolWindow<TilePreviewWindow>("tilePreview")->isVisible();
         const bool open = preview == Preview::Open || preview == Preview::OpenHeld;
         ready = document.size() > edited && prompts.messages == 0 && shown == open &&
-                (!open || window->tilePreview()->paletteOffset() == PaletteOffset);
+                (!open || window->toolWindow<TilePreviewWindow>("tilePreview")->paletteOffset() == PaletteOffset);
     }
 };
 
@@ -170,7 +170,7 @@ void previewRedraw(benchmark::State& state, bool paint)
         state.SkipWithError("the windows could not be set up");
         return;
     }
-    TilePreviewWindow& preview = *w->window->tilePreview();
+    TilePreviewWindow& preview = *w->window->toolWindow<TilePreviewWindow>("tilePreview");
     QScrollBar& pages = *preview.chrScrollBar();
     if (pages.maximum() != 1) {
         state.SkipWithError("CHR ROM is not two pages");

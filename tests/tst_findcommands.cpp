@@ -78,7 +78,7 @@ public:
     FindAllWindow& findAll()
     {
         window->action("findAll")->trigger();
-        FindAllWindow* all = window->editCommands().findAllWindow();
+        FindAllWindow* all = window->toolWindow<FindAllWindow>("findAll");
         QTEST_ASSERT(all != nullptr);
         return *all;
     }
@@ -160,7 +160,7 @@ private slots:
             a->trigger();
         }
         QCOMPARE(f.dialogRuns, 0);
-        QCOMPARE(f.w().editCommands().findAllWindow(), nullptr);
+        QCOMPARE(f.w().toolWindow<FindAllWindow>("findAll"), nullptr);
         f.openBytes(bytesOf(QStringLiteral("00*20")));
         for (QAction* a : actions)
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));

@@ -80,7 +80,7 @@ struct Fixture : WindowFixture {
     RomInfoWindow* showRomInformation()
     {
         window->action("romInformation")->trigger();
-        return window->romInfoWindow();
+        return window->toolWindow<RomInfoWindow>("romInformation");
     }
 
     // The picker, whenever it opens, takes swatch and OK.
@@ -171,7 +171,7 @@ private slots:
         QVERIFY(Fixture::activate(w));
         const auto shownByKey = [&] {
             QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
-            return w.romInfoWindow() != nullptr && w.romInfoWindow()->isVisible();
+            return w.toolWindow<RomInfoWindow>("romInformation") != nullptr && w.toolWindow<RomInfoWindow>("romInformation")->isVisible();
         };
         QVERIFY(!w.viewMenu()->menuAction()->isEnabled());
         QVERIFY(!item->isEnabled());
@@ -179,7 +179,7 @@ private slots:
         f.run(QStringLiteral("open huge"));
         QVERIFY(!w.viewMenu()->menuAction()->isEnabled());
         QVERIFY(!shownByKey());
-        QCOMPARE(w.romInfoWindow(), nullptr);
+        QCOMPARE(w.toolWindow<RomInfoWindow>("romInformation"), nullptr);
 
         f.openBytes(helloRom());
         QVERIFY(w.viewMenu()->menuAction()->isEnabled());
@@ -270,7 +270,7 @@ private slots:
             expected.first().startsWith(QLatin1String("Format: damaged")))
             QCOMPARE(info->lines().size(), 2);
         QVERIFY(info->isVisible());
-        QCOMPARE(f.w().romInfoWindow(), info);
+        QCOMPARE(f.w().toolWindow<RomInfoWindow>("romInformation"), info);
     }
 
     // The Copy button and the window's Ctrl+C put the lines on the clipboard,

@@ -101,7 +101,7 @@ struct Fixture : WindowFixture {
         window->action("disableXEditing")->setChecked(false);
     }
 
-    TilePreviewWindow& preview() const { return *window->tilePreview(); }
+    TilePreviewWindow& preview() const { return *window->toolWindow<TilePreviewWindow>("tilePreview"); }
 
     TilePreviewWindow& openPreview()
     {
@@ -189,7 +189,7 @@ private slots:
         QVERIFY(!w.viewMenu()->menuAction()->isEnabled());
         QVERIFY(!w.action("tilePreview")->isEnabled());
         w.action("tilePreview")->trigger();
-        QCOMPARE(w.tilePreview(), nullptr);
+        QCOMPARE(w.toolWindow<TilePreviewWindow>("tilePreview"), nullptr);
 
         f.openBytes(TwoBanks);
         QVERIFY(w.viewMenu()->menuAction()->isEnabled());
@@ -212,7 +212,7 @@ private slots:
         QVERIFY(!p.isVisible());
         f.click(5);
         w.action("tilePreview")->trigger();
-        QCOMPARE(w.tilePreview(), &p);
+        QCOMPARE(w.toolWindow<TilePreviewWindow>("tilePreview"), &p);
         QVERIFY(p.isVisible());
         QCOMPARE(p.paletteOffset(), 5);
     }

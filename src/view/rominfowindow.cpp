@@ -22,7 +22,7 @@ bool isCopyKey(const QEvent* event)
 }  // namespace
 
 RomInfoWindow::RomInfoWindow(const RomDocument& document, const Selection& selection, QWidget* parent)
-    : QWidget(parent, Qt::Tool), document_(document), selection_(selection)
+    : ToolWindow(parent), document_(document), selection_(selection)
 {
     setWindowTitle(QStringLiteral("ROM Information"));
 
@@ -68,15 +68,9 @@ void RomInfoWindow::copy()
     QGuiApplication::clipboard()->setText(lines_.join(QLatin1Char('\n')));
 }
 
-// As a tool window it shares the main window's keys, whose Ctrl+C copies the
-// selected value: claiming the key first keeps it this window's.
-bool RomInfoWindow::event(QEvent* event)
+bool RomInfoWindow::claimsKey(const QKeyEvent& key, const QWidget*) const
 {
-    if (event->type() == QEvent::ShortcutOverride && isCopyKey(event)) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
+    return isCopyKey(&key);
 }
 
 void RomInfoWindow::keyPressEvent(QKeyEvent* event)
@@ -85,5 +79,5 @@ void RomInfoWindow::keyPressEvent(QKeyEvent* event)
         copy();
         return;
     }
-    QWidget::keyPressEvent(event);
+    ToolWindow::keyPressEvent(event);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "toolwindow.h"
+
 #include <QStringList>
-#include <QWidget>
 
 class QLabel;
 class QPushButton;
@@ -12,7 +13,7 @@ class Selection;
 // byte lies in it. A tool window beside the main window that follows the
 // document and the selection while it stays open; Ctrl+C or Copy puts its
 // lines on the clipboard as plain text.
-class RomInfoWindow : public QWidget {
+class RomInfoWindow : public ToolWindow {
     Q_OBJECT
 public:
     RomInfoWindow(const RomDocument& document, const Selection& selection, QWidget* parent);
@@ -27,7 +28,8 @@ public slots:
     void copy();
 
 protected:
-    bool event(QEvent* event) override;
+    // Ctrl+C copies the lines, not the main window's selected value.
+    bool claimsKey(const QKeyEvent& key, const QWidget* focus) const override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:

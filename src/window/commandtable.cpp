@@ -27,6 +27,7 @@ const std::vector<CommandRow>& commandTable()
     using K = QKeySequence;
     using M = CommandMenu;
     // A disabled menu does not disable its actions' shortcuts: each command waits itself.
+    // A command with no slot here is a tool window's (toolwindowtable.cpp) or an option's.
     static const std::vector<CommandRow> rows = {
         {.id = "open", .caption = "&Open...", .keys = {K(Qt::CTRL | Qt::Key_O)}, .menu = M::File, .group = 0,
          .slot = &FileCommands::open},
@@ -60,7 +61,7 @@ const std::vector<CommandRow>& commandTable()
         {.id = "findPrevious", .caption = "Find &Previous", .keys = {K(Qt::SHIFT | Qt::Key_F4)}, .menu = M::Edit,
          .group = 1, .slot = &EditCommands::findPrevious, .enabled = hasDocument},
         {.id = "findAll", .caption = "Find &All...", .keys = {K(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, .menu = M::Edit,
-         .group = 1, .slot = &EditCommands::findAll, .enabled = hasDocument},
+         .group = 1, .slot = {}, .enabled = hasDocument},
         {.id = "nextChange", .caption = "Next C&hange", .keys = {K(Qt::Key_F9)}, .menu = M::Edit, .group = 2,
          .slot = &EditCommands::nextChange, .enabled = hasDocument},
         {.id = "previousChange", .caption = "Pre&vious Change", .keys = {K(Qt::SHIFT | Qt::Key_F9)}, .menu = M::Edit,
@@ -71,9 +72,9 @@ const std::vector<CommandRow>& commandTable()
          .menu = M::Edit, .group = 3, .slot = &EditCommands::copyOffset, .enabled = hasDocument},
 
         {.id = "tilePreview", .caption = "&Tile Preview", .keys = {K(Qt::Key_F6)}, .menu = M::View, .group = 0,
-         .slot = &MainWindow::showTilePreview, .enabled = hasDocument},
+         .slot = {}, .enabled = hasDocument},
         {.id = "romInformation", .caption = "ROM &Information", .keys = {K(Qt::CTRL | Qt::Key_I)}, .menu = M::View,
-         .group = 0, .slot = &MainWindow::showRomInformation, .enabled = hasDocument},
+         .group = 0, .slot = {}, .enabled = hasDocument},
 
         // The options: their checked state is the only record of them (MainWindow::options).
         {.id = "disableXEditing", .caption = "&Disable editing \"X\" bytes", .keys = {K(Qt::Key_F7)},

@@ -7,9 +7,8 @@
 #include "pagegrid.h"
 #include "prompts.h"
 #include "romdocument.h"
-#include "rominfowindow.h"
 #include "selection.h"
-#include "tilepreview.h"
+#include "toolwindowtable.h"
 #include "widgets.h"
 
 #include <QAction>
@@ -71,6 +70,7 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
 
     createControls();
     createCommands();
+    createToolWindowCommands();
     // The client area below the menu bar is fixed; the window fits around it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -81,11 +81,8 @@ MainWindow::MainWindow(RomDocument& document, Selection& selection, ColorTable& 
     connect(&document_, &RomDocument::lengthChanged, this, &MainWindow::showSelectedValue);
     connect(action(QStringLiteral("hideUnlikelyValues")), &QAction::toggled, this, &MainWindow::showSelectedValue);
     connect(grid_, &PageGrid::cellActivated, editCommands_, &EditCommands::pickColor);
-    // The one place the commands learn that their state may have changed.
-    connect(fileCommands_, &FileCommands::opened, this, &MainWindow::updateCommands);
-    // An open replaces the bytes without a change signal; a refused one keeps them.
-    connect(fileCommands_, &FileCommands::opened, this, &MainWindow::showSelectedValue);
-    connect(fileCommands_, &FileCommands::opened, editCommands_, &EditCommands::clearFoundHits);
+    // The one place the window learns of an open.
+    connect(fileCommands_, &FileCommands::opened, this, &MainWindow::documentOpened);
 }
 
 // The document outlives the window: nothing it says may reach the window once
@@ -99,10 +96,12 @@ MainWindow::~MainWindow()
     disconnect(&document_.history(), nullptr, action(QStringLiteral("redo")), nullptr);
     disconnect(&selection_, nullptr, this, nullptr);
     disconnect(&selection_, nullptr, grid_, nullptr);
-    if (tilePreview_ != nullptr) {
-        disconnect(&document_, nullptr, tilePreview_, nullptr);
-        disconnect(&selection_, nullptr, tilePreview_, nullptr);
+    for (auto& [command, window] : toolWindows_) {
+        disconnect(&document_, nullptr, window, nullptr);
+        disconnect(&selection_, nullptr, window, nullptr);
+        delete window;
     }
+    toolWindows_.clear();
 }
 
 void MainWindow::createControls()
@@ -233,43 +232,39 @@ void MainWindow::showAbout()
     prompts_.showMessage(aboutText(), QStringLiteral("About..."), UserPrompts::Icon::Information);
 }
 
-// Made on first use and kept, so it keeps its source and palette while closed.
-void MainWindow::showTilePreview()
+void MainWindow::documentOpened()
 {
-    bool first = false;
-    if (tilePreview_ == nullptr) {
-        tilePreview_ = new TilePreviewWindow(document_, selection_, colors_, *grid_, this);
-        connect(fileCommands_, &FileCommands::opened, tilePreview_, &TilePreviewWindow::documentOpened);
-        // Beside the main window, where it hides nothing of the grid.
-        tilePreview_->move(frameGeometry().topRight() + QPoint(8, 0));
-        first = true;
-    }
-    // A window that comes up is on top already; one that is open comes forward.
-    if (tilePreview_->isVisible())
-        tilePreview_->raise();
-    else
-        tilePreview_->show();
-    // Shown, its frame is known: it goes back onto the screen where it ran past an edge.
-    if (const QScreen* s = screen(); first && s != nullptr) {
-        const QRect room = s->availableGeometry();
-        QRect place = tilePreview_->frameGeometry();
-        if (place.right() > room.right())
-            place.moveRight(room.right());
-        if (place.bottom() > room.bottom())
-            place.moveBottom(room.bottom());
-        place.moveTopLeft({std::max(place.left(), room.left()), std::max(place.top(), room.top())});
-        tilePreview_->move(place.topLeft());
-    }
-    tilePreview_->activateWindow();
+    updateCommands();
+    // An open replaces the bytes without a change signal; a refused one keeps them.
+    showSelectedValue();
+    for (auto& [command, window] : toolWindows_)
+        window->documentOpened();
 }
 
-void MainWindow::showRomInformation()
+void MainWindow::createToolWindowCommands()
 {
-    if (romInfoWindow_ == nullptr)
-        romInfoWindow_ = new RomInfoWindow(document_, selection_, this);
-    romInfoWindow_->show();
-    romInfoWindow_->raise();
-    romInfoWindow_->activateWindow();
+    for (const ToolWindowRow& row : toolWindowTable())
+        connect(action(QString::fromUtf8(row.command)), &QAction::triggered, this, [this, &row] { showToolWindow(row); });
+}
+
+ToolWindow* MainWindow::toolWindow(const QString& command) const
+{
+    const auto found = toolWindows_.find(command);
+    return found == toolWindows_.end() ? nullptr : found->second;
+}
+
+// Made on first use and kept, so it keeps what it shows while closed.
+void MainWindow::showToolWindow(const ToolWindowRow& row)
+{
+    const QString command = QString::fromUtf8(row.command);
+    ToolWindow* window = toolWindow(command);
+    if (window == nullptr) {
+        window = row.make({document_, selection_, colors_, prompts_, *editCommands_, this});
+        connect(window, &ToolWindow::showRequested, grid_, &PageGrid::showOffset);
+        connect(window, &ToolWindow::selectRequested, grid_, &PageGrid::selectOffset);
+        toolWindows_[command] = window;
+    }
+    window->present();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "colortable.h"
 #include "commandtable.h"
 #include "pagemodel.h"
+#include "toolwindow.h"
 
 #include <QMainWindow>
 
@@ -17,9 +18,8 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class RomDocument;
-class RomInfoWindow;
 class Selection;
-class TilePreviewWindow;
+struct ToolWindowRow;
 class UserPrompts;
 
 // The main window: the page grid, the status row with the selection, the
@@ -50,10 +50,14 @@ public:
     QMenu* menu(CommandMenu menu) const;
     // The action of the command table's row id (commandtable.h); nothing for an unknown id.
     QAction* action(const QString& id) const;
-    // Nothing until View > ROM Information first shows it; then kept.
-    RomInfoWindow* romInfoWindow() const { return romInfoWindow_; }
-    // Nothing until View > Tile Preview is first used.
-    TilePreviewWindow* tilePreview() const { return tilePreview_; }
+    // The tool window the command id shows (toolwindowtable.h): nothing until
+    // the command is first used, then kept.
+    ToolWindow* toolWindow(const QString& command) const;
+    template <class Window>
+    Window* toolWindow(const QString& command) const
+    {
+        return qobject_cast<Window*>(toolWindow(command));
+    }
     // The file File > Save writes: the file last opened, or last written by Save As.
     QString saveTarget() const;
 
@@ -71,8 +75,10 @@ private:
     // Shows the selected byte as it is now, as a page would draw it.
     void showSelectedValue();
     void showAbout();
-    void showRomInformation();
-    void showTilePreview();
+    void createToolWindowCommands();
+    void showToolWindow(const ToolWindowRow& row);
+    // Another file became the document: the commands and every tool window learn of it.
+    void documentOpened();
 
     void showEvent(QShowEvent* event) override;
     // One local file dropped on the window opens as File > Open would open it.
@@ -94,9 +100,8 @@ private:
 
     FileCommands* fileCommands_ = nullptr;
     EditCommands* editCommands_ = nullptr;
-    TilePreviewWindow* tilePreview_ = nullptr;
 
-    RomInfoWindow* romInfoWindow_ = nullptr;
     std::map<QString, QAction*> actions_;
+    std::map<QString, ToolWindow*> toolWindows_;
     std::map<CommandMenu, QMenu*> menus_;
 };
