@@ -154,7 +154,11 @@ bool ToolWindow::event(QEvent* event)
             event->accept();
             return true;
         }
-        //@@ACCESS@@
+        if (isAccessKey(key) || isMenuBarKey(key)) {
+            event->accept();
+            catcher_->catchNextPress();
+            return true;
+        }
     }
     return QWidget::event(event);
 }
@@ -179,9 +183,11 @@ void ToolWindow::pressAccessKey(int key)
         accessTarget(*next)->setFocus(Qt::ShortcutFocusReason);
         return;
     }
+    // As Qt's own: a button is pressed where it is, a label gives its buddy the focus.
     QWidget* target = accessTarget(owners.front());
-    if (target->focusPolicy() != Qt::NoFocus)
+    auto* button = qobject_cast<QAbstractButton*>(target);
+    if (target != owners.front() && target->focusPolicy() != Qt::NoFocus)
         target->setFocus(Qt::ShortcutFocusReason);
-    if (auto* button = qobject_cast<QAbstractButton*>(target))
+    if (button != nullptr)
         button->animateClick();
 }

@@ -52,8 +52,8 @@ protected:
 private:
     class KeyCatcher;
 
-    // What an access key does: the label's buddy or the button takes the focus,
-    // and a button is pressed; several with one key take the focus in turn.
+    // What an access key does: a button is pressed, a label's buddy takes the
+    // focus; several with one key take the focus in turn.
     void pressAccessKey(int key);
     void placeBesideOwner();
     void keepOnScreen();
