@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -72,6 +73,8 @@ protected:
             return QObject::eventFilter(watched, event);
         QCoreApplication::instance()->removeEventFilter(this);
         catching_ = false;
+        if (!inWindow(watched))
+            return false;
         const auto& key = static_cast<const QKeyEvent&>(*event);
         if (isMenuBarKey(key))
             return true;
@@ -82,6 +85,15 @@ protected:
     }
 
 private:
+    // The press reaches the window's platform window first, or (sent by a test) a widget of it.
+    bool inWindow(QObject* receiver) const
+    {
+        if (receiver == window_.windowHandle())
+            return true;
+        const auto* widget = qobject_cast<QWidget*>(receiver);
+        return widget != nullptr && (widget == &window_ || window_.isAncestorOf(widget));
+    }
+
     ToolWindow& window_;
     bool catching_ = false;
 };
