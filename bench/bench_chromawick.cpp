@@ -335,7 +335,7 @@ void renderPageBench(benchmark::State& state, MainWindow* window, Paint paint, b
         return;
     }
     // Checked without being triggered: nothing is drawn until the loop draws.
-    window->hideUnlikelyValuesAction()->setChecked(hide);
+    window->action("hideUnlikelyValues")->setChecked(hide);
     PageGrid& grid = *window->grid();
     const int pages = window->grid()->pageScrollBar()->maximum() + 1;
     PaintCounter counter;
@@ -357,7 +357,7 @@ void renderPageBench(benchmark::State& state, MainWindow* window, Paint paint, b
     qApp->removeEventFilter(&counter);
     // Leave nothing pending for the next variant to paint on its time.
     QApplication::processEvents();
-    window->hideUnlikelyValuesAction()->setChecked(true);
+    window->action("hideUnlikelyValues")->setChecked(true);
     // A label, not a counter: every run of a CSV report must carry the same counters.
     const double perPage = state.iterations() > 0 ? static_cast<double>(counter.paints) / static_cast<double>(state.iterations()) : 0.0;
     state.SetLabel("paint events a page: " + std::to_string(perPage).substr(0, 4));
@@ -423,7 +423,7 @@ bool openInWindow(MainWindow& window, const RomDocument& document, BenchPrompts&
     while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     prompts.file = path;
-    window.openAction()->trigger();
+    window.action("open")->trigger();
     QApplication::processEvents();
     return window.windowHandle() && window.windowHandle()->isExposed() &&
            document.size() == MaxRomFileSize && prompts.messages == 0;

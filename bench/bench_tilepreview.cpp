@@ -84,29 +84,29 @@ struct Windows {
         if (!waitExposed(*window))
             return;
         prompts.file = path;
-        window->openAction()->trigger();
+        window->action("open")->trigger();
         // PRG ROM is noise, mostly "X" cells, which the picker is to change too.
-        window->disableXEditingAction()->setChecked(false);
+        window->action("disableXEditing")->setChecked(false);
         // Millions of edits would make millions of steps; the oldest go, in every variant alike.
         document.history().setUndoLimit(100);
         window->grid()->showOffset(PaletteOffset, PageGrid::PageStart::PageOfOffset);
         window->grid()->selectOffset(PaletteOffset);
         if (preview != Preview::NeverOpened) {
-            window->tilePreviewAction()->trigger();
-            if (!waitExposed(*window->tilePreview()))
+            window->action("tilePreview")->trigger();
+            if (!waitExposed(*window->toolWindow<TilePreviewWindow>("tilePreview")))
                 return;
         }
         if (preview == Preview::OpenHeld)
-            window->tilePreview()->holdPaletteBox()->setChecked(true);
+            window->toolWindow<TilePreviewWindow>("tilePreview")->holdPaletteBox()->setChecked(true);
         window->grid()->showOffset(edited, PageGrid::PageStart::PageOfOffset);
         window->grid()->selectOffset(edited);
         if (preview == Preview::Closed)
-            window->tilePreview()->close();
+            window->toolWindow<TilePreviewWindow>("tilePreview")->close();
         QApplication::processEvents();
-        const bool shown = window->tilePreview() != nullptr && window->tilePreview()->isVisible();
+        const bool shown = window->toolWindow<TilePreviewWindow>("tilePreview") != nullptr && window->toolWindow<TilePreviewWindow>("tilePreview")->isVisible();
         const bool open = preview == Preview::Open || preview == Preview::OpenHeld;
         ready = document.size() > edited && prompts.messages == 0 && shown == open &&
-                (!open || window->tilePreview()->paletteOffset() == PaletteOffset);
+                (!open || window->toolWindow<TilePreviewWindow>("tilePreview")->paletteOffset() == PaletteOffset);
     }
 };
 
@@ -169,7 +169,7 @@ void previewRedraw(benchmark::State& state, bool paint)
         state.SkipWithError("the windows could not be set up");
         return;
     }
-    TilePreviewWindow& preview = *w->window->tilePreview();
+    TilePreviewWindow& preview = *w->window->toolWindow<TilePreviewWindow>("tilePreview");
     QScrollBar& pages = *preview.chrScrollBar();
     if (pages.maximum() != 1) {
         state.SkipWithError("CHR ROM is not two pages");

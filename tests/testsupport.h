@@ -132,33 +132,24 @@ inline QStringList pageExpected(const MainWindow& w, const RomDocument& document
 inline QString enabled(const MainWindow& w)
 {
     QStringList on;
-    const auto add = [&on](const char* name, bool enabled) {
+    const auto add = [&on](const QString& name, bool enabled) {
         if (enabled)
-            on << QString::fromLatin1(name);
+            on << name;
     };
-    add("grid", w.grid()->isEnabled());
-    add("saveButton", w.saveButton()->isEnabled());
-    add("saveAction", w.saveAction()->isEnabled());
-    add("saveAsAction", w.saveAsAction()->isEnabled());
-    add("applyPatchAction", w.applyPatchAction()->isEnabled());
-    add("exportPatchAction", w.exportPatchAction()->isEnabled());
-    add("exportBpsPatchAction", w.exportBpsPatchAction()->isEnabled());
-    add("compareAction", w.compareAction()->isEnabled());
-    add("runInEmulatorAction", w.runInEmulatorAction()->isEnabled());
-    add("editMenu", w.editMenu()->menuAction()->isEnabled());
-    add("gotoAction", w.gotoAction()->isEnabled());
-    add("findAction", w.findAction()->isEnabled());
-    add("findNextAction", w.findNextAction()->isEnabled());
-    add("findPreviousAction", w.findPreviousAction()->isEnabled());
-    add("findAllAction", w.findAllAction()->isEnabled());
-    add("nextChangeAction", w.nextChangeAction()->isEnabled());
-    add("previousChangeAction", w.previousChangeAction()->isEnabled());
-    add("copyValueAction", w.copyValueAction()->isEnabled());
-    add("copyOffsetAction", w.copyOffsetAction()->isEnabled());
-    add("viewMenu", w.viewMenu()->menuAction()->isEnabled());
-    add("tilePreviewAction", w.tilePreviewAction()->isEnabled());
-    add("romInformationAction", w.romInformationAction()->isEnabled());
-    add("pageScrollBar", w.grid()->pageScrollBar()->isEnabled());
+    // A command shows as its id followed by "Action".
+    const auto commands = [&w, &add](std::initializer_list<const char*> ids) {
+        for (const char* id : ids)
+            add(QString::fromLatin1(id) + QStringLiteral("Action"), w.action(QString::fromLatin1(id))->isEnabled());
+    };
+    add(QStringLiteral("grid"), w.grid()->isEnabled());
+    add(QStringLiteral("saveButton"), w.saveButton()->isEnabled());
+    commands({"save", "saveAs", "applyPatch", "exportPatch", "exportBpsPatch", "compare", "runInEmulator"});
+    add(QStringLiteral("editMenu"), w.editMenu()->menuAction()->isEnabled());
+    commands({"goto", "find", "findNext", "findPrevious", "findAll", "nextChange", "previousChange", "copyValue",
+              "copyOffset"});
+    add(QStringLiteral("viewMenu"), w.viewMenu()->menuAction()->isEnabled());
+    commands({"tilePreview", "romInformation"});
+    add(QStringLiteral("pageScrollBar"), w.grid()->pageScrollBar()->isEnabled());
     return on.join(QLatin1Char(' '));
 }
 
@@ -181,8 +172,8 @@ inline QStringList snapshot(const MainWindow& w, const RomDocument& document)
         << QStringLiteral("scroll %1 of %2..%3").arg(bar.value()).arg(bar.minimum()).arg(bar.maximum())
         << QStringLiteral("enabled ") + enabled(w) << QStringLiteral("target ") + w.saveTarget()
         << QStringLiteral("options %1 %2")
-               .arg(w.hideUnlikelyValuesAction()->isChecked())
-               .arg(w.disableXEditingAction()->isChecked());
+               .arg(w.action("hideUnlikelyValues")->isChecked())
+               .arg(w.action("disableXEditing")->isChecked());
     const QByteArray rom = bufferBytes(document);
     out << QStringLiteral("rom %1 bytes %2")
                .arg(rom.size())
@@ -367,7 +358,7 @@ public:
     void open(const std::optional<QString>& path)
     {
         prompts.files.append(path);
-        window->openAction()->trigger();
+        window->action("open")->trigger();
     }
 
     QString openBytes(const QByteArray& bytes, const QString& name = QStringLiteral("rom.nes"))
@@ -381,14 +372,14 @@ public:
     void gotoOffset(const QString& text)
     {
         prompts.inputAnswers.append(text);
-        window->gotoAction()->trigger();
+        window->action("goto")->trigger();
     }
 
     // File > Apply IPS Patch with a file of patch chosen.
     void applyPatch(const QByteArray& patch)
     {
         prompts.files.append(writeFile(QStringLiteral("patch.ips"), patch));
-        window->applyPatchAction()->trigger();
+        window->action("applyPatch")->trigger();
     }
 
     // The steps of a script as the user takes them in the window: the
@@ -398,9 +389,9 @@ public:
     {
         return documentSteps(document, [this](const QByteArray& patch) { applyPatch(patch); }) +
                StepActions{
-                   {QStringLiteral("undo"), [this](const Step&) { window->undoAction()->trigger(); }},
-                   {QStringLiteral("redo"), [this](const Step&) { window->redoAction()->trigger(); }},
-                   {QStringLiteral("save"), [this](const Step&) { window->saveAction()->trigger(); }},
+                   {QStringLiteral("undo"), [this](const Step&) { window->action("undo")->trigger(); }},
+                   {QStringLiteral("redo"), [this](const Step&) { window->action("redo")->trigger(); }},
+                   {QStringLiteral("save"), [this](const Step&) { window->action("save")->trigger(); }},
                    {QStringLiteral("click"), [this](const Step& step) { click(step.number()); }},
                    {QStringLiteral("goto"), [this](const Step& step) { gotoOffset(step.arg()); }},
                    {QStringLiteral("scroll"),

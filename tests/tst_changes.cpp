@@ -99,7 +99,7 @@ struct Fixture : WindowFixture {
         } else if (name != QLatin1String("-"))
             path = writeFile(name + QStringLiteral(".nes"), namedFile(name));
         prompts.files.append(path);
-        window->compareAction()->trigger();
+        window->action("compare")->trigger();
         if (document.hasComparedOriginal())
             baseline = namedFile(name);
     }
@@ -137,8 +137,8 @@ struct Fixture : WindowFixture {
                      openFile(step.arg());
                  prompts.answers.clear();
              }},
-            {QStringLiteral("hide"), [this](const Step&) { window->hideUnlikelyValuesAction()->trigger(); }},
-            {QStringLiteral("marks"), [this](const Step&) { window->markChangedBytesAction()->trigger(); }},
+            {QStringLiteral("hide"), [this](const Step&) { window->action("hideUnlikelyValues")->trigger(); }},
+            {QStringLiteral("marks"), [this](const Step&) { window->action("markChangedBytes")->trigger(); }},
         });
     }
 
@@ -160,7 +160,7 @@ struct Fixture : WindowFixture {
 QString cellsToMark(const Fixture& f)
 {
     QStringList out;
-    if (!f.w().markChangedBytesAction()->isChecked())
+    if (!f.w().action("markChangedBytes")->isChecked())
         return {};
     for (int k = 0; k < PageGrid::CellCount; ++k)
         if (f.differs(std::int64_t{f.grid().viewStart()} + k)) {
@@ -178,7 +178,7 @@ QImage expectedCell(const Fixture& f, int k)
     const PageCell cell = shownCell(f.grid(), k);
     QImage image = cellAsLabel(cell).convertToFormat(QImage::Format_RGB32);
     const QRgb ink = toQColor(frameColorFor(cell.back)).rgb();
-    const bool marked = f.w().markChangedBytesAction()->isChecked() && f.differs(std::int64_t{f.grid().viewStart()} + k);
+    const bool marked = f.w().action("markChangedBytes")->isChecked() && f.differs(std::int64_t{f.grid().viewStart()} + k);
     const bool framed = f.grid().isEnabled() && std::int64_t{f.selection.offset()} - f.grid().viewStart() == k;
     for (int y = 0; y < CellSize; ++y)
         for (int x = 0; x < CellSize; ++x) {
@@ -271,12 +271,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&f.w()));
         PaintRecorder painted(f.grid());
         painted.take();
-        f.w().markChangedBytesAction()->trigger();
+        f.w().action("markChangedBytes")->trigger();
         QCOMPARE(painted.takeCount(pageArea()), 1);
         QCOMPARE(f.grid().viewStart(), 480);
         QVERIFY(!f.w().options().markChangedBytes);
         QCOMPARE(firstWrongCell(f), -1);
-        f.w().markChangedBytesAction()->trigger();
+        f.w().action("markChangedBytes")->trigger();
         QVERIFY(f.w().options().markChangedBytes);
         QCOMPARE(cellsToMark(f), QStringLiteral("21 white"));
         QCOMPARE(firstWrongCell(f), -1);
@@ -323,7 +323,7 @@ private slots:
             const bool next = move == QLatin1String("next");
             const std::int32_t before = f.selection.offset();
             const QStringList screen = f.snap();
-            (next ? f.w().nextChangeAction() : f.w().previousChangeAction())->trigger();
+            (next ? f.w().action("nextChange") : f.w().action("previousChange"))->trigger();
             if (f.prompts.messages.size() > told.size()) {
                 told << noMoreChanges(next ? QStringLiteral("Next Change") : QStringLiteral("Previous Change"));
                 trail << QStringLiteral("-");
@@ -341,7 +341,7 @@ private slots:
         QCOMPARE(trail.join(QLatin1Char(' ')), landed);
         QCOMPARE(f.prompts.messages, told);
         // Copy Offset gives the byte landed on.
-        f.w().copyOffsetAction()->trigger();
+        f.w().action("copyOffset")->trigger();
         QCOMPARE(QGuiApplication::clipboard()->text(), selectionText(std::uint32_t(f.selection.offset())));
     }
 
@@ -420,7 +420,7 @@ private slots:
         QCOMPARE(firstWrongCell(f), -1);
 
         f.prompts.fileDialogs.clear();
-        f.w().exportPatchAction()->trigger();  // the dialog cancelled: nothing queued
+        f.w().action("exportPatch")->trigger();  // the dialog cancelled: nothing queued
         QCOMPARE(f.prompts.fileDialogs, QStringList{OriginalDialog});
     }
 

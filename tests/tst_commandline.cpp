@@ -317,7 +317,7 @@ private slots:
         {
             const faults::FileSizeLimit limit(512);
             QVERIFY(limit.ok());
-            f.w().saveAction()->trigger();
+            f.w().action("save")->trigger();
         }
         QCOMPARE(f.prompts.messages.size(), 1);
         QCOMPARE(f.prompts.messages[0].text, QStringLiteral("The file could not be saved: File too large"));
@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(f.document.bytes()[700], 0x30);
 
         // Without the limit the same Save writes the edit.
-        f.w().saveAction()->trigger();
+        f.w().action("save")->trigger();
         QCOMPARE(f.prompts.messages.size(), 1);
         QCOMPARE(testsupport::readFile(path), f.buffer());
     }

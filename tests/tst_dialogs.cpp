@@ -61,7 +61,7 @@ public:
 
     void open(const QByteArray& bytes) { romPath = openBytes(bytes); }
 
-    void allowXEditing() { window->disableXEditingAction()->trigger(); }
+    void allowXEditing() { window->action("disableXEditing")->trigger(); }
 
     void pick(int cell, const std::function<void(ColorPickerDialog&)>& user)
     {
@@ -73,7 +73,7 @@ public:
     void find(const std::function<void(FindDialog&)>& user)
     {
         act = [this, user](QDialog&) { user(*window->editCommands().findDialog()); };
-        window->findAction()->trigger();
+        window->action("find")->trigger();
         act = nullptr;
     }
 
@@ -737,7 +737,7 @@ private slots:
             QTest::mouseClick(p.swatch(0x2C), Qt::LeftButton);
             QTest::mouseClick(p.okButton(), Qt::LeftButton);
         });
-        f.w().saveAction()->trigger();
+        f.w().action("save")->trigger();
         QByteArray expected = rom;
         expected[167] = 0x2C;
         QCOMPARE(readFile(f.romPath), expected);
@@ -1085,7 +1085,7 @@ private slots:
         // Undo takes it back and shows it selected, again with one paint.
         f.click(0);
         painted.take();
-        f.w().undoAction()->trigger();
+        f.w().action("undo")->trigger();
         QCOMPARE(f.buffer(), rom);
         QCOMPARE(painted.takeCount(pageArea()), 1);
         QCOMPARE(cellCaption(f.w(), 10), QStringLiteral("0F"));

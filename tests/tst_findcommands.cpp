@@ -72,14 +72,14 @@ public:
             d.startButton(fromSelection ? 1 : 0)->setChecked(true);
             QTest::mouseClick(d.findButton(), Qt::LeftButton);
         };
-        window->findAction()->trigger();
+        window->action("find")->trigger();
         dialogAct = nullptr;
     }
 
     FindAllWindow& findAll()
     {
-        window->findAllAction()->trigger();
-        FindAllWindow* all = window->editCommands().findAllWindow();
+        window->action("findAll")->trigger();
+        FindAllWindow* all = window->toolWindow<FindAllWindow>("findAll");
         QTEST_ASSERT(all != nullptr);
         return *all;
     }
@@ -155,13 +155,13 @@ private slots:
     void actionsWaitForTheFirstOpen()
     {
         Fixture f;
-        QAction* actions[] = {f.w().findNextAction(), f.w().findPreviousAction(), f.w().findAllAction()};
+        QAction* actions[] = {f.w().action("findNext"), f.w().action("findPrevious"), f.w().action("findAll")};
         for (QAction* a : actions) {
             QVERIFY2(!a->isEnabled(), qPrintable(a->text()));
             a->trigger();
         }
         QCOMPARE(f.dialogRuns, 0);
-        QCOMPARE(f.w().editCommands().findAllWindow(), nullptr);
+        QCOMPARE(f.w().toolWindow<FindAllWindow>("findAll"), nullptr);
         f.openBytes(bytesOf(QStringLiteral("00*20")));
         for (QAction* a : actions)
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
@@ -229,9 +229,9 @@ private slots:
             else if (verb == QLatin1String("select"))
                 f.selection.setOffset(arg.toInt());
             else if (verb == QLatin1String("next"))
-                f.w().findNextAction()->trigger();
+                f.w().action("findNext")->trigger();
             else if (verb == QLatin1String("prev"))
-                f.w().findPreviousAction()->trigger();
+                f.w().action("findPrevious")->trigger();
             else
                 QFAIL(label.constData());
 
@@ -447,7 +447,7 @@ private slots:
         f.openBytes(bytesOf(QStringLiteral("00*100 0F 14 00*400 0F 14 00*100")));
         FindAllWindow& all = f.searchAll(QStringLiteral("0F 14"));
         f.prompts.files.append(f.writeFile(QStringLiteral("cut.ips"), ipsbytes::cut(300)));
-        f.w().applyPatchAction()->trigger();
+        f.w().action("applyPatch")->trigger();
         QCOMPARE(f.document.size(), 300);
         f.click(3);
         QCOMPARE(all.hitView()->model()->rowCount(), 2);
@@ -647,7 +647,7 @@ private slots:
         QCOMPARE(all.countLabel()->text(), QStringLiteral("2 hits"));
         QTest::keyClick(all.hitView(), Qt::Key_Return);
         f.verifyHitShown(0xBC3, "the first hit");
-        f.w().findNextAction()->trigger();
+        f.w().action("findNext")->trigger();
         f.verifyHitShown(0xBD3, "Find Next");
         QVERIFY(f.prompts.messages.isEmpty());
     }

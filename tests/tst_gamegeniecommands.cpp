@@ -25,7 +25,7 @@ struct Fixture : WindowFixture {
     void copyCodes()
     {
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        window->copyGameGenieCodesAction()->trigger();
+        window->action("copyGameGenieCodes")->trigger();
     }
 };
 
@@ -39,12 +39,12 @@ private slots:
     void enabledWithTheDocument()
     {
         Fixture f;
-        QAction* copy = f.w().copyGameGenieCodesAction();
+        QAction* copy = f.w().action("copyGameGenieCodes");
         QVERIFY(!copy->isEnabled());
         QVERIFY(f.w().editMenu()->actions().contains(copy));
         f.openBytes(inesFile(2, 1, 0));
         QVERIFY(copy->isEnabled());
-        QCOMPARE(copy->isEnabled(), f.w().copyOffsetAction()->isEnabled());
+        QCOMPARE(copy->isEnabled(), f.w().action("copyOffset")->isEnabled());
     }
 
     // Edits of synthetic images against what the clipboard then holds, or the box that says why not.
@@ -100,8 +100,8 @@ private slots:
         QCOMPARE(f.selection.offset(), 0x1E8CD);
         QCOMPARE(f.topLine(), QStringLiteral("0001E8CD"));
 
-        f.w().romInformationAction()->trigger();
-        RomInfoWindow* info = f.w().romInfoWindow();
+        f.w().action("romInformation")->trigger();
+        RomInfoWindow* info = f.w().toolWindow<RomInfoWindow>(QStringLiteral("romInformation"));
         QVERIFY(info != nullptr);
         const QStringList lines = info->lines();
         QVERIFY(lines.contains(QStringLiteral("Mapper: 4 (MMC3)")));

@@ -30,8 +30,8 @@ public:
 
     GameWindow& openGame()
     {
-        w().gameAction()->trigger();
-        return *w().gameWindow();
+        w().action("game")->trigger();
+        return *w().toolWindow<GameWindow>(QStringLiteral("game"));
     }
     NesEngine& engine() const { return *w().nesEngine(); }
     std::shared_ptr<const NesFrame> frame() const { return engine().frame(); }
@@ -104,10 +104,10 @@ private slots:
     void windowLayout()
     {
         Fixture f;
-        QVERIFY(!f.w().gameAction()->isEnabled());
-        QCOMPARE(f.w().gameAction()->shortcut(), QKeySequence(Qt::Key_F12));
+        QVERIFY(!f.w().action("game")->isEnabled());
+        QCOMPARE(f.w().action("game")->shortcut(), QKeySequence(Qt::Key_F12));
         f.openBytes(QByteArray(0x6010, '\0'));
-        QVERIFY(f.w().gameAction()->isEnabled());
+        QVERIFY(f.w().action("game")->isEnabled());
         GameWindow& g = f.openGame();
         QCOMPARE(g.windowTitle(), QStringLiteral("Game"));
         QCOMPARE(g.size(), QSize(528, 528));
@@ -166,13 +166,13 @@ private slots:
         g.close();
         QVERIFY(!f.engine().running());
         QVERIFY(!g.pauseButton()->isChecked());
-        f.w().gameAction()->trigger();
+        f.w().action("game")->trigger();
         QVERIFY(g.isVisible());
         QCOMPARE(g.pos(), place);
         QVERIFY(f.engine().running());
         g.pauseButton()->click();
         g.close();
-        f.w().gameAction()->trigger();
+        f.w().action("game")->trigger();
         QVERIFY(!f.engine().running());
     }
 
@@ -261,7 +261,7 @@ private slots:
         f.openGame();
         QVERIFY(f.engine().started());
         f.w().show();
-        f.w().quitAction()->trigger();
+        f.w().action("quit")->trigger();
         QVERIFY(!f.engine().started());
     }
 

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -172,15 +173,15 @@ private slots:
         QVERIFY(w.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
         QVERIFY(!w.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(enabled(w), QString());
-        QVERIFY(w.openAction()->isEnabled());
-        QVERIFY(w.quitAction()->isEnabled());
-        QVERIFY(w.aboutAction()->isEnabled());
-        QVERIFY(w.hideUnlikelyValuesAction()->isEnabled());
-        QVERIFY(w.disableXEditingAction()->isEnabled());
+        QVERIFY(w.action("open")->isEnabled());
+        QVERIFY(w.action("quit")->isEnabled());
+        QVERIFY(w.action("about")->isEnabled());
+        QVERIFY(w.action("hideUnlikelyValues")->isEnabled());
+        QVERIFY(w.action("disableXEditing")->isEnabled());
         QVERIFY(w.options().hideUnlikelyValues);
         QVERIFY(w.options().disableXEditing);
-        QVERIFY(w.hideUnlikelyValuesAction()->isChecked());
-        QVERIFY(w.disableXEditingAction()->isChecked());
+        QVERIFY(w.action("hideUnlikelyValues")->isChecked());
+        QVERIFY(w.action("disableXEditing")->isChecked());
         QCOMPARE(w.saveTarget(), QString());
         QCOMPARE(w.grid()->pageScrollBar()->minimum(), 0);
         QCOMPARE(w.grid()->pageScrollBar()->maximum(), 0);
@@ -346,32 +347,54 @@ private slots:
         };
         QCOMPARE(shown, expected);
 
-        QCOMPARE(w.menuBar()->actions().last(), w.aboutAction());
+        QCOMPARE(w.menuBar()->actions().last(), w.action("about"));
         QCOMPARE(w.editMenu()->menuAction(), w.menuBar()->actions().at(1));
         QCOMPARE(w.viewMenu()->menuAction(), w.menuBar()->actions().at(2));
-        QCOMPARE(w.viewMenu()->actions().last(), w.gameAction());
+        QCOMPARE(w.viewMenu()->actions().last(), w.action("game"));
         const QList<QAction*> edit = w.editMenu()->actions();
         QCOMPARE(edit.size(), 15);
-        QCOMPARE(edit[0], w.undoAction());
-        QCOMPARE(edit[1], w.redoAction());
-        QCOMPARE(edit.mid(3, 5), (QList<QAction*>{w.gotoAction(), w.findAction(), w.findNextAction(),
-                                                  w.findPreviousAction(), w.findAllAction()}));
-        QCOMPARE(edit.mid(9, 2), (QList<QAction*>{w.nextChangeAction(), w.previousChangeAction()}));
+        QCOMPARE(edit[0], w.action("undo"));
+        QCOMPARE(edit[1], w.action("redo"));
+        QCOMPARE(edit.mid(3, 5), (QList<QAction*>{w.action("goto"), w.action("find"), w.action("findNext"),
+                                                  w.action("findPrevious"), w.action("findAll")}));
+        QCOMPARE(edit.mid(9, 2), (QList<QAction*>{w.action("nextChange"), w.action("previousChange")}));
         QCOMPARE(edit.mid(12),
-                 (QList<QAction*>{w.copyValueAction(), w.copyOffsetAction(), w.copyGameGenieCodesAction()}));
-        QCOMPARE(w.copyGameGenieCodesAction()->objectName(), QStringLiteral("copyGameGenieCodes"));
-        QVERIFY(w.copyGameGenieCodesAction()->shortcuts().isEmpty());
+                 (QList<QAction*>{w.action("copyValue"), w.action("copyOffset"), w.action("copyGameGenieCodes")}));
+        QCOMPARE(w.action("copyGameGenieCodes")->objectName(), QStringLiteral("copyGameGenieCodes"));
+        QVERIFY(w.action("copyGameGenieCodes")->shortcuts().isEmpty());
         // Ctrl+Y is a second Redo key; the menu shows the first.
-        QCOMPARE(w.redoAction()->shortcuts(),
+        QCOMPARE(w.action("redo")->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))}));
-        QVERIFY(!w.undoAction()->isEnabled());
-        QVERIFY(!w.redoAction()->isEnabled());
+        QVERIFY(!w.action("undo")->isEnabled());
+        QVERIFY(!w.action("redo")->isEnabled());
         // Goto and Find take a second key after the one they show; Quit has none.
-        QCOMPARE(w.gotoAction()->shortcuts(),
+        QCOMPARE(w.action("goto")->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("F5")), QKeySequence(QStringLiteral("Ctrl+G"))}));
-        QCOMPARE(w.findAction()->shortcuts(),
+        QCOMPARE(w.action("find")->shortcuts(),
                  (QList<QKeySequence>{QKeySequence(QStringLiteral("F3")), QKeySequence(QStringLiteral("Ctrl+F"))}));
-        QCOMPARE(w.quitAction()->shortcuts(), QList<QKeySequence>{});
+        QCOMPARE(w.action("quit")->shortcuts(), QList<QKeySequence>{});
+    }
+
+    // Every command is reached by its id, each its own action; another id finds nothing.
+    void commandIds()
+    {
+        Fixture f;
+        const QStringList ids = {
+            "open",       "save",           "saveAs",         "applyPatch",      "exportPatch",
+            "runInEmulator", "compare",     "quit",           "undo",            "redo",
+            "goto",       "find",           "findNext",       "findPrevious",    "findAll",
+            "nextChange", "previousChange", "copyValue",      "copyOffset",      "romInformation",
+            "tilePreview", "disableXEditing", "hideUnlikelyValues", "markChangedBytes", "about",
+        };
+        QSet<QAction*> actions;
+        for (const QString& id : ids) {
+            QAction* a = f.w().action(id);
+            QVERIFY2(a != nullptr, qPrintable(id));
+            actions.insert(a);
+        }
+        QCOMPARE(actions.size(), ids.size());
+        QCOMPARE(f.w().action(QStringLiteral("openAction")), nullptr);
+        QCOMPARE(f.w().action(QString()), nullptr);
     }
 
     void startupPalette_data()
@@ -531,7 +554,7 @@ private slots:
 
         // Save goes to the file the buffer came from, never to the refused one.
         QVERIFY(f.document.setByte(3, 0x2A));
-        w.saveAction()->trigger();
+        w.action("save")->trigger();
         QCOMPARE(f.prompts.messages.size(), 1);
         QByteArray edited = loaded;
         edited[3] = char(0x2A);
@@ -862,7 +885,7 @@ private slots:
             QVERIFY(f.activate());
             QTest::keyClick(&w, Qt::Key_C, value ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
         } else {
-            (value ? w.copyValueAction() : w.copyOffsetAction())->trigger();
+            (value ? w.action("copyValue") : w.action("copyOffset"))->trigger();
         }
         QCOMPARE(QGuiApplication::clipboard()->text(), copied.isEmpty() ? QStringLiteral("held before") : copied);
         QCOMPARE(f.snap(), before);
@@ -934,7 +957,7 @@ private slots:
         PaintRecorder painted(*w.grid());
         painted.take();
         if (steps == QLatin1String("hide"))
-            w.hideUnlikelyValuesAction()->trigger();
+            w.action("hideUnlikelyValues")->trigger();
         else
             runSteps(f, steps);
         const QRegion region = painted.take();
@@ -975,7 +998,7 @@ private slots:
         MainWindow& w = f.w();
         QVERIFY(f.activate());
         const bool hide = key == Qt::Key_F8;
-        QAction* item = hide ? w.hideUnlikelyValuesAction() : w.disableXEditingAction();
+        QAction* item = hide ? w.action("hideUnlikelyValues") : w.action("disableXEditing");
         const auto flag = [&w, hide] { return hide ? w.options().hideUnlikelyValues : w.options().disableXEditing; };
         const auto other = [&w, hide] { return hide ? w.options().disableXEditing : w.options().hideUnlikelyValues; };
 
@@ -1135,7 +1158,7 @@ private slots:
         if (button)
             QTest::mouseClick(w.saveButton(), Qt::LeftButton);
         else
-            w.saveAction()->trigger();
+            w.action("save")->trigger();
 
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(fileBytes(path), romBytes(f.document));
@@ -1152,7 +1175,7 @@ private slots:
         QVERIFY(QDir().mkdir(path));
         const QStringList before = f.snap();
 
-        w.saveAction()->trigger();
+        w.action("save")->trigger();
 
         QCOMPARE(f.prompts.messages.size(), 1);
         QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
@@ -1197,7 +1220,7 @@ private slots:
         else
             f.prompts.files.append(target);
 
-        w.saveAsAction()->trigger();
+        w.action("saveAs")->trigger();
 
         QCOMPARE(f.prompts.fileDialogs,
                  QStringList{QStringLiteral("Save As|Nes roms (*.nes);;All files (*.*)|") + path});
@@ -1218,7 +1241,7 @@ private slots:
         QCOMPARE(w.saveTarget(), target);
         // Save now writes there, and the first file stays as it was opened.
         QVERIFY(f.document.setByte(1, 0x22));
-        w.saveAction()->trigger();
+        w.action("save")->trigger();
         QCOMPARE(fileBytes(target), romBytes(f.document));
         QCOMPARE(fileBytes(path), opened);
     }
@@ -1228,7 +1251,7 @@ private slots:
     void about()
     {
         Fixture f;
-        f.w().aboutAction()->trigger();
+        f.w().action("about")->trigger();
         QCOMPARE(f.prompts.messages.size(), 1);
         const FakePrompts::Message& m = f.prompts.messages[0];
         QCOMPARE(m.title, QStringLiteral("About..."));
@@ -1385,7 +1408,7 @@ private slots:
         Fixture f;
         MainWindow& w = f.w();
         f.openBytes(ramp(1000));
-        QVERIFY(!w.undoAction()->isEnabled());
+        QVERIFY(!w.action("undo")->isEnabled());
 
         runSteps(f, steps);
 
@@ -1399,8 +1422,8 @@ private slots:
         QCOMPARE(w.offsetLabel()->text() + QLatin1Char(' ') + w.valueLabel()->text(), selection);
         if (w.valueLabel()->text() != QLatin1String("0x00"))
             QCOMPARE(backColorOf(*w.valueSwatch()), paletteColor(int(w.valueLabel()->text().mid(2).toUInt(nullptr, 16))));
-        QCOMPARE(w.undoAction()->isEnabled(), menu.contains(QLatin1String("undo")));
-        QCOMPARE(w.redoAction()->isEnabled(), menu.contains(QLatin1String("redo")));
+        QCOMPARE(w.action("undo")->isEnabled(), menu.contains(QLatin1String("undo")));
+        QCOMPARE(w.action("redo")->isEnabled(), menu.contains(QLatin1String("redo")));
         QVERIFY(f.prompts.messages.isEmpty() || f.prompts.messages == QList<FakePrompts::Message>{TooLargeMessage});
     }
 
@@ -1410,11 +1433,11 @@ private slots:
         Fixture f;
         f.openBytes(ramp(100));
         QVERIFY(f.document.setByte(3, 0x21));
-        QCOMPARE(f.w().undoAction()->text(), QStringLiteral("&Undo Colour Change"));
-        QCOMPARE(f.w().redoAction()->text(), QStringLiteral("&Redo"));
-        f.w().undoAction()->trigger();
-        QCOMPARE(f.w().undoAction()->text(), QStringLiteral("&Undo"));
-        QCOMPARE(f.w().redoAction()->text(), QStringLiteral("&Redo Colour Change"));
+        QCOMPARE(f.w().action("undo")->text(), QStringLiteral("&Undo Colour Change"));
+        QCOMPARE(f.w().action("redo")->text(), QStringLiteral("&Redo"));
+        f.w().action("undo")->trigger();
+        QCOMPARE(f.w().action("undo")->text(), QStringLiteral("&Undo"));
+        QCOMPARE(f.w().action("redo")->text(), QStringLiteral("&Redo Colour Change"));
     }
 
     // Save writes what the buffer holds at that moment, whatever was undone before it.
@@ -1455,12 +1478,12 @@ private slots:
         QVERIFY(f.activate());
         // A refused first file leaves no step: both items stay disabled.
         f.openBytes(QByteArray(5242721, char(0x0F)), QStringLiteral("huge.nes"));
-        QVERIFY(!f.w().undoAction()->isEnabled());
-        QVERIFY(!f.w().redoAction()->isEnabled());
+        QVERIFY(!f.w().action("undo")->isEnabled());
+        QVERIFY(!f.w().action("redo")->isEnabled());
         f.openBytes(ramp(100));
         QVERIFY(f.document.setByte(3, 0x21));
         if (redo)
-            f.w().undoAction()->trigger();
+            f.w().action("undo")->trigger();
         QTest::keyClick(&f.w(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.buffer()[3], redo ? char(0x21) : char(0x03));
     }
@@ -1483,10 +1506,10 @@ private slots:
         runSteps(f, steps);
         PaintRecorder painted(*f.w().grid());
         painted.take();
-        f.w().undoAction()->trigger();
+        f.w().action("undo")->trigger();
         QCOMPARE(painted.takeCount(pageArea()), 1);
         QCOMPARE(pageShown(f.w()), pageExpected(f.w(), f.document, f.colors, f.grid().viewStart()));
-        f.w().redoAction()->trigger();
+        f.w().action("redo")->trigger();
         QCOMPARE(painted.takeCount(pageArea()), 1);
         QCOMPARE(pageShown(f.w()), pageExpected(f.w(), f.document, f.colors, f.grid().viewStart()));
     }
@@ -1504,7 +1527,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         f.prompts.answers = {1};  // Discard
 
-        w.quitAction()->trigger();
+        w.action("quit")->trigger();
 
         QVERIFY(!w.isVisible());
         // Closing this window is what ends the program's event loop.

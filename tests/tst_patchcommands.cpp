@@ -57,7 +57,7 @@ struct Fixture : WindowFixture {
     void applyFile(const std::optional<QString>& path)
     {
         prompts.files.append(path);
-        window->applyPatchAction()->trigger();
+        window->action("applyPatch")->trigger();
     }
 
     void apply(const QByteArray& patch) { applyFile(writeFile(QStringLiteral("patch.ips"), patch)); }
@@ -68,7 +68,7 @@ struct Fixture : WindowFixture {
         prompts.files.append(original);
         if (original)
             prompts.files.append(target);
-        window->exportPatchAction()->trigger();
+        window->action("exportPatch")->trigger();
     }
 
     // Export BPS Patch with the original (when none is compared) and the patch file chosen.
@@ -78,7 +78,7 @@ struct Fixture : WindowFixture {
             prompts.files.append(original);
         if (original || compared)
             prompts.files.append(target);
-        window->exportBpsPatchAction()->trigger();
+        window->action("exportBpsPatch")->trigger();
     }
 
     // A state every command could disturb: page 2 shown, cell 7 selected, one edit made.
@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(f.prompts.messages, QList<Message>{applyError(reason)});
         QCOMPARE(f.snap(), before);
         QCOMPARE(f.document.history().count(), 1);
-        QCOMPARE(f.w().undoAction()->text(), QStringLiteral("&Undo Colour Change"));
+        QCOMPARE(f.w().action("undo")->text(), QStringLiteral("&Undo Colour Change"));
     }
 
     void applyChangingNothing()
@@ -225,10 +225,10 @@ private slots:
         f.apply(patch);
         QVERIFY(f.prompts.messages.isEmpty());
         check(after, 1);
-        QCOMPARE(w.undoAction()->text(), QStringLiteral("&Undo Apply Patch"));
-        w.undoAction()->trigger();
+        QCOMPARE(w.action("undo")->text(), QStringLiteral("&Undo Apply Patch"));
+        w.action("undo")->trigger();
         check(before, 2);
-        w.redoAction()->trigger();
+        w.action("redo")->trigger();
         check(after, 3);
     }
 
@@ -385,12 +385,12 @@ private slots:
         const QList<Message> told = f.prompts.messages;
 
         f.prompts.files.append(originalPath);
-        f.w().compareAction()->trigger();
+        f.w().action("compare")->trigger();
         f.prompts.fileDialogs.clear();
         f.prompts.messages.clear();
         const QString compared = f.pathOf(QStringLiteral("compared.ips"));
         f.prompts.files.append(compared);
-        f.w().exportPatchAction()->trigger();
+        f.w().action("exportPatch")->trigger();
 
         QCOMPARE(f.prompts.fileDialogs,
                  QStringList{QStringLiteral("Export IPS Patch|IPS patches (*.ips)|") + f.pathOf(QStringLiteral("game.ips"))});
@@ -408,16 +408,16 @@ private slots:
         Fixture f;
         const QString rom = f.openBytes(ramp(2000));
         f.prompts.files.append(rom);
-        f.w().compareAction()->trigger();
+        f.w().action("compare")->trigger();
         f.prompts.fileDialogs.clear();
-        f.w().exportPatchAction()->trigger();
+        f.w().action("exportPatch")->trigger();
         QVERIFY(f.prompts.fileDialogs.isEmpty());
         QCOMPARE(f.prompts.messages,
                  QList<Message>{exportNote(QStringLiteral("The ROM is the same as the original; no patch was written."))});
 
         f.openBytes(ramp(1000), QStringLiteral("other.nes"));
         f.prompts.fileDialogs.clear();
-        f.w().exportPatchAction()->trigger();
+        f.w().action("exportPatch")->trigger();
         QCOMPARE(f.prompts.fileDialogs, QStringList{OriginalDialog});
     }
 
@@ -444,9 +444,9 @@ private slots:
         QVERIFY(f.document.setByte(5, 0x21));
         f.prompts.files.append(originalPath);  // to Compare, or else to the export's question
         if (compared)
-            f.w().compareAction()->trigger();
+            f.w().action("compare")->trigger();
         f.prompts.fileDialogs.clear();
-        f.w().exportPatchAction()->trigger();  // the save dialog cancelled
+        f.w().action("exportPatch")->trigger();  // the save dialog cancelled
         QCOMPARE(f.prompts.fileDialogs.last(),
                  QStringLiteral("Export IPS Patch|IPS patches (*.ips)|") + f.pathOf(QStringLiteral("roms/") + proposed));
         QVERIFY(f.prompts.messages.isEmpty());
@@ -476,11 +476,11 @@ private slots:
         const QString original = f.writeFile(QStringLiteral("big.nes"), ramp(2000));
         QVERIFY(QFile(original).resize(16 * 1024 * 1024 + 1));
         f.prompts.files.append(original);
-        f.w().compareAction()->trigger();
+        f.w().action("compare")->trigger();
         QVERIFY(f.prompts.messages.isEmpty());
         QVERIFY(f.document.hasComparedOriginal());
         f.prompts.fileDialogs.clear();
-        f.w().exportPatchAction()->trigger();
+        f.w().action("exportPatch")->trigger();
         QVERIFY(f.prompts.fileDialogs.isEmpty());
         const Message refused{QStringLiteral("The original ROM is larger than 16 MiB, the most an IPS patch can address."),
                               QStringLiteral("Error"), UserPrompts::Icon::Error};
@@ -529,7 +529,7 @@ private slots:
         } else {
             QVERIFY(f.prompts.messages.isEmpty());
             QCOMPARE(f.buffer(), after);
-            QCOMPARE(f.w().undoAction()->text(), QStringLiteral("&Undo Apply Patch"));
+            QCOMPARE(f.w().action("undo")->text(), QStringLiteral("&Undo Apply Patch"));
             QCOMPARE(f.w().offsetLabel()->text(), selectionText(300));
         }
     }
@@ -610,9 +610,9 @@ private slots:
         QCOMPARE(f.w().offsetLabel()->text(), selectionText(std::uint32_t(shown)));
         QCOMPARE(f.w().grid()->pageScrollBar()->maximum(), (after.size() - 1) / PageSize);
         QCOMPARE(f.document.history().count(), 1);
-        f.w().undoAction()->trigger();
+        f.w().action("undo")->trigger();
         QCOMPARE(f.buffer(), rom);
-        f.w().redoAction()->trigger();
+        f.w().action("redo")->trigger();
         QCOMPARE(f.buffer(), after);
     }
 
@@ -725,7 +725,7 @@ private slots:
         const QByteArray original = ramp(2000).replace(5, 2, "\x21\x22") + QByteArray(300, '\x0F');
         const QString originalPath = f.writeFile(QStringLiteral("game.nes"), original);
         f.prompts.files.append(originalPath);
-        f.w().compareAction()->trigger();
+        f.w().action("compare")->trigger();
         f.prompts.fileDialogs.clear();
         const QString target = f.pathOf(QStringLiteral("compared.bps"));
         f.exportBps(std::nullopt, target, true);
@@ -889,10 +889,10 @@ private slots:
         Fixture f;
         const QString path = f.openBytes(ramp(1000));
         f.apply(patch);
-        f.w().saveAction()->trigger();
+        f.w().action("save")->trigger();
         if (undo) {
-            f.w().undoAction()->trigger();
-            f.w().saveAction()->trigger();
+            f.w().action("undo")->trigger();
+            f.w().action("save")->trigger();
         }
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(readFile(path), file);

@@ -81,8 +81,8 @@ struct Fixture : WindowFixture {
 
     RomInfoWindow* showRomInformation()
     {
-        window->romInformationAction()->trigger();
-        return window->romInfoWindow();
+        window->action("romInformation")->trigger();
+        return window->toolWindow<RomInfoWindow>("romInformation");
     }
 
     // The picker, whenever it opens, takes swatch and OK.
@@ -138,7 +138,7 @@ private slots:
         for (const QAction* top : w.menuBar()->actions())
             bar << top->text();
         QCOMPARE(bar, (QStringList{"&File", "&Edit", "&View", "O&ptions", "&About"}));
-        QAction* item = w.romInformationAction();
+        QAction* item = w.action("romInformation");
         QCOMPARE(w.viewMenu()->actions().at(1), item);  // after Tile Preview, before Game
         QCOMPARE(item->text(), QStringLiteral("ROM &Information"));
         QCOMPARE(item->shortcuts(), QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+I"))});
@@ -146,7 +146,7 @@ private slots:
         QVERIFY(Fixture::activate(w));
         const auto shownByKey = [&] {
             QTest::keyClick(&w, Qt::Key_I, Qt::ControlModifier);
-            return w.romInfoWindow() != nullptr && w.romInfoWindow()->isVisible();
+            return w.toolWindow<RomInfoWindow>("romInformation") != nullptr && w.toolWindow<RomInfoWindow>("romInformation")->isVisible();
         };
         QVERIFY(!w.viewMenu()->menuAction()->isEnabled());
         QVERIFY(!item->isEnabled());
@@ -154,7 +154,7 @@ private slots:
         f.run(QStringLiteral("open huge"));
         QVERIFY(!w.viewMenu()->menuAction()->isEnabled());
         QVERIFY(!shownByKey());
-        QCOMPARE(w.romInfoWindow(), nullptr);
+        QCOMPARE(w.toolWindow<RomInfoWindow>("romInformation"), nullptr);
 
         f.openBytes(helloRom());
         QVERIFY(w.viewMenu()->menuAction()->isEnabled());
@@ -249,7 +249,7 @@ private slots:
             expected.first().startsWith(QLatin1String("Format: damaged")))
             QCOMPARE(info->lines().size(), 2);
         QVERIFY(info->isVisible());
-        QCOMPARE(f.w().romInfoWindow(), info);
+        QCOMPARE(f.w().toolWindow<RomInfoWindow>("romInformation"), info);
     }
 
     // The window fits its lines: wider for a longer line, back again when the
@@ -445,7 +445,7 @@ private slots:
         MainWindow& w = f.w();
         f.openBytes(rom);
         if (!hide)
-            w.hideUnlikelyValuesAction()->trigger();
+            w.action("hideUnlikelyValues")->trigger();
         QStringList shown;
         for (int k = 0; k < InesHeaderSize + 2; ++k)
             shown << cellCaption(w, k);
@@ -479,9 +479,9 @@ private slots:
         f.pickOnOpen(0x01, &runs);
         f.openBytes(helloRom());
         if (!hide)
-            w.hideUnlikelyValuesAction()->trigger();
+            w.action("hideUnlikelyValues")->trigger();
         if (!disableX)
-            w.disableXEditingAction()->trigger();
+            w.action("disableXEditing")->trigger();
 
         f.doubleClick(4);
 
@@ -499,7 +499,7 @@ private slots:
         MainWindow& w = f.w();
         f.pickOnOpen(0x00);
         f.openBytes(helloRom());
-        w.disableXEditingAction()->trigger();
+        w.action("disableXEditing")->trigger();
         // Cell 3's caption, and whether the whole page is the page model's for the bytes now.
         const auto cell3 = [&] {
             const bool asModel = pageShown(w) == pageExpected(w, f.document, f.colors, 0);

@@ -60,7 +60,7 @@ void run(Fixture& f, bool key)
     if (key)
         pressKeys(&f.w(), QStringLiteral("Ctrl+R"));
     else
-        f.w().runInEmulatorAction()->trigger();
+        f.w().action("runInEmulator")->trigger();
 }
 
 int modeOf(const QString& path)
@@ -85,7 +85,7 @@ private slots:
     {
         Fixture f;
         QVERIFY(f.activate());
-        QVERIFY(!f.w().runInEmulatorAction()->isEnabled());
+        QVERIFY(!f.w().action("runInEmulator")->isEnabled());
         pressKeys(&f.w(), QStringLiteral("Ctrl+R"));
         // A run writes its copy before it starts the emulator: no folder, no run.
         QCOMPARE(f.tempFolderEntries(), QStringList{});
@@ -145,7 +145,7 @@ private slots:
         const QString copy = launched(QStringLiteral("emulator")).constFirst().path;
         f.prompts.answers = {1};  // Discard the edit
 
-        f.w().quitAction()->trigger();
+        f.w().action("quit")->trigger();
         f.window.reset();
 
         QCOMPARE(readFile(copy), f.buffer());

@@ -75,9 +75,9 @@ private slots:
         f.showWindow();
         f.openBytes(ramp(2000));
         const QString other = f.writeFile(QStringLiteral("other.nes"), ramp(600));
-        f.w().tilePreviewAction()->trigger();
-        f.w().romInformationAction()->trigger();
-        f.w().findAllAction()->trigger();
+        f.w().action("tilePreview")->trigger();
+        f.w().action("romInformation")->trigger();
+        f.w().action("findAll")->trigger();
         f.w().editCommands().setModalRunner([](QDialog& d) { static_cast<ColorPickerDialog&>(d).reject(); });
         f.doubleClick(3);
         QVERIFY(f.w().editCommands().colorPicker() != nullptr);
@@ -157,11 +157,11 @@ private slots:
         else if (change == QLatin1String("grow far"))
             QCOMPARE(f.patch(ipsPatch(run(1000, 50, '\x16'))).status, PatchResult::Status::Applied);
         else if (change == QLatin1String("hide"))
-            w.hideUnlikelyValuesAction()->trigger();
+            w.action("hideUnlikelyValues")->trigger();
         else if (change == QLatin1String("marks"))
-            w.markChangedBytesAction()->trigger();
+            w.action("markChangedBytes")->trigger();
         else if (change == QLatin1String("F7"))
-            w.disableXEditingAction()->trigger();
+            w.action("disableXEditing")->trigger();
         else if (change == QLatin1String("palette"))
             f.session.palette().setColors(otherTable());
         else if (change == QLatin1String("same palette"))
@@ -186,8 +186,8 @@ private slots:
         Fixture f;
         f.showWindow();
         f.openBytes(ramp(0x2000));
-        f.w().tilePreviewAction()->trigger();
-        TilePreviewWindow& preview = *f.w().tilePreview();
+        f.w().action("tilePreview")->trigger();
+        TilePreviewWindow& preview = *f.w().toolWindow<TilePreviewWindow>(QStringLiteral("tilePreview"));
         f.w().editCommands().setModalRunner([](QDialog& d) { static_cast<ColorPickerDialog&>(d).reject(); });
         f.doubleClick(3);
         ColorPickerDialog& picker = *f.w().editCommands().colorPicker();

@@ -98,14 +98,14 @@ struct Fixture : WindowFixture {
     Fixture() : WindowFixture(paletteFileBytes(paletteColor))
     {
         // Noise is mostly "X" cells, which the picker is to change too.
-        window->disableXEditingAction()->setChecked(false);
+        window->action("disableXEditing")->setChecked(false);
     }
 
-    TilePreviewWindow& preview() const { return *window->tilePreview(); }
+    TilePreviewWindow& preview() const { return *window->toolWindow<TilePreviewWindow>("tilePreview"); }
 
     TilePreviewWindow& openPreview()
     {
-        window->tilePreviewAction()->trigger();
+        window->action("tilePreview")->trigger();
         return preview();
     }
 
@@ -183,17 +183,17 @@ private slots:
         Fixture f;
         MainWindow& w = f.w();
         QCOMPARE(w.menuBar()->actions().at(2), w.viewMenu()->menuAction());
-        QCOMPARE(w.viewMenu()->actions().value(0), w.tilePreviewAction());
-        QCOMPARE(w.tilePreviewAction()->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F6)});
+        QCOMPARE(w.viewMenu()->actions().value(0), w.action("tilePreview"));
+        QCOMPARE(w.action("tilePreview")->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F6)});
         // Before the first open neither the menu nor the key do anything.
         QVERIFY(!w.viewMenu()->menuAction()->isEnabled());
-        QVERIFY(!w.tilePreviewAction()->isEnabled());
-        w.tilePreviewAction()->trigger();
-        QCOMPARE(w.tilePreview(), nullptr);
+        QVERIFY(!w.action("tilePreview")->isEnabled());
+        w.action("tilePreview")->trigger();
+        QCOMPARE(w.toolWindow<TilePreviewWindow>("tilePreview"), nullptr);
 
         f.openBytes(TwoBanks);
         QVERIFY(w.viewMenu()->menuAction()->isEnabled());
-        QVERIFY(w.tilePreviewAction()->isEnabled());
+        QVERIFY(w.action("tilePreview")->isEnabled());
         TilePreviewWindow& p = f.openPreview();
         QVERIFY(p.isVisible());
         QCOMPARE(p.windowTitle(), QStringLiteral("Tile Preview"));
@@ -211,8 +211,8 @@ private slots:
         p.close();
         QVERIFY(!p.isVisible());
         f.click(5);
-        w.tilePreviewAction()->trigger();
-        QCOMPARE(w.tilePreview(), &p);
+        w.action("tilePreview")->trigger();
+        QCOMPARE(w.toolWindow<TilePreviewWindow>("tilePreview"), &p);
         QVERIFY(p.isVisible());
         QCOMPARE(p.paletteOffset(), 5);
     }
@@ -394,20 +394,20 @@ private slots:
         if (change == QLatin1String("palette") || change == QLatin1String("undo") || change == QLatin1String("redo"))
             f.pick(0x42, 0x2A);
         if (change == QLatin1String("undo") || change == QLatin1String("redo"))
-            f.w().undoAction()->trigger();
+            f.w().action("undo")->trigger();
         if (change == QLatin1String("redo"))
-            f.w().redoAction()->trigger();
+            f.w().action("redo")->trigger();
         if (change == QLatin1String("tile")) {
             f.pick(0xBF80, 0x3F);
             QCOMPARE(f.buffer().at(0xBF80), char(0x3F));
         }
         if (change == QLatin1String("grow") || change == QLatin1String("shrink")) {
             f.prompts.files.append(f.writeFile(QStringLiteral("grow.ips"), ipsPatch(rec(TwoBanksSize, noise(0x40, 7)))));
-            f.w().applyPatchAction()->trigger();
+            f.w().action("applyPatch")->trigger();
             QCOMPARE(f.document.size(), TwoBanksSize + 0x40);
         }
         if (change == QLatin1String("shrink"))
-            f.w().undoAction()->trigger();
+            f.w().action("undo")->trigger();
         // Drawn in the same event: the image is new before anything is painted.
         QCOMPARE(p.image(), expectedArea(f.buffer(), 0xBF80, 0x40, f.colors));
         QCOMPARE(p.image() == before, change == QLatin1String("undo") || change == QLatin1String("shrink"));
@@ -431,7 +431,7 @@ private slots:
         QVERIFY(f.document.setByte(0x31, 0x2C));
         QCOMPARE(p.image(), closed);
         f.select(0x30);
-        f.w().tilePreviewAction()->trigger();
+        f.w().action("tilePreview")->trigger();
         f.checkArea(ChrStart, 0x30);
     }
 
@@ -538,7 +538,7 @@ private slots:
         QVERIFY(!p.chrRomButton()->isEnabled());
         f.checkArea(0x10, 0);
         // CHR ROM back: the preview returns to it, at the page it showed.
-        f.w().undoAction()->trigger();
+        f.w().action("undo")->trigger();
         QVERIFY(p.chrRomButton()->isEnabled());
         QCOMPARE(p.source(), TilePreviewWindow::Source::ChrRom);
         QCOMPARE(p.tileStart(), 0x4010 + 0x1000);
@@ -579,7 +579,7 @@ private slots:
             p.chrScrollBar()->setValue(arg.toInt());
         }
         f.prompts.files.append(f.writeFile(QStringLiteral("cut.ips"), cut(100)));
-        f.w().applyPatchAction()->trigger();
+        f.w().action("applyPatch")->trigger();
         QCOMPARE(f.document.size(), 100);
 
         // Cut: At offset, held to the last byte, and the box says so.
@@ -595,7 +595,7 @@ private slots:
             QTest::keyClick(p.offsetBox(), Qt::Key_Return);
         }
 
-        f.w().undoAction()->trigger();
+        f.w().action("undo")->trigger();
 
         QCOMPARE(p.source() == TilePreviewWindow::Source::ChrRom, chrAfterUndo);
         QCOMPARE(p.tileStart(), startAfterUndo);
@@ -611,7 +611,7 @@ private slots:
         QVERIFY(!p.chrRomButton()->isEnabled());
         f.prompts.files.append(
             f.writeFile(QStringLiteral("chr.ips"), ipsPatch(rec(5, "\x01") + rec(rom.size(), noise(8192, 3)))));
-        f.w().applyPatchAction()->trigger();
+        f.w().action("applyPatch")->trigger();
         QCOMPARE(f.document.size(), rom.size() + 8192);
         QVERIFY(p.chrRomButton()->isEnabled());
         QTest::mouseClick(p.chrRomButton(), Qt::LeftButton);
@@ -642,7 +642,7 @@ private slots:
         f.select(0x77);
         QTest::mouseClick(p.holdPaletteBox(), Qt::LeftButton);
         f.openBytes(inesRom(2, 0), QStringLiteral("third.nes"));
-        f.w().tilePreviewAction()->trigger();
+        f.w().action("tilePreview")->trigger();
         QVERIFY(!p.paletteHeld());
         QCOMPARE(p.source(), TilePreviewWindow::Source::AtOffset);
         f.checkArea(0x10, 0);

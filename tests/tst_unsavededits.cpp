@@ -68,9 +68,9 @@ struct Fixture : WindowFixture {
             if (step == QLatin1String("edit"))
                 QVERIFY(document.setByte(20, 0x30));
             else if (step == QLatin1String("undo"))
-                window->undoAction()->trigger();
+                window->action("undo")->trigger();
             else if (step == QLatin1String("save"))
-                window->saveAction()->trigger();
+                window->action("save")->trigger();
             else if (step == QLatin1String("touch"))
                 QVERIFY(touch(path));
             else if (step == QLatin1String("folder"))
@@ -169,8 +169,8 @@ private slots:
         const QString path = f.openRom();
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.tilePreviewAction()->trigger();
-        w.romInformationAction()->trigger();
+        w.action("tilePreview")->trigger();
+        w.action("romInformation")->trigger();
         QCOMPARE(visibleWindows(), 3);
         f.run(steps, path);
         const QByteArray before = readFile(path);
@@ -180,7 +180,7 @@ private slots:
         if (closeBox)
             w.windowHandle()->close();
         else
-            w.quitAction()->trigger();
+            w.action("quit")->trigger();
 
         QCOMPARE(f.prompts.questions.size(), questions);
         if (questions > 0) {
@@ -248,7 +248,7 @@ private slots:
         if (drop)
             f.drop(other);
         else
-            f.w().openAction()->trigger();
+            f.w().action("open")->trigger();
 
         QCOMPARE(f.prompts.questions.size(), asked ? 1 : 0);
         if (asked)
@@ -296,7 +296,7 @@ private slots:
         const QByteArray before = readFile(path);
         f.prompts.answers = {answer};
 
-        f.w().saveAction()->trigger();
+        f.w().action("save")->trigger();
 
         QCOMPARE(f.prompts.questions.size(), answer == NotAsked ? 0 : 1);
         if (answer != NotAsked) {
@@ -316,7 +316,7 @@ private slots:
             return;
         // Written, the file is the program's again: the next Save asks nothing.
         QVERIFY(f.document.setByte(21, 0x31));
-        f.w().saveAction()->trigger();
+        f.w().action("save")->trigger();
         QCOMPARE(f.prompts.questions.size(), answer == NotAsked ? 0 : 1);
         QCOMPARE(readFile(path), bufferBytes(f.document));
     }
@@ -340,13 +340,13 @@ private slots:
         const QString original = f.writeFile(QStringLiteral("original.nes"), ramp(1000));
         QVERIFY(QFile::link(original, f.pathOf(QStringLiteral("link.nes"))));
         f.prompts.files = {original};
-        f.w().compareAction()->trigger();
+        f.w().action("compare")->trigger();
         QVERIFY(f.document.hasComparedOriginal());
         QVERIFY(f.document.setByte(20, 0x30));
         const QString chosen = f.pathOf(target + QStringLiteral(".nes"));
         f.prompts.files = {chosen};
 
-        f.w().saveAsAction()->trigger();
+        f.w().action("saveAs")->trigger();
 
         if (refused) {
             QCOMPARE(f.prompts.messages, QList<FakePrompts::Message>{OverOriginal});
@@ -366,10 +366,10 @@ private slots:
         Fixture f;
         const QString path = f.openRom();
         f.prompts.files = {path};
-        f.w().compareAction()->trigger();
+        f.w().action("compare")->trigger();
         QVERIFY(f.document.setByte(20, 0x30));
 
-        f.w().saveAction()->trigger();
+        f.w().action("save")->trigger();
 
         QVERIFY(f.prompts.messages.isEmpty());
         QCOMPARE(readFile(path), bufferBytes(f.document));

@@ -69,7 +69,7 @@ int main(int argc, char* argv[])
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
-    window.openAction()->trigger();
+    window.action("open")->trigger();
     QTest::mouseClick(window.grid(), Qt::LeftButton, {}, PageGrid::cellRect(5).center());
     QTest::qWait(200);
 

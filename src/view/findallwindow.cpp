@@ -19,9 +19,14 @@
 
 namespace {
 
-// The list takes Enter and Ctrl+C itself. The main window's shortcuts stay
-// live while this tool window is active, so its Copy Value would take Ctrl+C
-// before the list saw it.
+bool isEnter(const QKeyEvent& event)
+{
+    return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
+           (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The list takes Enter and Ctrl+C itself; the window claims them, with Ctrl+A,
+// before the main window's commands could.
 class HitView : public QTableView {
 public:
     using QTableView::QTableView;
@@ -29,16 +34,12 @@ public:
     std::function<void(int)> activateRow;
     std::function<void()> copyRows;
 
-protected:
-    bool event(QEvent* event) override
+    static bool ownsKey(const QKeyEvent& event)
     {
-        if (event->type() == QEvent::ShortcutOverride && ownsKey(*static_cast<QKeyEvent*>(event))) {
-            event->accept();
-            return true;
-        }
-        return QTableView::event(event);
+        return event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll) || isEnter(event);
     }
 
+protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->matches(QKeySequence::Copy)) {
@@ -54,23 +55,12 @@ protected:
         }
         QTableView::keyPressEvent(event);
     }
-
-private:
-    static bool isEnter(const QKeyEvent& event)
-    {
-        return (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter) &&
-               (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    }
-    static bool ownsKey(const QKeyEvent& event)
-    {
-        return event.matches(QKeySequence::Copy) || event.matches(QKeySequence::SelectAll) || isEnter(event);
-    }
 };
 
 }  // namespace
 
 FindAllWindow::FindAllWindow(const RomDocument& document, UserPrompts& prompts, QWidget* owner)
-    : QWidget(owner, Qt::Tool), document_(document), prompts_(prompts)
+    : ToolWindow(owner), document_(document), prompts_(prompts)
 {
     setWindowTitle(QStringLiteral("Find All"));
 
@@ -117,13 +107,17 @@ FindAllWindow::FindAllWindow(const RomDocument& document, UserPrompts& prompts, 
     connect(hitView_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { activateRow(index.row()); });
 }
 
-void FindAllWindow::present()
+void FindAllWindow::presented()
 {
-    show();
-    raise();
-    activateWindow();
     patternEdit_->setFocus(Qt::OtherFocusReason);
     patternEdit_->selectAll();
+}
+
+bool FindAllWindow::claimsKey(const QKeyEvent& key, const QWidget* focus) const
+{
+    if (focus == hitView_)
+        return HitView::ownsKey(key);
+    return focus == patternEdit_ && isEnter(key);
 }
 
 void FindAllWindow::search()
@@ -185,7 +179,7 @@ void FindAllWindow::activateRow(int row)
     const std::int32_t offset = model_.offsetAt(row);
     if (!document_.bytes().contains(offset))
         return;
-    emit hitActivated(offset);
+    requestShowAndSelect(offset, PageGrid::PageStart::AtOffset);
 }
 
 QString FindAllWindow::selectedRowsText() const

@@ -2,8 +2,7 @@
 
 #include "hitlistmodel.h"
 #include "patternsearch.h"
-
-#include <QWidget>
+#include "toolwindow.h"
 
 #include <cstdint>
 #include <span>
@@ -17,9 +16,9 @@ class UserPrompts;
 
 // Every hit of a byte pattern, or of a palette dump's palettes, in one list
 // with its count. A tool window beside the main window: it reads the
-// document when asked to search and hands a chosen hit on with
-// hitActivated(); the list stays as searched until the next search.
-class FindAllWindow : public QWidget {
+// document when asked to search and asks the main view to show and select a
+// chosen hit; the list stays as searched until the next search or open.
+class FindAllWindow : public ToolWindow {
     Q_OBJECT
 public:
     // Owned by owner; prompts tells of a pattern that cannot be searched.
@@ -32,13 +31,12 @@ public:
     QTableView* hitView() const { return hitView_; }
     const HitListModel& hits() const { return model_; }
 
-    // Shows the window, or brings it to the front, with the focus in the pattern box.
-    void present();
     // Lists where the palettes of dump stand in the document; false, and
     // nothing listed, for a dump that is not 16 or 32 bytes.
     bool showPaletteDump(std::span<const std::uint8_t> dump);
     // Empties the list and its count line: they belong to the bytes searched.
     void clear();
+    void documentOpened() override { clear(); }
     // The selected rows in order, one line each, the columns separated by tabs.
     QString selectedRowsText() const;
 
@@ -51,8 +49,12 @@ signals:
     // A pattern was searched for; Find Next and Find Previous repeat it.
     void patternSearched(const BytePattern& pattern);
     void paletteDumpRequested();
-    // The user chose the hit at offset, which lies in the buffer.
-    void hitActivated(std::int32_t offset);
+
+protected:
+    // Each time it comes forward the focus is in the pattern box, its text selected.
+    void presented() override;
+    // The list takes Ctrl+C, Ctrl+A and Enter, the pattern box Enter.
+    bool claimsKey(const QKeyEvent& key, const QWidget* focus) const override;
 
 private:
     void showCount(std::size_t listed, bool more);

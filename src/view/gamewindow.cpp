@@ -46,7 +46,7 @@ private:
 
 GameWindow::GameWindow(const RomDocument& document, NesEngine& engine, GameCapture& capture, const Palette& colors,
                        UserPrompts& prompts, QWidget* owner)
-    : QWidget(owner, ToolWindowFlags),
+    : ToolWindow(owner, ToolWindowFlags),
       document_(document),
       engine_(engine),
       capture_(capture),
@@ -159,6 +159,13 @@ std::uint8_t GameWindow::buttonOfKey(int key)
     case Qt::Key_Backspace: return NesButton::Select;
     default: return 0;
     }
+}
+
+bool GameWindow::claimsKey(const QKeyEvent& key, const QWidget*) const
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    return buttonOfKey(key.key()) != 0 || key.key() == Qt::Key_Space;
 }
 
 void GameWindow::keyPressEvent(QKeyEvent* event)

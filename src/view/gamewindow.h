@@ -1,9 +1,9 @@
 #pragma once
 
 #include "palette.h"
+#include "toolwindow.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <cstdint>
 
@@ -19,7 +19,7 @@ class UserPrompts;
 // table's colours. It runs while shown and not paused, takes the pad from the
 // keyboard while it has the focus, and Capture keeps the frame shown, the
 // state before it and the palettes of the last two seconds. No sound.
-class GameWindow : public QWidget {
+class GameWindow : public ToolWindow {
     Q_OBJECT
 public:
     static constexpr QPoint ScreenPosition{8, 8};
@@ -33,7 +33,7 @@ public:
     ~GameWindow() override;
 
     // Another file became the document: the game stops and the screen is black until Restart.
-    void documentOpened();
+    void documentOpened() override;
     // Runs the bytes as they are now from the start.
     void restart();
     // Keeps what the engine shows now as the session's capture.
@@ -54,6 +54,8 @@ public:
     static std::uint8_t buttonOfKey(int key);
 
 protected:
+    // The pad's keys and Space are the game's, whatever the main window's commands hold.
+    bool claimsKey(const QKeyEvent& key, const QWidget* focus) const override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -21,7 +21,7 @@ bool isCopyKey(const QEvent* event)
 }  // namespace
 
 RomInfoWindow::RomInfoWindow(const DocumentSession& session, QWidget* parent)
-    : QWidget(parent, Qt::Tool), session_(session), document_(session.document()), selection_(session.selection())
+    : ToolWindow(parent), session_(session), document_(session.document()), selection_(session.selection())
 {
     setWindowTitle(QStringLiteral("ROM Information"));
 
@@ -88,15 +88,9 @@ void RomInfoWindow::copy()
     QGuiApplication::clipboard()->setText(lines_.join(QLatin1Char('\n')));
 }
 
-// As a tool window it shares the main window's keys, whose Ctrl+C copies the
-// selected value: claiming the key first keeps it this window's.
-bool RomInfoWindow::event(QEvent* event)
+bool RomInfoWindow::claimsKey(const QKeyEvent& key, const QWidget*) const
 {
-    if (event->type() == QEvent::ShortcutOverride && isCopyKey(event)) {
-        event->accept();
-        return true;
-    }
-    return QWidget::event(event);
+    return isCopyKey(&key);
 }
 
 void RomInfoWindow::keyPressEvent(QKeyEvent* event)
@@ -105,5 +99,5 @@ void RomInfoWindow::keyPressEvent(QKeyEvent* event)
         copy();
         return;
     }
-    QWidget::keyPressEvent(event);
+    ToolWindow::keyPressEvent(event);
 }

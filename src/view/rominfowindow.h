@@ -1,8 +1,9 @@
 #pragma once
 
+#include "toolwindow.h"
+
 #include <QSize>
 #include <QStringList>
-#include <QWidget>
 
 class DocumentSession;
 class QLabel;
@@ -14,7 +15,7 @@ class Selection;
 // byte lies in it. A tool window beside the main window that follows the
 // document and the selection while it stays open; Ctrl+C or Copy puts its
 // lines on the clipboard as plain text.
-class RomInfoWindow : public QWidget {
+class RomInfoWindow : public ToolWindow {
     Q_OBJECT
 public:
     RomInfoWindow(const DocumentSession& session, QWidget* parent);
@@ -29,7 +30,8 @@ public slots:
     void copy();
 
 protected:
-    bool event(QEvent* event) override;
+    // Ctrl+C copies the lines, not the main window's selected value.
+    bool claimsKey(const QKeyEvent& key, const QWidget* focus) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 

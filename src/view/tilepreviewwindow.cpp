@@ -5,7 +5,6 @@
 #include "fonts.h"
 #include "hextext.h"
 #include "ines.h"
-#include "pagegrid.h"
 #include "palette.h"
 #include "romdocument.h"
 #include "selection.h"
@@ -126,12 +125,11 @@ private:
 };
 
 TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& selection, const Palette& palette,
-                                     PageGrid& grid, QWidget* owner)
-    : QWidget(owner, ToolWindowFlags),
+                                     QWidget* owner)
+    : ToolWindow(owner, ToolWindowFlags),
       document_(document),
       selection_(selection),
       colors_(palette),
-      grid_(grid),
       image_(TileAreaSide, TileAreaSide, QImage::Format_RGB32)
 {
     setWindowTitle(QStringLiteral("Tile Preview"));
@@ -258,7 +256,7 @@ void TilePreviewWindow::documentOpened()
 
 void TilePreviewWindow::showEvent(QShowEvent* event)
 {
-    QWidget::showEvent(event);
+    ToolWindow::showEvent(event);
     // Shown by the program, not restored by the desktop: the palette starts at the selection.
     if (event->spontaneous())
         return;
@@ -425,14 +423,24 @@ void TilePreviewWindow::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    QWidget::keyPressEvent(event);
+    ToolWindow::keyPressEvent(event);
 }
 
 bool TilePreviewWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == offsetBox_ && event->type() == QEvent::KeyPress && isPageKey(static_cast<QKeyEvent&>(*event)))
         return true;  // taken, so it goes no further
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
+}
+
+bool TilePreviewWindow::claimsKey(const QKeyEvent& key, const QWidget* focus) const
+{
+    if (isPageKey(key))
+        return true;
+    if (focus != tileArea_ || source_ != Source::AtOffset || !plainKey(key))
+        return false;
+    return key.key() == Qt::Key_Left || key.key() == Qt::Key_Right || key.key() == Qt::Key_Up ||
+           key.key() == Qt::Key_Down;
 }
 
 void TilePreviewWindow::hoverTile(int tile)
@@ -466,7 +474,7 @@ void TilePreviewWindow::selectTile(int tile)
         return;
     const auto first = static_cast<std::int32_t>(offset);
     selectingTile_ = true;
-    grid_.showAndSelect(first, PageGrid::PageStart::PageOfOffset);
+    requestShowAndSelect(first, PageGrid::PageStart::PageOfOffset);
     selectingTile_ = false;
 }
 

@@ -1,16 +1,15 @@
 #pragma once
 
 #include "tiles.h"
+#include "toolwindow.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
 class ColorCell;
-class PageGrid;
 class Palette;
 class QCheckBox;
 class QLabel;
@@ -25,9 +24,9 @@ class TileArea;
 // of four bytes of it, the palette, that start at an offset which follows the
 // selection. The tiles come from the CHR ROM the header names, a 4 KiB page at
 // a time, or from any offset. It redraws from the document's and the
-// selection's signals while it is shown, and selects a double-clicked tile's
-// first byte through the grid as the history's steps do.
-class TilePreviewWindow : public QWidget {
+// selection's signals while it is shown, and asks the main view to show and
+// select a double-clicked tile's first byte as the history's steps do.
+class TilePreviewWindow : public ToolWindow {
     Q_OBJECT
 public:
     enum class Source { ChrRom, AtOffset };
@@ -39,13 +38,12 @@ public:
     static constexpr std::int32_t TileRowBytes = TilePageColumns * TileBytes;
 
     // Owned by owner, a tool window of it.
-    TilePreviewWindow(const RomDocument& document, Selection& selection, const Palette& palette, PageGrid& grid,
-                      QWidget* owner);
+    TilePreviewWindow(const RomDocument& document, Selection& selection, const Palette& palette, QWidget* owner);
     ~TilePreviewWindow() override;
 
     // Another file became the document: the source goes back to its default
     // for it, the palette to the selection, and the palette is no longer held.
-    void documentOpened();
+    void documentOpened() override;
     // Draws the tiles, the swatches and the lines from the bytes as they are
     // now; nothing while the window is hidden, since showing it draws.
     void redraw();
@@ -73,6 +71,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Page Up and Page Down anywhere in it, the arrows on the tile area in "At offset".
+    bool claimsKey(const QKeyEvent& key, const QWidget* focus) const override;
 
 private:
     friend class TileArea;
@@ -103,7 +103,6 @@ private:
     const RomDocument& document_;
     Selection& selection_;
     const Palette& colors_;
-    PageGrid& grid_;
 
     Source source_ = Source::AtOffset;
     std::int32_t startOffset_ = 0;  // where "At offset" starts

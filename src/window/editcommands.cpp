@@ -30,8 +30,6 @@ EditCommands::EditCommands(DocumentSession& session, PageGrid& grid, UserPrompts
       runModal_([](QDialog& d) { d.exec(); })
 {
     connect(&document_, &RomDocument::bytesChanged, this, &EditCommands::showHistoryStep);
-    // Its list belongs to the bytes it searched.
-    connect(&session_, &DocumentSession::opened, this, &EditCommands::clearFoundHits);
 }
 
 // The session outlives the commands.
@@ -109,25 +107,7 @@ void EditCommands::findPrevious()
         notFound();
 }
 
-void EditCommands::findAll()
-{
-    if (findAllWindow_ == nullptr) {
-        findAllWindow_ = new FindAllWindow(document_, prompts_, dialogOwner_);
-        connect(findAllWindow_, &FindAllWindow::patternSearched, this,
-                [this](const BytePattern& pattern) { lastPattern_ = pattern; });
-        connect(findAllWindow_, &FindAllWindow::paletteDumpRequested, this, &EditCommands::searchPaletteDump);
-        connect(findAllWindow_, &FindAllWindow::hitActivated, this, &EditCommands::showHit);
-    }
-    findAllWindow_->present();
-}
-
-void EditCommands::clearFoundHits()
-{
-    if (findAllWindow_ != nullptr)
-        findAllWindow_->clear();
-}
-
-void EditCommands::searchPaletteDump()
+void EditCommands::searchPaletteDump(FindAllWindow& window)
 {
     const std::optional<QString> path = prompts_.chooseFileToRead(
         QStringLiteral("Palette Dump"),
@@ -142,7 +122,7 @@ void EditCommands::searchPaletteDump()
     if (read.status == FileResult::Status::Failed)
         return error(QStringLiteral("The palette dump could not be read: ") + read.error);
     // A file too large is no dump either; the search itself refuses any other size.
-    if (read.status == FileResult::Status::TooLarge || !findAllWindow_->showPaletteDump(dump))
+    if (read.status == FileResult::Status::TooLarge || !window.showPaletteDump(dump))
         return error(PaletteDumpSizeMessage);
 }
 

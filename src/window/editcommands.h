@@ -41,7 +41,6 @@ public:
     // Nothing until first used.
     ColorPickerDialog* colorPicker() const { return colorPicker_; }
     FindDialog* findDialog() const { return findDialog_; }
-    FindAllWindow* findAllWindow() const { return findAllWindow_; }
 
 public slots:
     void gotoOffset();
@@ -55,10 +54,10 @@ public slots:
     // before any search, the find dialog.
     void findNext();
     void findPrevious();
-    // The Find All window, made on first use and owned by the dialogs' owner.
-    void findAll();
-    // Its list belongs to the bytes it searched: opening a file empties it.
-    void clearFoundHits();
+    // What Find Next and Find Previous repeat from now on (a Find All search).
+    void setLastPattern(const BytePattern& pattern) { lastPattern_ = pattern; }
+    // Lists in window where the palettes of a dump the user picks stand.
+    void searchPaletteDump(FindAllWindow& window);
     // The picker on cell index of the page shown, whose byte is the selected one.
     void pickColor(int index);
     void copyValue();
@@ -73,7 +72,6 @@ private:
     void showChange(std::optional<std::int32_t> offset, const QString& title);
     void showHit(std::int32_t hit);
     void notFound();
-    void searchPaletteDump();
     void storeColor(std::uint8_t value);
     void showHistoryStep(std::int32_t first, std::int32_t end, RomDocument::Cause cause);
 
@@ -87,7 +85,6 @@ private:
     std::function<void(QDialog&)> runModal_;
     ColorPickerDialog* colorPicker_ = nullptr;
     FindDialog* findDialog_ = nullptr;
-    FindAllWindow* findAllWindow_ = nullptr;
     // What Find Next and Find Previous repeat: the last pattern a search was given.
     std::optional<BytePattern> lastPattern_;
 };

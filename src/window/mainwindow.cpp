@@ -5,15 +5,14 @@
 #include "documentsession.h"
 #include "editcommands.h"
 #include "filecommands.h"
+#include "fonts.h"
 #include "gamecapture.h"
 #include "gamewindow.h"
-#include "fonts.h"
 #include "hextext.h"
 #include "nesengine.h"
 #include "pagegrid.h"
 #include "prompts.h"
-#include "rominfowindow.h"
-#include "tilepreviewwindow.h"
+#include "toolwindowtable.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -73,12 +72,11 @@ MainWindow::MainWindow(DocumentSession& session, UserPrompts& prompts, QWidget* 
     grid_ = new PageGrid(session_, [this] { return options(); }, client);
     fileCommands_ = new FileCommands(session_, *grid_, prompts, this);
     editCommands_ = new EditCommands(session_, *grid_, prompts, [this] { return options(); }, this);
-
     gameCapture_ = new GameCapture(this);
 
     createControls();
-    createActions();
-    createMenus();
+    createCommands();
+    createToolWindowCommands();
     // The client area below the menu bar is fixed; the window fits around it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -87,30 +85,29 @@ MainWindow::MainWindow(DocumentSession& session, UserPrompts& prompts, QWidget* 
     connect(&selection_, &Selection::changed, this, &MainWindow::showSelectedValue);
     connect(&document_, &RomDocument::bytesChanged, this, &MainWindow::showSelectedValue);
     connect(&document_, &RomDocument::lengthChanged, this, &MainWindow::showSelectedValue);
-    connect(hideUnlikelyValuesAction_, &QAction::toggled, this, &MainWindow::showSelectedValue);
+    connect(action(QStringLiteral("hideUnlikelyValues")), &QAction::toggled, this, &MainWindow::showSelectedValue);
     connect(&palette_, &Palette::changed, this, &MainWindow::showSelectedValue);
     connect(grid_, &PageGrid::cellActivated, editCommands_, &EditCommands::pickColor);
-    connect(&session_, &DocumentSession::opened, this, &MainWindow::enableDocumentControls);
-    // An open replaces the bytes without a change signal; a refused one keeps them.
-    connect(&session_, &DocumentSession::opened, this, &MainWindow::showSelectedValue);
-    connect(&session_, &DocumentSession::opened, gameCapture_, &GameCapture::clear);
+    // The one place the window learns of an open.
+    connect(&session_, &DocumentSession::opened, this, &MainWindow::documentOpened);
 }
 
 // The session outlives the window: nothing it says may reach the window once
 // its controls are being torn down (the children go after this, one by one).
 MainWindow::~MainWindow()
 {
-    // The Game window uses the engine to its end; the engine was made first and would go first.
-    delete gameWindow_;
-    gameWindow_ = nullptr;
     disconnect(&session_, nullptr, this, nullptr);
     disconnect(&document_, nullptr, this, nullptr);
     disconnect(&selection_, nullptr, this, nullptr);
     disconnect(&palette_, nullptr, this, nullptr);
-    disconnect(&document_.history(), nullptr, undoAction_, nullptr);
-    disconnect(&document_.history(), nullptr, redoAction_, nullptr);
-    delete tilePreview_;
-    delete romInfoWindow_;
+    disconnect(&document_.history(), nullptr, action(QStringLiteral("undo")), nullptr);
+    disconnect(&document_.history(), nullptr, action(QStringLiteral("redo")), nullptr);
+    // The tool windows go first: the Game window uses the engine to its end.
+    for (auto& [command, window] : toolWindows_)
+        delete window;
+    toolWindows_.clear();
+    delete nesEngine_;
+    nesEngine_ = nullptr;
     delete editCommands_;
     delete grid_;
 }
@@ -119,7 +116,6 @@ void MainWindow::createControls()
 {
     QWidget* client = centralWidget();
     grid_->move(8, 8);
-    grid_->setEnabled(false);  // no clicks on the cells before a file is open
 
     statusLabel(client, QStringLiteral("Offset:"), 8, 336);
     offsetLabel_ = statusLabel(client, QStringLiteral("0x00000000"), 64, 336);
@@ -131,169 +127,78 @@ void MainWindow::createControls()
 
     saveButton_ = new QPushButton(QStringLiteral("&Save"), client);
     saveButton_->setGeometry(272, 336, 41, 17);
-    saveButton_->setEnabled(false);
     connect(saveButton_, &QPushButton::clicked, fileCommands_, &FileCommands::save);
 
     statusLabel(client, QStringLiteral("Double-click a color to edit"), 408, 336);
 }
 
-void MainWindow::createActions()
+void MainWindow::createCommands()
 {
-    const auto action = [this](const QString& text, const QList<QKeySequence>& keys, auto* receiver, auto slot) {
-        auto* a = new QAction(text, this);
-        a->setShortcuts(keys);
-        connect(a, &QAction::triggered, receiver, slot);
-        return a;
-    };
-    FileCommands* file = fileCommands_;
-    EditCommands* edit = editCommands_;
-    openAction_ = action(QStringLiteral("&Open..."), {QKeySequence(Qt::CTRL | Qt::Key_O)}, file, &FileCommands::open);
-    saveAction_ = action(QStringLiteral("&Save..."), {QKeySequence(Qt::CTRL | Qt::Key_S)}, file, &FileCommands::save);
-    saveAsAction_ = action(QStringLiteral("Sa&ve As..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)}, file,
-                           &FileCommands::saveAs);
-    applyPatchAction_ = action(QStringLiteral("&Apply Patch..."), {}, file, &FileCommands::applyPatch);
-    exportPatchAction_ = action(QStringLiteral("&Export IPS Patch..."), {}, file, &FileCommands::exportPatch);
-    runInEmulatorAction_ = action(QStringLiteral("&Run in Emulator"), {QKeySequence(Qt::CTRL | Qt::Key_R)}, file,
-                                  &FileCommands::runInEmulator);
-    compareAction_ =
-        action(QStringLiteral("&Compare With Original..."), {}, file, &FileCommands::compareWithOriginal);
-    // No key for Quit: it must not be one stray key away.
-    quitAction_ = action(QStringLiteral("&Quit"), {}, this, &QWidget::close);
+    for (const MenuRow& row : menuTable())
+        menus_[row.menu] = menuBar()->addMenu(QString::fromUtf8(row.caption));
 
-    // Enabled by the history itself, only while there is a step to take back or again.
+    CommandTargets targets{*this, *fileCommands_, *editCommands_, *grid_};
     QUndoStack& history = document_.history();
-    undoAction_ = history.createUndoAction(this, QStringLiteral("&Undo"));
-    undoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    redoAction_ = history.createRedoAction(this, QStringLiteral("&Redo"));
-    redoAction_->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-    // The menu shows the first key; the second acts too.
-    gotoAction_ = action(QStringLiteral("&Goto"), {QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_G)},
-                         edit, &EditCommands::gotoOffset);
-    findAction_ = action(QStringLiteral("&Find"), {QKeySequence(Qt::Key_F3), QKeySequence(Qt::CTRL | Qt::Key_F)}, edit,
-                         &EditCommands::find);
-    findNextAction_ = action(QStringLiteral("Find &Next"), {QKeySequence(Qt::Key_F4)}, edit, &EditCommands::findNext);
-    findPreviousAction_ = action(QStringLiteral("Find &Previous"), {QKeySequence(Qt::SHIFT | Qt::Key_F4)}, edit,
-                                 &EditCommands::findPrevious);
-    findAllAction_ = action(QStringLiteral("Find &All..."), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)}, edit,
-                            &EditCommands::findAll);
-    nextChangeAction_ =
-        action(QStringLiteral("Next C&hange"), {QKeySequence(Qt::Key_F9)}, edit, &EditCommands::nextChange);
-    previousChangeAction_ = action(QStringLiteral("Pre&vious Change"), {QKeySequence(Qt::SHIFT | Qt::Key_F9)}, edit,
-                                   &EditCommands::previousChange);
-    copyValueAction_ =
-        action(QStringLiteral("&Copy Value"), {QKeySequence(Qt::CTRL | Qt::Key_C)}, edit, &EditCommands::copyValue);
-    copyOffsetAction_ = action(QStringLiteral("Copy &Offset"), {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}, edit,
-                               &EditCommands::copyOffset);
-    tilePreviewAction_ =
-        action(QStringLiteral("&Tile Preview"), {QKeySequence(Qt::Key_F6)}, this, &MainWindow::showTilePreview);
-    romInformationAction_ = action(QStringLiteral("ROM &Information"), {QKeySequence(Qt::CTRL | Qt::Key_I)}, this,
-                                   &MainWindow::showRomInformation);
+    std::map<CommandMenu, int> lastGroup;
+    for (const CommandRow& row : commandTable()) {
+        const QString caption = QString::fromUtf8(row.caption);
+        QAction* a = nullptr;
+        switch (row.slot.kind()) {
+        case CommandSlot::Kind::Undo: a = history.createUndoAction(this, caption); break;
+        case CommandSlot::Kind::Redo: a = history.createRedoAction(this, caption); break;
+        case CommandSlot::Kind::Runs:
+        case CommandSlot::Kind::None: a = new QAction(caption, this); break;
+        }
+        a->setShortcuts(row.keys);
+        a->setCheckable(row.checkable);
+        a->setChecked(row.checked);
+        if (row.slot.kind() == CommandSlot::Kind::Runs)
+            connect(a, &QAction::triggered, this, [targets, &row]() mutable { row.slot.run(targets); });
+        a->setObjectName(QString::fromUtf8(row.id));
+        actions_[QString::fromUtf8(row.id)] = a;
 
-    disableXEditingAction_ = new QAction(QStringLiteral("&Disable editing \"X\" bytes"), this);
-    disableXEditingAction_->setShortcut(Qt::Key_F7);
-    disableXEditingAction_->setCheckable(true);
-    disableXEditingAction_->setChecked(true);
-    hideUnlikelyValuesAction_ = new QAction(QStringLiteral("&Hide unlikely values"), this);
-    hideUnlikelyValuesAction_->setShortcut(Qt::Key_F8);
-    hideUnlikelyValuesAction_->setCheckable(true);
-    hideUnlikelyValuesAction_->setChecked(true);
-    connect(hideUnlikelyValuesAction_, &QAction::triggered, grid_, &PageGrid::showScrollPage);
-    markChangedBytesAction_ = new QAction(QStringLiteral("&Mark changed bytes"), this);
-    markChangedBytesAction_->setCheckable(true);
-    markChangedBytesAction_->setChecked(true);
-    connect(markChangedBytesAction_, &QAction::triggered, grid_, &PageGrid::showScrollPage);
-
-    aboutAction_ = action(QStringLiteral("&About"), {}, this, &MainWindow::showAbout);
-
-    // File > Export BPS Patch, beside the IPS export.
-    exportBpsPatchAction_ = action(QStringLiteral("Export &BPS Patch..."), {}, file, &FileCommands::exportBpsPatch);
-
-    // A disabled menu does not disable its actions' shortcuts: each action waits itself.
-    documentActions_ = {
-        saveAction_,
-        saveAsAction_,
-        applyPatchAction_,
-        exportPatchAction_,
-        exportBpsPatchAction_,
-        compareAction_,
-        runInEmulatorAction_,
-        gotoAction_,
-        findAction_,
-        findNextAction_,
-        findPreviousAction_,
-        findAllAction_,
-        nextChangeAction_,
-        previousChangeAction_,
-        copyValueAction_,
-        copyOffsetAction_,
-        romInformationAction_,
-        tilePreviewAction_,
-    };
-    // View > Game, enabled by a document like the rest.
-    gameAction_ = action(QStringLiteral("&Game"), {QKeySequence(Qt::Key_F12)}, this, &MainWindow::showGame);
-    documentActions_.push_back(gameAction_);
-
-    for (QAction* a : documentActions_)
-        a->setEnabled(false);
-
-    // Edit > Copy Game Genie Codes: no key, enabled with the document's other actions.
-    copyGameGenieCodesAction_ =
-        action(QStringLiteral("Copy Game Genie Co&des"), {}, edit, &EditCommands::copyGameGenieCodes);
-    copyGameGenieCodesAction_->setObjectName(QStringLiteral("copyGameGenieCodes"));
-    copyGameGenieCodesAction_->setEnabled(false);
-    documentActions_.push_back(copyGameGenieCodesAction_);
+        if (row.menu == CommandMenu::MenuBar) {
+            menuBar()->addAction(a);
+            continue;
+        }
+        QMenu* menu = menus_.at(row.menu);
+        if (const auto last = lastGroup.find(row.menu); last != lastGroup.end() && last->second != row.group)
+            menu->addSeparator();
+        lastGroup[row.menu] = row.group;
+        menu->addAction(a);
+    }
+    updateCommands();
 }
 
-void MainWindow::createMenus()
+void MainWindow::updateCommands()
 {
-    QMenu* fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    fileMenu->addActions({openAction_, saveAction_, saveAsAction_});
-    fileMenu->addSeparator();
-    fileMenu->addActions({applyPatchAction_, exportPatchAction_});
-    fileMenu->addAction(exportBpsPatchAction_);
-    fileMenu->addAction(compareAction_);
-    fileMenu->addSeparator();
-    fileMenu->addAction(runInEmulatorAction_);
-    fileMenu->addSeparator();
-    fileMenu->addAction(quitAction_);
-
-    editMenu_ = menuBar()->addMenu(QStringLiteral("&Edit"));
-    editMenu_->addActions({undoAction_, redoAction_});
-    editMenu_->addSeparator();
-    editMenu_->addActions({gotoAction_, findAction_, findNextAction_, findPreviousAction_, findAllAction_});
-    editMenu_->addSeparator();
-    editMenu_->addActions({nextChangeAction_, previousChangeAction_});
-    editMenu_->addSeparator();
-    editMenu_->addActions({copyValueAction_, copyOffsetAction_});
-    editMenu_->addAction(copyGameGenieCodesAction_);
-    editMenu_->menuAction()->setEnabled(false);
-
-    viewMenu_ = menuBar()->addMenu(QStringLiteral("&View"));
-    viewMenu_->addAction(tilePreviewAction_);
-    viewMenu_->addAction(romInformationAction_);
-    viewMenu_->addAction(gameAction_);
-    viewMenu_->menuAction()->setEnabled(false);
-
-    QMenu* optionsMenu = menuBar()->addMenu(QStringLiteral("O&ptions"));
-    optionsMenu->addActions({disableXEditingAction_, hideUnlikelyValuesAction_, markChangedBytesAction_});
-
-    menuBar()->addAction(aboutAction_);
+    const CommandState state{document_};
+    const auto allows = [&state](CommandPredicate enabled) { return enabled == nullptr || enabled(state); };
+    for (const CommandRow& row : commandTable())
+        if (row.enabled != nullptr)
+            action(QString::fromUtf8(row.id))->setEnabled(row.enabled(state));
+    for (const MenuRow& row : menuTable())
+        menus_.at(row.menu)->menuAction()->setEnabled(allows(row.enabled));
+    grid_->setEnabled(hasDocument(state));  // no clicks on the cells before a file is open
+    saveButton_->setEnabled(action(QStringLiteral("save"))->isEnabled());
 }
 
-void MainWindow::enableDocumentControls()
+QAction* MainWindow::action(const QString& id) const
 {
-    for (QAction* a : documentActions_)
-        a->setEnabled(true);
-    editMenu_->menuAction()->setEnabled(true);
-    viewMenu_->menuAction()->setEnabled(true);
-    grid_->setEnabled(true);
-    saveButton_->setEnabled(true);
+    const auto found = actions_.find(id);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+QMenu* MainWindow::menu(CommandMenu menu) const
+{
+    const auto found = menus_.find(menu);
+    return found == menus_.end() ? nullptr : found->second;
 }
 
 GridOptions MainWindow::options() const
 {
-    return {hideUnlikelyValuesAction_->isChecked(), disableXEditingAction_->isChecked(),
-            markChangedBytesAction_->isChecked()};
+    return {action(QStringLiteral("hideUnlikelyValues"))->isChecked(), action(QStringLiteral("disableXEditing"))->isChecked(),
+            action(QStringLiteral("markChangedBytes"))->isChecked()};
 }
 
 QString MainWindow::saveTarget() const
@@ -336,60 +241,45 @@ void MainWindow::showAbout()
     prompts_.showMessage(aboutText(), QStringLiteral("About..."), UserPrompts::Icon::Information);
 }
 
-// Made on first use and kept, so it keeps its source and palette while closed.
-void MainWindow::showTilePreview()
+void MainWindow::documentOpened()
 {
-    bool first = false;
-    if (tilePreview_ == nullptr) {
-        tilePreview_ = new TilePreviewWindow(document_, selection_, palette_, *grid_, this);
-        connect(&session_, &DocumentSession::opened, tilePreview_, &TilePreviewWindow::documentOpened);
-        // Beside the main window, where it hides nothing of the grid.
-        tilePreview_->move(frameGeometry().topRight() + QPoint(8, 0));
-        first = true;
-    }
-    // A window that comes up is on top already; one that is open comes forward.
-    if (tilePreview_->isVisible())
-        tilePreview_->raise();
-    else
-        tilePreview_->show();
-    // Shown, its frame is known: it goes back onto the screen where it ran past an edge.
-    if (const QScreen* s = screen(); first && s != nullptr) {
-        const QRect room = s->availableGeometry();
-        QRect place = tilePreview_->frameGeometry();
-        if (place.right() > room.right())
-            place.moveRight(room.right());
-        if (place.bottom() > room.bottom())
-            place.moveBottom(room.bottom());
-        place.moveTopLeft({std::max(place.left(), room.left()), std::max(place.top(), room.top())});
-        tilePreview_->move(place.topLeft());
-    }
-    tilePreview_->activateWindow();
+    gameCapture_->clear();
+    updateCommands();
+    // An open replaces the bytes without a change signal; a refused one keeps them.
+    showSelectedValue();
+    for (auto& [command, window] : toolWindows_)
+        window->documentOpened();
 }
 
-void MainWindow::showRomInformation()
+void MainWindow::createToolWindowCommands()
 {
-    if (romInfoWindow_ == nullptr)
-        romInfoWindow_ = new RomInfoWindow(session_, this);
-    romInfoWindow_->show();
-    romInfoWindow_->raise();
-    romInfoWindow_->activateWindow();
+    for (const ToolWindowRow& row : toolWindowTable())
+        connect(action(QString::fromUtf8(row.command)), &QAction::triggered, this, [this, &row] { showToolWindow(row); });
 }
 
-// Made on first use and kept with its engine, so F12 shows it where it was.
-void MainWindow::showGame()
+ToolWindow* MainWindow::toolWindow(const QString& command) const
 {
-    if (gameWindow_ == nullptr) {
-        nesEngine_ = new NesEngine(this);
-        gameWindow_ = new GameWindow(document_, *nesEngine_, *gameCapture_, palette_, prompts_, this);
-        connect(&session_, &DocumentSession::opened, gameWindow_, &GameWindow::documentOpened);
-        // Beside the main window, as the other tool windows open.
-        gameWindow_->move(frameGeometry().topRight() + QPoint(8, 0));
+    const auto found = toolWindows_.find(command);
+    return found == toolWindows_.end() ? nullptr : found->second;
+}
+
+// Made on first use and kept, so it keeps what it shows while closed.
+void MainWindow::showToolWindow(const ToolWindowRow& row)
+{
+    const QString command = QString::fromUtf8(row.command);
+    ToolWindow* window = toolWindow(command);
+    if (window == nullptr) {
+        const auto engine = [this]() -> NesEngine& {
+            if (nesEngine_ == nullptr)
+                nesEngine_ = new NesEngine(this);
+            return *nesEngine_;
+        };
+        window = row.make({session_, prompts_, *editCommands_, *gameCapture_, engine, this});
+        connect(window, &ToolWindow::showRequested, grid_, &PageGrid::showOffset);
+        connect(window, &ToolWindow::selectRequested, grid_, &PageGrid::selectOffset);
+        toolWindows_[command] = window;
     }
-    if (gameWindow_->isVisible())
-        gameWindow_->raise();
-    else
-        gameWindow_->show();
-    gameWindow_->activateWindow();
+    window->present();
 }
 
 namespace {
@@ -440,8 +330,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     // The game stops before anything else goes.
-    if (gameWindow_ != nullptr)
-        gameWindow_->stopGame();
+    if (auto* game = toolWindow<GameWindow>(QStringLiteral("game")))
+        game->stopGame();
     for (QWidget* child : findChildren<QWidget*>())
         if (child->isWindow() && child->isVisible())
             child->close();

@@ -1,0 +1,318 @@
+#include "findallwindow.h"
+#include "rominfowindow.h"
+#include "testsupport.h"
+#include "tilepreviewwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QMap>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <string_view>
+
+using namespace testsupport;
+
+namespace {
+
+// An iNES image of two PRG banks and one of CHR, its bytes a ramp.
+QByteArray smallRom()
+{
+    QByteArray rom("NES\x1A\x02\x01", 6);
+    rom.append(QByteArray(10, '\0'));
+    return rom + ramp(2 * 16384 + 8192);
+}
+
+struct Fixture : WindowFixture {
+    Fixture() : WindowFixture(paletteFileBytes([](int k) { return 0x010203u * static_cast<std::uint32_t>(k); }))
+    {
+        openBytes(smallRom());
+        window->show();
+    }
+
+    // The tool window the command shows, shown by it.
+    ToolWindow& show(const QString& command)
+    {
+        window->action(command)->trigger();
+        ToolWindow* tool = window->toolWindow(command);
+        QTEST_ASSERT(tool != nullptr);
+        return *tool;
+    }
+};
+
+// Where a window of size frame belongs first: beside the main window, moved back onto the screen.
+QPoint firstPlace(const QWidget& main, QSize frame)
+{
+    const QRect room = main.screen()->availableGeometry();
+    QRect place(main.frameGeometry().topRight() + QPoint(8, 0), frame);
+    if (place.right() > room.right())
+        place.moveRight(room.right());
+    if (place.bottom() > room.bottom())
+        place.moveBottom(room.bottom());
+    place.moveTopLeft({std::max(place.left(), room.left()), std::max(place.top(), room.top())});
+    return place.topLeft();
+}
+
+// A key written as "Ctrl+Z", "Alt+P", "F10" or "Alt" (alone).
+QKeyCombination keyNamed(const QString& name)
+{
+    if (name == QStringLiteral("Alt"))
+        return QKeyCombination(Qt::AltModifier, Qt::Key_Alt);
+    const QKeySequence sequence(name, QKeySequence::PortableText);
+    return sequence[0];
+}
+
+// A tool window with the keys, over a document with two edits to undo, a
+// pattern for Find Next and a change for Next Change, each after the selection.
+struct KeyFixture : Fixture {
+    KeyFixture(const QString& command, const QString& focusName)
+    {
+        document.setByte(0x100, 0x05);
+        document.setByte(0x101, 0x06);
+        // "25 26" stands at 0x35 and every 64 bytes on.
+        grid().showAndSelect(0x60, PageGrid::PageStart::PageOfOffset);
+        window->editCommands().setLastPattern(*parsePattern(QStringLiteral("25 26")));
+        tool = &show(command);
+        if (auto* preview = qobject_cast<TilePreviewWindow*>(tool)) {
+            preview->atOffsetButton()->setChecked(true);
+            names = {{preview->tileArea(), "tiles"}, {preview->offsetBox(), "hexBox"},
+                     {preview->holdPaletteBox(), "hold"}};
+        } else if (auto* all = qobject_cast<FindAllWindow*>(tool)) {
+            all->patternEdit()->setText(QStringLiteral("25 26"));
+            QTest::keyClick(all->patternEdit(), Qt::Key_Return);
+            all->patternEdit()->setText(QStringLiteral("25 26 27"));
+            names = {{all->patternEdit(), "pattern"}, {all->hitView(), "list"}, {all->findButton(), "findButton"},
+                     {all->paletteDumpButton(), "dumpButton"}};
+        } else if (auto* info = qobject_cast<RomInfoWindow*>(tool)) {
+            names = {{info->copyButton(), "copy"}};
+        }
+        tool->show();
+        QApplication::setActiveWindow(tool);
+        active = QTest::qWaitForWindowActive(tool);
+        names.key(focusName)->setFocus(Qt::OtherFocusReason);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        before = state();
+    }
+
+    QString clipboardKind() const
+    {
+        const QString text = QGuiApplication::clipboard()->text();
+        if (text == QStringLiteral("before"))
+            return text;
+        if (text == byteCaption(document.bytes()[selection.offset()]))
+            return QStringLiteral("value");
+        if (auto* info = qobject_cast<RomInfoWindow*>(tool); info && text == info->lines().join(QLatin1Char('\n')))
+            return QStringLiteral("lines");
+        if (auto* all = qobject_cast<FindAllWindow*>(tool); all && text == all->selectedRowsText())
+            return QStringLiteral("rows");
+        return QStringLiteral("other");
+    }
+
+    QMap<QString, QString> state() const
+    {
+        QMap<QString, QString> s;
+        s[QStringLiteral("undo")] = QString::number(document.history().index());
+        s[QStringLiteral("saved")] = QString::number(document.history().isClean());
+        s[QStringLiteral("selection")] = QString::number(selection.offset());
+        s[QStringLiteral("clipboard")] = clipboardKind();
+        s[QStringLiteral("options")] = QStringLiteral("%1%2%3")
+                                           .arg(window->action(QStringLiteral("disableXEditing"))->isChecked())
+                                           .arg(window->action(QStringLiteral("hideUnlikelyValues"))->isChecked())
+                                           .arg(window->action(QStringLiteral("markChangedBytes"))->isChecked());
+        s[QStringLiteral("menu")] = QString::number(QApplication::activePopupWidget() != nullptr ||
+                                                    window->menuBar()->activeAction() != nullptr);
+        s[QStringLiteral("focus")] = names.value(QApplication::focusWidget(), QStringLiteral("other"));
+        s[QStringLiteral("dialogs")] =
+            QString::number(prompts.messages.size() + prompts.inputPrompts.size() + prompts.fileDialogs.size());
+        if (auto* preview = qobject_cast<TilePreviewWindow*>(tool)) {
+            s[QStringLiteral("held")] = QString::number(preview->paletteHeld());
+            s[QStringLiteral("tileStart")] = QString::number(preview->tileStart());
+            s[QStringLiteral("hexText")] = preview->offsetBox()->text();
+        } else if (auto* all = qobject_cast<FindAllWindow*>(tool)) {
+            s[QStringLiteral("hits")] = all->countLabel()->text();
+            s[QStringLiteral("rows")] = all->selectedRowsText();
+            s[QStringLiteral("patternText")] = all->patternEdit()->text();
+            s[QStringLiteral("patternSelected")] = all->patternEdit()->selectedText();
+        }
+        return s;
+    }
+
+    // What the key changed: the names of what differs, the clipboard with what it now holds.
+    QString changes() const
+    {
+        const QMap<QString, QString> now = state();
+        QStringList out;
+        for (auto it = now.cbegin(); it != now.cend(); ++it)
+            if (before.value(it.key()) != it.value())
+                out << (it.key() == QStringLiteral("clipboard") ? QStringLiteral("clipboard=") + it.value() : it.key());
+        return out.join(QLatin1Char(' '));
+    }
+
+    ToolWindow* tool = nullptr;
+    QMap<QWidget*, QString> names;
+    QMap<QString, QString> before;
+    bool active = false;
+};
+
+}  // namespace
+
+class TestToolWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void tools_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("ROM Information") << QStringLiteral("romInformation") << QStringLiteral("ROM Information");
+        QTest::newRow("Tile Preview") << QStringLiteral("tilePreview") << QStringLiteral("Tile Preview");
+        QTest::newRow("Find All") << QStringLiteral("findAll") << QStringLiteral("Find All");
+    }
+
+    // Each is made on the command's first use, beside the main window and on
+    // the screen; later it stays where it was put, and is the same window.
+    void firstPlacement_data() { tools_data(); }
+    void firstPlacement()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        Fixture f;
+        QCOMPARE(f.w().toolWindow(command), nullptr);
+        ToolWindow& tool = f.show(command);
+        QCOMPARE(tool.windowTitle(), title);
+        QCOMPARE(tool.parentWidget(), &f.w());
+        QCOMPARE(tool.windowType(), Qt::Tool);
+        QVERIFY(tool.isVisible());
+        QCOMPARE(tool.frameGeometry().topLeft(), firstPlace(f.w(), tool.frameGeometry().size()));
+        QVERIFY(f.w().screen()->availableGeometry().contains(tool.frameGeometry()));
+
+        const QPoint moved = f.w().screen()->availableGeometry().topLeft() + QPoint(20, 30);
+        tool.move(moved);
+        tool.close();
+        f.show(command);
+        QCOMPARE(f.w().toolWindow(command), &tool);
+        QCOMPARE(tool.pos(), moved);
+        f.show(command);
+        QCOMPARE(tool.pos(), moved);
+    }
+
+    // A tool window never moves the grid itself: it asks, and the main window moves it.
+    void requestsReachTheGrid()
+    {
+        Fixture f;
+        auto& preview = static_cast<TilePreviewWindow&>(f.show(QStringLiteral("tilePreview")));
+        QSignalSpy shown(&preview, &ToolWindow::showRequested);
+        QSignalSpy selected(&preview, &ToolWindow::selectRequested);
+        // Tile 3 of the first CHR page, whose first byte is 0x8010 + 3 * 16.
+        const QPoint tile3(3 * 16 + 8, 8);
+        QTest::mouseDClick(preview.tileArea(), Qt::LeftButton, {}, tile3);
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0][0].value<std::int32_t>(), 0x8040);
+        QCOMPARE(shown[0][1].value<PageGrid::PageStart>(), PageGrid::PageStart::PageOfOffset);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0][0].value<std::int32_t>(), 0x8040);
+        QCOMPARE(f.selection.offset(), 0x8040);
+        QCOMPARE(f.grid().viewStart(), 0x8040 / PageSize * PageSize);
+
+        auto& all = static_cast<FindAllWindow&>(f.show(QStringLiteral("findAll")));
+        QSignalSpy allShown(&all, &ToolWindow::showRequested);
+        all.patternEdit()->setText(QStringLiteral("25 26"));
+        QTest::keyClick(all.patternEdit(), Qt::Key_Return);
+        QTest::keyClick(all.hitView(), Qt::Key_Return);
+        QCOMPARE(allShown.size(), 1);
+        QCOMPARE(allShown[0][1].value<PageGrid::PageStart>(), PageGrid::PageStart::AtOffset);
+        const auto hit = allShown[0][0].value<std::int32_t>();
+        QCOMPARE(f.selection.offset(), hit);
+        QCOMPARE(f.grid().viewStart(), hit);
+    }
+
+    // One rule in every tool window: its own access keys act in it, the main
+    // window's menu bar and buttons take none, and every command's key works
+    // except those the window or a text box of it claims while it has the focus.
+    void keys_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");  // what changed
+
+        const auto row = [](const char* command, const char* focus, const char* key, const char* expected) {
+            QTest::addRow("%s %s %s", command, focus, key) << QString::fromLatin1(command) << QString::fromLatin1(focus)
+                                                          << QString::fromLatin1(key) << QString::fromLatin1(expected);
+        };
+        // Every window: the main window's commands, and no menu bar.
+        const std::vector<std::pair<const char*, const char*>> places = {
+            {"romInformation", "copy"}, {"tilePreview", "tiles"}, {"tilePreview", "hexBox"},
+            {"findAll", "list"},        {"findAll", "pattern"},
+        };
+        for (const auto& [command, focus] : places) {
+            // A text box's own Undo.
+            const bool textBox = std::string_view(focus) == "hexBox" || std::string_view(focus) == "pattern";
+            row(command, focus, "Ctrl+Z", textBox ? "" : "selection undo");
+            row(command, focus, "Ctrl+Shift+Z", "");  // nothing to redo
+            row(command, focus, "F4", "selection");
+            row(command, focus, "Shift+F4", "selection");
+            row(command, focus, "F9", "selection");
+            row(command, focus, "Ctrl+S", "saved");
+            row(command, focus, "F7", "options");
+            row(command, focus, "Alt+E", "");
+            row(command, focus, "Alt+S", "");
+            row(command, focus, "Alt", "");
+            row(command, focus, "F10", "");
+        }
+        row("romInformation", "copy", "Alt+P", "");
+        row("romInformation", "copy", "Alt+F", "");
+        row("tilePreview", "tiles", "Alt+P", "");
+        row("tilePreview", "tiles", "Alt+F", "");
+        row("tilePreview", "hexBox", "Alt+P", "");
+
+        // Its own access keys.
+        row("romInformation", "copy", "Alt+C", "clipboard=lines");
+        // A check box pressed takes the focus, as with Qt's own access keys.
+        row("tilePreview", "tiles", "Alt+H", "focus held");
+        row("tilePreview", "hexBox", "Alt+H", "focus held");
+        // The pattern box selects its text when a key gives it the focus; Find puts it on the list.
+        row("findAll", "list", "Alt+P", "focus patternSelected");
+        row("findAll", "pattern", "Alt+F", "focus rows");
+        row("findAll", "list", "Alt+D", "dialogs");
+
+        // The keys a window claims while it has the focus.
+        row("romInformation", "copy", "Ctrl+C", "clipboard=lines");
+        row("tilePreview", "tiles", "PgDown", "hexText tileStart");
+        row("tilePreview", "tiles", "Right", "hexText tileStart");
+        row("findAll", "list", "Ctrl+C", "clipboard=rows");
+        row("findAll", "list", "Ctrl+A", "rows");
+        row("findAll", "list", "Return", "selection");
+        row("findAll", "pattern", "Return", "focus rows");
+        // A text box keeps its editing keys.
+        row("findAll", "pattern", "Ctrl+A", "patternSelected");
+        row("findAll", "pattern", "Ctrl+C", "");  // nothing selected in the box to copy
+        row("tilePreview", "hexBox", "Ctrl+A", "");
+        // Outside the window's own keys, the main window's Copy Value.
+        row("tilePreview", "tiles", "Ctrl+C", "clipboard=value");
+    }
+    void keys()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, focus);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+        KeyFixture f(command, focus);
+        QVERIFY(f.active);
+        QCOMPARE(f.changes(), QString());
+        const QKeyCombination combination = keyNamed(key);
+        QTest::keyClick(QApplication::focusWidget(), combination.key(), combination.keyboardModifiers());
+        // An access key presses its button as Qt's own do, a moment later.
+        QTRY_COMPARE(f.changes(), expected);
+    }
+};
+
+QTEST_MAIN(TestToolWindows)
+#include "tst_toolwindows.moc"
