@@ -1,5 +1,6 @@
 // Repeating a search forward and back, and the Find All window: its list,
-// count line and cap, going to a hit, copying rows, and palette dumps.
+// count line and cap, going to a hit, copying rows, and palette dumps read
+// from a file or pasted, ranked by block.
 #include "fakeprompts.h"
 #include "findallwindow.h"
 #include "finddialog.h"
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -24,8 +26,10 @@ const FakePrompts::Message NotFound{QStringLiteral("String not found."), QString
                                     UserPrompts::Icon::Information};
 const FakePrompts::Message Invalid{QStringLiteral("Invalid search criteria."), QStringLiteral("Error"),
                                    UserPrompts::Icon::Error};
-const FakePrompts::Message BadDumpSize{QStringLiteral("A palette dump is 16 or 32 bytes."), QStringLiteral("Error"),
-                                       UserPrompts::Icon::Error};
+const FakePrompts::Message BadDumpSize{QStringLiteral("A palette dump is 16, 32 or 16,384 bytes."),
+                                       QStringLiteral("Error"), UserPrompts::Icon::Error};
+const FakePrompts::Message NoPastedPalette{QStringLiteral("The clipboard holds no palette of 16 or 32 bytes."),
+                                           QStringLiteral("Error"), UserPrompts::Icon::Error};
 
 // An iNES image: header, prgUnits of 16 KiB PRG and chrUnits of 8 KiB CHR,
 // all 0xFF, with the bytes of each "offset=hex bytes" placement written in.
@@ -276,6 +280,10 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("&Pattern:"));
         QCOMPARE(all.findButton()->text(), QStringLiteral("&Find"));
         QCOMPARE(all.paletteDumpButton()->text(), QStringLiteral("Palette &Dump..."));
+        QCOMPARE(all.pastePaletteButton()->text(), QStringLiteral("Paste Pa&lette"));
+        all.layout()->activate();
+        QCOMPARE(all.pastePaletteButton()->y(), all.paletteDumpButton()->y());
+        QVERIFY(all.pastePaletteButton()->x() > all.paletteDumpButton()->geometry().right());
         QCOMPARE(all.countLabel()->text(), QString());
 
         // After a search the list has the keys; opening again gives them back to the pattern.
@@ -511,17 +519,41 @@ private slots:
         const QList<FakePrompts::Message> none;
         const QString others = QStringLiteral("0F 16 27 38 0F 11 21 31 0F 1A 2A 3A "
                                               "0F 07 17 27 0F 30 27 16 0F 15 25 35 0F 2D 10 30");
-        const QStringList hello{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0", "0x00000BD3 | $8BC3 | 0F 14 3B 3D | BG 0"};
+        const QStringList hello{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0 | 1 of 8",
+                                "0x00000BD3 | $8BC3 | 0F 14 3B 3D | BG 0 | 1 of 8"};
         QTest::newRow("hello: 32 bytes, both under BG 0")
-            << helloRom() << std::optional(bytesOf("0F 14 3B 3D " + others)) << none << "2 hits" << hello;
-        QTest::newRow("16 bytes, a whole and a last-three match, a duplicate")
+            << helloRom() << std::optional(bytesOf("0F 14 3B 3D " + others)) << none << "2 hits in 2 blocks" << hello;
+        QByteArray ppu(16384, char(0xFE));
+        ppu.replace(0x3F00, 32, bytesOf("0F 14 3B 3D " + others));
+        QTest::newRow("hello: a PPU memory dump, its palettes at 0x3F00")
+            << helloRom() << std::optional(ppu) << none << "2 hits in 2 blocks" << hello;
+        QTest::newRow("16 bytes: a repeated palette named twice, whole rows first")
             << inesRom(2, 1, {"BC3=0F 14 3B 3D", "1001=22 14 3B 3D", "2000=0F 16 27 38"})
-            << std::optional(bytesOf("0F 14 3B 3D 0F 16 27 38 0F 14 3B 3D 0F 2D 10 30")) << none << "3 hits"
-            << QStringList{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0", "0x00001002 | $8FF2 | 14 3B 3D | BG 0 (last 3)",
-                           "0x00002000 | $9FF0 | 0F 16 27 38 | BG 1"};
+            << std::optional(bytesOf("0F 14 3B 3D 0F 16 27 38 0F 14 3B 3D 0F 2D 10 30")) << none << "3 hits in 3 blocks"
+            << QStringList{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0, BG 2 | 1 of 4",
+                           "0x00002000 | $9FF0 | 0F 16 27 38 | BG 1 | 1 of 4",
+                           "0x00001002 | $8FF2 | 14 3B 3D | BG 0, BG 2 (last 3) | 1 of 4"};
+        QTest::newRow("a table in two places: the larger block first")
+            << inesRom(2, 1, {"2000=0F 14 3B 3D 0F 16 27 38", "3000=0F 11 21 31 0F 1A 2A 3A 0F 07 17 27"})
+            << std::optional(bytesOf("0F 14 3B 3D " + others)) << none << "5 hits in 2 blocks"
+            << QStringList{"0x00003000 | $AFF0 | 0F 11 21 31 | BG 2 | 3 of 8",
+                           "0x00003004 | $AFF4 | 0F 1A 2A 3A | BG 3 | 3 of 8",
+                           "0x00003008 | $AFF8 | 0F 07 17 27 | SPR 0 | 3 of 8",
+                           "0x00002000 | $9FF0 | 0F 14 3B 3D | BG 0 | 2 of 8",
+                           "0x00002004 | $9FF4 | 0F 16 27 38 | BG 1 | 2 of 8"};
         QTest::newRow("a sprite palette")
             << inesRom(2, 1, {"3000=0F 2D 10 30"}) << std::optional(bytesOf("0F 14 3B 3D " + others)) << none
-            << "1 hit" << QStringList{"0x00003000 | $AFF0 | 0F 2D 10 30 | SPR 3"};
+            << "1 hit in 1 block" << QStringList{"0x00003000 | $AFF0 | 0F 2D 10 30 | SPR 3 | 1 of 8"};
+        QTest::newRow("three of four") << inesRom(2, 1, {"3000=0F 2D 11 30"}) << std::optional(bytesOf("0F 2D 10 30 "
+                                                                                                       "FE FE FE FE "
+                                                                                                       "FE FE FE FE "
+                                                                                                       "FE FE FE FE"))
+                                       << none << "1 hit in 1 block"
+                                       << QStringList{"0x00003000 | $AFF0 | 0F 2D 11 30 | BG 0 (3 of 4) | 1 of 4"};
+        QTest::newRow("16,383 bytes") << helloRom() << std::optional(QByteArray(16383, '\0'))
+                                      << QList<FakePrompts::Message>{BadDumpSize} << "" << QStringList{};
+        QTest::newRow("16,385 bytes") << helloRom() << std::optional(QByteArray(16385, '\0'))
+                                      << QList<FakePrompts::Message>{BadDumpSize} << "" << QStringList{};
         QTest::newRow("31 bytes") << helloRom() << std::optional(bytesOf(QStringLiteral("0F ").repeated(31)))
                                   << QList<FakePrompts::Message>{BadDumpSize} << "" << QStringList{};
         QTest::newRow("33 bytes") << helloRom() << std::optional(bytesOf(QStringLiteral("0F ").repeated(33)))
@@ -551,7 +583,8 @@ private slots:
             return;
         QCOMPARE(all.focusWidget(), all.hitView());
         QCOMPARE(all.hitView()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Palette"));
-        // The palette column is copied too; a pattern search shows three columns again.
+        QCOMPARE(all.hitView()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Block"));
+        // The palette and block columns are copied too; a pattern search shows three columns again.
         QVERIFY(f.activateFindAll());
         all.hitView()->setFocus();
         all.hitView()->selectAll();

@@ -15,8 +15,8 @@ class QTableView;
 class RomDocument;
 class UserPrompts;
 
-// Every hit of a byte pattern, or of a palette dump's palettes, in one list
-// with its count. A tool window beside the main window: it reads the
+// Every hit of a byte pattern, or of a palette search (a dump's palettes, a
+// pasted palette), in one list with its count. A tool window beside the main window: it reads the
 // document when asked to search and hands a chosen hit on with
 // hitActivated(); the list stays as searched until the next search.
 class FindAllWindow : public QWidget {
@@ -28,6 +28,7 @@ public:
     QLineEdit* patternEdit() const { return patternEdit_; }
     QPushButton* findButton() const { return findButton_; }
     QPushButton* paletteDumpButton() const { return paletteDumpButton_; }
+    QPushButton* pastePaletteButton() const { return pastePaletteButton_; }
     QLabel* countLabel() const { return countLabel_; }
     QTableView* hitView() const { return hitView_; }
     const HitListModel& hits() const { return model_; }
@@ -35,8 +36,10 @@ public:
     // Shows the window, or brings it to the front, with the focus in the pattern box.
     void present();
     // Lists where the palettes of dump stand in the document; false, and
-    // nothing listed, for a dump that is not 16 or 32 bytes.
+    // nothing listed, for a dump of a size that holds no palette memory.
     bool showPaletteDump(std::span<const std::uint8_t> dump);
+    // Lists a palette search's hits, its count line after countPrefix.
+    void showPaletteHits(PaletteHits found, const QString& countPrefix = QString());
     // Empties the list and its count line: they belong to the bytes searched.
     void clear();
     // The selected rows in order, one line each, the columns separated by tabs.
@@ -46,6 +49,8 @@ public slots:
     // Searches the whole document for the pattern box's pattern.
     void search();
     void copySelectedRows() const;
+    // Searches the clipboard's text as a palette dump.
+    void pastePalette();
 
 signals:
     // A pattern was searched for; Find Next and Find Previous repeat it.
@@ -55,7 +60,7 @@ signals:
     void hitActivated(std::int32_t offset);
 
 private:
-    void showCount(std::size_t listed, bool more);
+    void showCount(const QString& text);
     void activateRow(int row);
 
     const RomDocument& document_;
@@ -64,6 +69,7 @@ private:
     QLineEdit* patternEdit_ = nullptr;
     QPushButton* findButton_ = nullptr;
     QPushButton* paletteDumpButton_ = nullptr;
+    QPushButton* pastePaletteButton_ = nullptr;
     QLabel* countLabel_ = nullptr;
     QTableView* hitView_ = nullptr;
 };

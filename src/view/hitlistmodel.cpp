@@ -30,7 +30,7 @@ void HitListModel::setPatternHits(std::span<const std::uint8_t> bytes, const Ine
 }
 
 void HitListModel::setPaletteHits(std::span<const std::uint8_t> bytes, const InesHeader& header,
-                                  std::vector<PaletteHit> hits)
+                                  std::vector<PaletteHit> hits, std::int32_t palettes)
 {
     beginResetModel();
     // Kept: the CPU column stays that of the bytes searched.
@@ -38,6 +38,7 @@ void HitListModel::setPaletteHits(std::span<const std::uint8_t> bytes, const Ine
     palettes_ = true;
     offsets_.clear();
     paletteHits_ = std::move(hits);
+    palettesSearched_ = palettes;
     stride_ = 4;
     matched_.assign(paletteHits_.size() * static_cast<std::size_t>(stride_), 0);
     std::uint8_t* out = matched_.data();
@@ -90,6 +91,9 @@ QString HitListModel::text(int row, int column) const
     }
     case PaletteColumn:
         return palettes_ ? paletteHits_[static_cast<std::size_t>(row)].name : QString();
+    case BlockColumn:
+        return palettes_ ? QStringLiteral("%1 of %2").arg(paletteHits_[static_cast<std::size_t>(row)].block).arg(palettesSearched_)
+                         : QString();
     default:
         return {};
     }
@@ -114,7 +118,7 @@ int HitListModel::columnCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return palettes_ ? 4 : 3;
+    return palettes_ ? 5 : 3;
 }
 
 QVariant HitListModel::data(const QModelIndex& index, int role) const
@@ -137,6 +141,8 @@ QVariant HitListModel::headerData(int section, Qt::Orientation orientation, int 
         return QStringLiteral("Bytes");
     case PaletteColumn:
         return QStringLiteral("Palette");
+    case BlockColumn:
+        return QStringLiteral("Block");
     default:
         return {};
     }

@@ -1,0 +1,340 @@
+#include "palettesearch.h"
+
+#include "ines.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+enum class RowKind : std::uint8_t { Whole, Last3, Near };
+
+// A row kept compact: millions of them may be found before the cap is known to be reached.
+struct Row {
+    std::int32_t offset;
+    std::uint8_t names;  // bit k: palette k
+    RowKind kind;
+};
+
+// Block classes by rank: size 8 with 0 last-3 rows first, size 1 with 1 last last.
+constexpr int ClassCount = [] {
+    int count = 0;
+    for (std::size_t size = 1; size <= MaxPalettes; ++size)
+        count += static_cast<int>(size) + 1;
+    return count;
+}();
+
+constexpr std::array<std::array<int, MaxPalettes + 1>, MaxPalettes + 1> ClassRanks = [] {
+    std::array<std::array<int, MaxPalettes + 1>, MaxPalettes + 1> ranks{};
+    int rank = 0;
+    for (std::size_t size = MaxPalettes; size >= 1; --size)
+        for (std::size_t last3 = 0; last3 <= size; ++last3)
+            ranks[size][last3] = rank++;
+    return ranks;
+}();
+
+QString paletteName(int k)
+{
+    return k < 4 ? QStringLiteral("BG %1").arg(k) : QStringLiteral("SPR %1").arg(k - 4);
+}
+
+class Scanner {
+public:
+    Scanner(std::span<const std::uint8_t> bytes, std::span<const PaletteQuery> palettes)
+        : bytes_(bytes.data()),
+          size_(static_cast<std::int64_t>(bytes.size())),
+          start_(parseInesHeader(bytes).headerLength())
+    {
+        for (std::size_t k = 0; k < palettes.size(); ++k)
+            for (std::size_t j = 0; j < PaletteSize; ++j)
+                for (int v = 0; v < 256; ++v)
+                    if (palettes[k].bytes[j].contains(static_cast<std::uint8_t>(v)))
+                        in_[j][static_cast<std::size_t>(v)] |= static_cast<std::uint8_t>(1u << k);
+    }
+
+    std::int64_t start() const { return start_; }
+    std::int64_t size() const { return size_; }
+
+    // The palettes standing whole at offset.
+    std::uint8_t whole(std::int64_t s) const
+    {
+        if (s < start_ || s + 4 > size_)
+            return 0;
+        const std::uint8_t* b = bytes_ + s;
+        return in_[0][b[0]] & in_[1][b[1]] & in_[2][b[2]] & in_[3][b[3]];
+    }
+
+    // The palettes whose last three bytes stand at offset after a byte their first cannot be.
+    std::uint8_t last3(std::int64_t s) const
+    {
+        if (s < start_ || s + 3 > size_)
+            return 0;
+        const std::uint8_t* b = bytes_ + s;
+        std::uint8_t names = in_[1][b[0]] & in_[2][b[1]] & in_[3][b[2]];
+        if (names != 0 && s > 0)
+            names &= static_cast<std::uint8_t>(~in_[0][b[-1]]);
+        return names;
+    }
+
+    // The row at offset, if any: whole wherever a palette stands whole.
+    std::optional<Row> rowAt(std::int64_t s) const
+    {
+        if (const std::uint8_t w = whole(s))
+            return Row{static_cast<std::int32_t>(s), w, RowKind::Whole};
+        if (const std::uint8_t l = last3(s))
+            return Row{static_cast<std::int32_t>(s), l, RowKind::Last3};
+        return std::nullopt;
+    }
+
+    // The row whose palette k starts at place: a whole row there, or a last-3 row one byte on.
+    std::optional<Row> rowOfPaletteAt(std::int64_t place, int k) const
+    {
+        const auto bit = static_cast<std::uint8_t>(1u << k);
+        if (const std::uint8_t w = whole(place); (w & bit) != 0)
+            return Row{static_cast<std::int32_t>(place), w, RowKind::Whole};
+        if (whole(place + 1) != 0)
+            return std::nullopt;
+        const std::uint8_t l = last3(place + 1);
+        if ((l & bit) == 0)
+            return std::nullopt;
+        return Row{static_cast<std::int32_t>(place + 1), l, RowKind::Last3};
+    }
+
+    // The palettes of missing standing at offset with exactly three of their
+    // four bytes, the three not one repeated value.
+    std::uint8_t nearAt(std::int64_t s, std::uint8_t missing) const
+    {
+        if (s < start_ || s + 4 > size_)
+            return 0;
+        const std::uint8_t* b = bytes_ + s;
+        const std::uint8_t m0 = in_[0][b[0]] & missing;
+        const std::uint8_t m1 = in_[1][b[1]] & missing;
+        const std::uint8_t m2 = in_[2][b[2]] & missing;
+        const std::uint8_t m3 = in_[3][b[3]] & missing;
+        // Byte d is the one that differs.
+        const std::uint8_t differs[4] = {static_cast<std::uint8_t>(~m0 & m1 & m2 & m3),
+                                         static_cast<std::uint8_t>(m0 & ~m1 & m2 & m3),
+                                         static_cast<std::uint8_t>(m0 & m1 & ~m2 & m3),
+                                         static_cast<std::uint8_t>(m0 & m1 & m2 & ~m3)};
+        std::uint8_t names = 0;
+        for (int d = 0; d < 4; ++d) {
+            if (differs[d] == 0)
+                continue;
+            std::uint8_t others[3];
+            for (int j = 0, o = 0; j < 4; ++j)
+                if (j != d)
+                    others[o++] = b[j];
+            if (others[0] != others[1] || others[1] != others[2])
+                names |= differs[d];
+        }
+        return names;
+    }
+
+    bool repeatedValue(const Row& row) const
+    {
+        const std::uint8_t* b = bytes_ + row.offset;
+        const int length = row.kind == RowKind::Last3 ? 3 : 4;
+        return std::all_of(b + 1, b + length, [&](std::uint8_t v) { return v == b[0]; });
+    }
+
+private:
+    const std::uint8_t* bytes_;
+    std::int64_t size_;
+    std::int64_t start_;
+    std::array<std::array<std::uint8_t, 256>, PaletteSize> in_{};
+};
+
+// The blocks found so far, by class, each class's blocks in offset order.
+// Blocks that cannot rank within the cap are dropped as they come, so a
+// buffer of millions of rows keeps about the cap's worth.
+class BlockStore {
+public:
+    explicit BlockStore(std::size_t cap) : cap_(cap) { updateFullRank(); }
+
+    bool dropped() const { return dropped_; }
+
+    void add(std::span<const Row> rows, int last3)
+    {
+        const int rank = ClassRanks[rows.size()][static_cast<std::size_t>(last3)];
+        if (rank >= fullRank_) {
+            dropped_ = true;
+            return;
+        }
+        classes_[static_cast<std::size_t>(rank)].insert(classes_[static_cast<std::size_t>(rank)].end(), rows.begin(),
+                                                        rows.end());
+        updateFullRank();
+    }
+
+    // Each class's rows, best class first, with the size of its blocks.
+    template <typename F>
+    void forEachClass(F f) const
+    {
+        for (std::size_t size = MaxPalettes; size >= 1; --size)
+            for (std::size_t last3 = 0; last3 <= size; ++last3)
+                f(classes_[static_cast<std::size_t>(ClassRanks[size][last3])], size);
+    }
+
+private:
+    // The first rank whose rows, with those of every better rank, fill the
+    // cap: a block of it or of a later rank would be listed past the cap.
+    void updateFullRank()
+    {
+        std::size_t rows = 0;
+        int full = ClassCount;
+        for (int rank = 0; rank < ClassCount; ++rank) {
+            rows += classes_[static_cast<std::size_t>(rank)].size();
+            if (rows >= cap_) {
+                full = rank;
+                break;
+            }
+        }
+        for (int rank = full + 1; rank < fullRank_ && rank < ClassCount; ++rank) {
+            std::vector<Row>& rowsOf = classes_[static_cast<std::size_t>(rank)];
+            dropped_ = dropped_ || !rowsOf.empty();
+            std::vector<Row>().swap(rowsOf);
+        }
+        fullRank_ = full;
+    }
+
+    std::size_t cap_;
+    std::array<std::vector<Row>, ClassCount> classes_;
+    int fullRank_ = ClassCount;
+    bool dropped_ = false;
+};
+
+class NameCache {
+public:
+    const QString& name(const Row& row)
+    {
+        QString& name = names_[static_cast<std::size_t>(row.kind)][row.names];
+        if (name.isNull()) {
+            QStringList parts;
+            for (int k = 0; k < static_cast<int>(MaxPalettes); ++k)
+                if ((row.names >> k) & 1)
+                    parts << paletteName(k);
+            name = parts.join(QStringLiteral(", "));
+            if (row.kind == RowKind::Last3)
+                name += QStringLiteral(" (last 3)");
+            else if (row.kind == RowKind::Near)
+                name += QStringLiteral(" (3 of 4)");
+        }
+        return name;
+    }
+
+private:
+    std::array<std::array<QString, 256>, 3> names_;
+};
+
+}  // namespace
+
+PaletteQuery PaletteQuery::of(std::span<const std::uint8_t> palette)
+{
+    PaletteQuery query;
+    for (std::size_t j = 0; j < PaletteSize && j < palette.size(); ++j)
+        query.bytes[j] = ByteSet::of(palette[j]);
+    return query;
+}
+
+PaletteHits findPalettes(std::span<const std::uint8_t> bytes, std::span<const PaletteQuery> palettes, std::size_t cap)
+{
+    PaletteHits result;
+    palettes = palettes.first(std::min(palettes.size(), MaxPalettes));
+    const int count = static_cast<int>(palettes.size());
+    result.palettes = count;
+    const Scanner scan(bytes, palettes);
+    BlockStore store(cap);
+
+    // Rows already taken into a block, by offset modulo 64: a chain reaches
+    // at most 7 steps of 4 bytes, and a byte, past the row that starts it.
+    std::uint64_t taken = 0;
+    std::uint8_t named = 0;
+    std::array<Row, MaxPalettes> chain{};
+    std::array<Row, MaxPalettes> best{};
+    for (std::int64_t s = scan.start(); s < scan.size(); ++s) {
+        const std::uint64_t bit = std::uint64_t{1} << (s & 63);
+        const bool wasTaken = (taken & bit) != 0;
+        taken &= ~bit;
+        const std::optional<Row> row = scan.rowAt(s);
+        if (!row)
+            continue;
+        named |= row->names;
+        if (wasTaken)
+            continue;
+
+        // The palette among its names that starts the longest chain, the lowest on a tie.
+        const std::int64_t place = row->kind == RowKind::Whole ? s : s - 1;
+        int bestLength = 0;
+        for (int k = 0; k < count && count - k > bestLength; ++k) {
+            if (((row->names >> k) & 1) == 0)
+                continue;
+            chain[0] = *row;
+            int length = 1;
+            while (k + length < count) {
+                const std::optional<Row> next = scan.rowOfPaletteAt(place + 4 * length, k + length);
+                if (!next || (taken & (std::uint64_t{1} << (next->offset & 63))) != 0)
+                    break;
+                chain[static_cast<std::size_t>(length++)] = *next;
+            }
+            if (length > bestLength) {
+                bestLength = length;
+                best = chain;
+            }
+        }
+        if (bestLength == 1 && scan.repeatedValue(*row))
+            continue;
+        int last3 = 0;
+        for (int i = 0; i < bestLength; ++i) {
+            last3 += best[static_cast<std::size_t>(i)].kind == RowKind::Last3 ? 1 : 0;
+            if (i > 0)
+                taken |= std::uint64_t{1} << (best[static_cast<std::size_t>(i)].offset & 63);
+        }
+        store.add(std::span<const Row>(best.data(), static_cast<std::size_t>(bestLength)), last3);
+    }
+
+    NameCache names;
+    bool more = store.dropped();
+    store.forEachClass([&](const std::vector<Row>& rows, std::size_t size) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (result.hits.size() == cap) {
+                more = true;
+                return;
+            }
+            if (i % size == 0)
+                ++result.blocks;
+            const Row& row = rows[i];
+            result.hits.push_back({row.offset, row.kind == RowKind::Last3 ? 3 : 4, names.name(row),
+                                   static_cast<std::int32_t>(size)});
+        }
+    });
+
+    // Only for palettes found nowhere else: three of four bytes hit far more often.
+    const auto missing = static_cast<std::uint8_t>(((1u << count) - 1) & ~named);
+    if (missing != 0) {
+        for (std::int64_t s = scan.start(); s < scan.size(); ++s) {
+            const std::uint8_t near = scan.nearAt(s, missing);
+            if (near == 0)
+                continue;
+            if (result.hits.size() == cap) {
+                more = true;
+                break;
+            }
+            ++result.blocks;
+            result.hits.push_back({static_cast<std::int32_t>(s), 4, names.name({static_cast<std::int32_t>(s), near, RowKind::Near}), 1});
+        }
+    }
+    result.more = more;
+    return result;
+}
+
+QString paletteHitCountText(std::size_t listed, std::size_t blocks, bool more)
+{
+    const QString inBlocks =
+        blocks == 1 ? QStringLiteral(" in 1 block") : QStringLiteral(" in %1 blocks").arg(blocks);
+    if (more)
+        return QStringLiteral("More than 100,000 hits") + inBlocks + QStringLiteral("; the first 100,000 are listed");
+    if (listed == 0)
+        return QStringLiteral("No hits");
+    if (listed == 1)
+        return QStringLiteral("1 hit") + inBlocks;
+    return QStringLiteral("%1 hits").arg(listed) + inBlocks;
+}
