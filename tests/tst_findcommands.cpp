@@ -9,12 +9,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 
@@ -610,6 +614,123 @@ private slots:
         QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
         QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
         QCOMPARE(all.hitView()->model()->rowCount(), 0);
+    }
+
+    // Paste Palette: the clipboard's text searched as a dump; anything that is
+    // no palette leaves the list as it was.
+    void pastePalette_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QList<FakePrompts::Message>>("messages");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QStringList>("rows");
+        const QList<FakePrompts::Message> none;
+        const QList<FakePrompts::Message> refused{NoPastedPalette};
+        const QStringList before{"0x00000BC3 | $8BB3 | 0F 14 3B", "0x00000BD3 | $8BC3 | 0F 14 3B"};
+        QTest::newRow("assembler lines")
+            << "hello_palette:\n  .byte $0F,$14,$3B,$3D ; text\n  .byte $0F,$2D,$22,$04\n"
+               "  .byte $0F,$08,$35,$01\n  .byte $0F,$2B,$3D,$1A\n"
+            << none << "2 hits in 2 blocks"
+            << QStringList{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0 | 1 of 4",
+                           "0x00000BD3 | $8BC3 | 0F 14 3B 3D | BG 0 | 1 of 4"};
+        QTest::newRow("32 bytes as an emulator shows them")
+            << "0F 14 3B 3D 0F 2D 22 04 0F 08 35 01 0F 2B 3D 1A\r\n0F 14 3B 3D 0F 2D 22 04 0F 08 35 01 0F 2B 3D 1A"
+            << none << "2 hits in 2 blocks"
+            << QStringList{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0, SPR 0 | 1 of 8",
+                           "0x00000BD3 | $8BC3 | 0F 14 3B 3D | BG 0, SPR 0 | 1 of 8"};
+        QTest::newRow("15 bytes") << "0F 14 3B 3D 0F 2D 22 04 0F 08 35 01 0F 2B 3D" << refused << "2 hits" << before;
+        QTest::newRow("33 bytes") << QStringLiteral("0F ").repeated(33) << refused << "2 hits" << before;
+        QTest::newRow("junk") << "Hello, world" << refused << "2 hits" << before;
+        QTest::newRow("empty") << "" << refused << "2 hits" << before;
+    }
+    void pastePalette()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QList<FakePrompts::Message>, messages);
+        QFETCH(QString, count);
+        QFETCH(QStringList, rows);
+        Fixture f;
+        f.openBytes(helloRom());
+        FindAllWindow& all = f.searchAll(QStringLiteral("0F 14 3B"));
+        QApplication::clipboard()->setText(clipboard);
+        const QStringList before = f.snap();
+        QTest::mouseClick(all.pastePaletteButton(), Qt::LeftButton);
+        QCOMPARE(f.prompts.messages, messages);
+        QCOMPARE(f.prompts.fileDialogs, QStringList{});
+        QCOMPARE(all.countLabel()->text(), count);
+        QCOMPARE(shownRows(*all.hitView()), rows);
+        QCOMPARE(f.snap(), before);
+    }
+
+    // An MMC3 game's PRG full of blank palettes: its real table, at 0x1E8CD,
+    // is listed first, whole, past more than 100,000 rows of blanks.
+    void mmc3TableFirst()
+    {
+        const QString table = QStringLiteral("0F 00 10 30 0F 00 00 00 0F 00 00 00 0F 06 16 26 "
+                                             "0F 16 27 18 0F 00 00 00 0F 00 00 00 0F 00 00 00");
+        QByteArray rom = QByteArray("NES\x1A\x08\x00\x40", 7) + QByteArray(9, '\0');
+        rom += QByteArray(8 * 16384, '\0');
+        for (int at = 16; at + 4 <= rom.size(); at += 61)
+            rom.replace(at, 4, bytesOf(QStringLiteral("0F 00 00 00")));
+        rom.replace(0x1E8CD, 32, bytesOf(table));
+        Fixture f;
+        f.openBytes(rom);
+        QCOMPARE(f.document.header().mapper, 4);
+        FindAllWindow& all = f.searchDump(bytesOf(table));
+        QVERIFY(f.prompts.messages.isEmpty());
+        const QString count = all.countLabel()->text();
+        QVERIFY2(count.startsWith(QStringLiteral("More than 100,000 hits in ")) &&
+                     count.endsWith(QStringLiteral(" blocks; the first 100,000 are listed")),
+                 qPrintable(count));
+        const QStringList rows = shownRows(*all.hitView());
+        QCOMPARE(rows.size(), 100000);
+        QCOMPARE(rows.mid(0, 8),
+                 (QStringList{"0x0001E8CD | $A8BD (bank 07) | 0F 00 10 30 | BG 0 | 8 of 8",
+                              "0x0001E8D1 | $A8C1 (bank 07) | 0F 00 00 00 | BG 1, BG 2, SPR 1, SPR 2, SPR 3 | 8 of 8",
+                              "0x0001E8D5 | $A8C5 (bank 07) | 0F 00 00 00 | BG 1, BG 2, SPR 1, SPR 2, SPR 3 | 8 of 8",
+                              "0x0001E8D9 | $A8C9 (bank 07) | 0F 06 16 26 | BG 3 | 8 of 8",
+                              "0x0001E8DD | $A8CD (bank 07) | 0F 16 27 18 | SPR 0 | 8 of 8",
+                              "0x0001E8E1 | $A8D1 (bank 07) | 0F 00 00 00 | BG 1, BG 2, SPR 1, SPR 2, SPR 3 | 8 of 8",
+                              "0x0001E8E5 | $A8D5 (bank 07) | 0F 00 00 00 | BG 1, BG 2, SPR 1, SPR 2, SPR 3 | 8 of 8",
+                              "0x0001E8E9 | $A8D9 (bank 07) | 0F 00 00 00 | BG 1, BG 2, SPR 1, SPR 2, SPR 3 | 8 of 8"}));
+        QVERIFY2(!rows[8].endsWith(QStringLiteral("8 of 8")), qPrintable(rows[8]));
+        QTest::keyClick(all.hitView(), Qt::Key_Return);
+        f.verifyHitShown(0x1E8CD, "the table");
+    }
+
+    // cc65's hello sample, built here: its text palette, pasted as an
+    // emulator shows it, is the block at 0xBC3, listed first.
+    void cc65HelloPaste()
+    {
+        const QString cl65 = QStandardPaths::findExecutable(QStringLiteral("cl65"));
+        const QString sample = QStringLiteral("/usr/share/cc65/samples/hello.c");
+        if (cl65.isEmpty() || !QFileInfo::exists(sample))
+            QSKIP("cc65 and its samples are not installed");
+        Fixture f;
+        const QString source = f.pathOf(QStringLiteral("hello.c"));
+        QVERIFY(QFile::copy(sample, source));
+        QProcess build;
+        build.setWorkingDirectory(f.dir.path());
+        build.start(cl65, {QStringLiteral("-t"), QStringLiteral("nes"), QStringLiteral("-O"), source,
+                           QStringLiteral("-o"), f.pathOf(QStringLiteral("hello.nes"))});
+        QVERIFY(build.waitForFinished(60000));
+        QCOMPARE(build.exitCode(), 0);
+        QFile built(f.pathOf(QStringLiteral("hello.nes")));
+        QVERIFY(built.open(QIODevice::ReadOnly));
+        f.openBytes(built.readAll());
+
+        FindAllWindow& all = f.findAll();
+        QApplication::clipboard()->setText(QStringLiteral("0F 14 3B 3D 0F 2D 22 04 0F 08 35 01 0F 2B 3D 1A"));
+        QTest::mouseClick(all.pastePaletteButton(), Qt::LeftButton);
+        QVERIFY(f.prompts.messages.isEmpty());
+        const QStringList rows = shownRows(*all.hitView());
+        QVERIFY(rows.size() >= 4);
+        QCOMPARE(rows.mid(0, 4), (QStringList{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0 | 4 of 4",
+                                              "0x00000BC8 | $8BB8 | 2D 22 04 | BG 1 (last 3) | 4 of 4",
+                                              "0x00000BCC | $8BBC | 08 35 01 | BG 2 (last 3) | 4 of 4",
+                                              "0x00000BD0 | $8BC0 | 2B 3D 1A | BG 3 (last 3) | 4 of 4"}));
+        QTest::keyClick(all.hitView(), Qt::Key_Return);
+        f.verifyHitShown(0xBC3, "the first block");
     }
 
     // On the hello image: Find All lists both palettes, Enter shows the first,
