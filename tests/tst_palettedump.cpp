@@ -286,6 +286,31 @@ private slots:
         QCOMPARE(found->more, more);
     }
 
+    // Three-of-four rows past the cap, found by the scan's own notes or, when
+    // there are more than it keeps, by a scan of their own.
+    void nearCap_data()
+    {
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<bool>("more");
+        const QStringList all{"0 BG 0 (3 of 4) [1/8]", "5 BG 0 (3 of 4) [1/8]", "10 BG 0 (3 of 4) [1/8]"};
+        QTest::newRow("under") << 2 << all.mid(0, 2) << true;
+        QTest::newRow("exactly") << 3 << all << false;
+        QTest::newRow("over") << 4 << all << false;
+    }
+    void nearCap()
+    {
+        QFETCH(int, cap);
+        QFETCH(QStringList, rows);
+        QFETCH(bool, more);
+        const Bytes buffer = bytesOf(QStringLiteral("0F 14 3B 00 FF 0F 14 00 3D FF 0F 00 3B 3D"));
+        const std::optional<PaletteHits> found =
+            findPaletteDump(buffer, dumpOf(QStringLiteral("0F 14 3B 3D"), 32), static_cast<std::size_t>(cap));
+        QVERIFY(found);
+        QCOMPARE(rowsText(*found), rows);
+        QCOMPARE(found->more, more);
+    }
+
     // Over 100,000 rows of blank blocks, the table past them is listed first.
     void listingCap()
     {

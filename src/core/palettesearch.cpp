@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <memory>
 
 namespace {
 
@@ -54,6 +55,9 @@ public:
 
     std::int64_t start() const { return start_; }
     std::int64_t size() const { return size_; }
+    const std::uint8_t* bytes() const { return bytes_; }
+    // Bit k of entry v: byte j of palette k may be v.
+    const std::uint8_t* table(std::size_t j) const { return in_[j].data(); }
 
     // The palettes standing whole at offset.
     std::uint8_t whole(std::int64_t s) const
@@ -76,30 +80,6 @@ public:
         return names;
     }
 
-    // The row at offset, if any: whole wherever a palette stands whole.
-    std::optional<Row> rowAt(std::int64_t s) const
-    {
-        if (const std::uint8_t w = whole(s))
-            return Row{static_cast<std::int32_t>(s), w, RowKind::Whole};
-        if (const std::uint8_t l = last3(s))
-            return Row{static_cast<std::int32_t>(s), l, RowKind::Last3};
-        return std::nullopt;
-    }
-
-    // The row whose palette k starts at place: a whole row there, or a last-3 row one byte on.
-    std::optional<Row> rowOfPaletteAt(std::int64_t place, int k) const
-    {
-        const auto bit = static_cast<std::uint8_t>(1u << k);
-        if (const std::uint8_t w = whole(place); (w & bit) != 0)
-            return Row{static_cast<std::int32_t>(place), w, RowKind::Whole};
-        if (whole(place + 1) != 0)
-            return std::nullopt;
-        const std::uint8_t l = last3(place + 1);
-        if ((l & bit) == 0)
-            return std::nullopt;
-        return Row{static_cast<std::int32_t>(place + 1), l, RowKind::Last3};
-    }
-
     // The palettes of missing standing at offset with exactly three of their
     // four bytes, the three not one repeated value.
     std::uint8_t nearAt(std::int64_t s, std::uint8_t missing) const
@@ -111,6 +91,8 @@ public:
         const std::uint8_t m1 = in_[1][b[1]] & missing;
         const std::uint8_t m2 = in_[2][b[2]] & missing;
         const std::uint8_t m3 = in_[3][b[3]] & missing;
+        if (((m0 & m1 & (m2 | m3)) | (m2 & m3 & (m0 | m1))) == 0)
+            return 0;
         // Byte d is the one that differs.
         const std::uint8_t differs[4] = {static_cast<std::uint8_t>(~m0 & m1 & m2 & m3),
                                          static_cast<std::uint8_t>(m0 & ~m1 & m2 & m3),
@@ -142,6 +124,120 @@ private:
     std::int64_t size_;
     std::int64_t start_;
     std::array<std::array<std::uint8_t, 256>, PaletteSize> in_{};
+};
+
+// The whole and last-3 masks of a stretch of offsets and of the offsets a
+// chain can reach past it, worked out in one tight pass a stretch. On the way
+// it notes where a palette not named yet stands as three of its four bytes,
+// so that a palette found nowhere needs no second scan; past a cap of such
+// places it notes no more.
+class MaskWindow {
+public:
+    static constexpr std::int64_t Stretch = 4096;
+    // From s the furthest offset looked at is a last-3 row seven steps on, s + 29.
+    static constexpr std::int64_t Reach = 32;
+
+    MaskWindow(const Scanner& scan, std::size_t nearCap) : scan_(scan), nearCap_(nearCap) {}
+
+    std::int64_t end() const { return base_ + Stretch; }
+
+    // Works out the masks of [base, base + Stretch + Reach); named: the palettes named so far.
+    void moveTo(std::int64_t base, std::uint8_t named)
+    {
+        base_ = base;
+        const std::int64_t last = base + Stretch + Reach;
+        // Where every lookup is inside the buffer and past the header.
+        const std::int64_t fastFrom = std::max<std::int64_t>(scan_.start(), 1);
+        const std::int64_t fastTo = std::min(last, scan_.size() - 3);
+        const std::uint8_t* const b = scan_.bytes();
+        const std::uint8_t* const in0 = scan_.table(0);
+        const std::uint8_t* const in1 = scan_.table(1);
+        const std::uint8_t* const in2 = scan_.table(2);
+        const std::uint8_t* const in3 = scan_.table(3);
+        std::int64_t p = base;
+        for (; p < last && p < fastFrom; ++p)
+            slow(p, named);
+        if (p < fastTo)
+            last3_[static_cast<std::size_t>(p - base)] = scan_.last3(p);
+        // One offset's four lookups give its whole mask and the next one's last-3 mask.
+        for (; p < fastTo; ++p) {
+            const std::uint8_t m0 = in0[b[p]];
+            const std::uint8_t m1 = in1[b[p + 1]];
+            const std::uint8_t m2 = in2[b[p + 2]];
+            const std::uint8_t m3 = in3[b[p + 3]];
+            const auto rest = static_cast<std::uint8_t>(m1 & m2 & m3);
+            const auto whole = static_cast<std::uint8_t>(m0 & rest);
+            const auto i = static_cast<std::size_t>(p - base);
+            whole_[i] = whole;
+            last3_[i + 1] = static_cast<std::uint8_t>(rest & ~m0);
+            const auto three = static_cast<std::uint8_t>(((m0 & m1 & (m2 | m3)) | (m2 & m3 & (m0 | m1))) & ~whole);
+            if ((three & ~named) != 0)
+                noteNear(p);
+        }
+        for (; p < last; ++p)
+            slow(p, named);
+    }
+
+    std::uint8_t namesAt(std::int64_t s) const
+    {
+        const auto i = static_cast<std::size_t>(s - base_);
+        return whole_[i] != 0 ? whole_[i] : last3_[i];
+    }
+
+    // The row at offset, whole wherever a palette stands whole; one of no names where there is none.
+    Row rowAt(std::int64_t s) const
+    {
+        const auto i = static_cast<std::size_t>(s - base_);
+        if (whole_[i] != 0)
+            return Row{static_cast<std::int32_t>(s), whole_[i], RowKind::Whole};
+        return Row{static_cast<std::int32_t>(s), last3_[i], RowKind::Last3};
+    }
+
+    // The offset of the row whose palette k starts at place: a whole row
+    // there, or a last-3 row one byte on; -1 for none.
+    std::int64_t offsetOfPaletteAt(std::int64_t place, int k) const
+    {
+        const auto bit = static_cast<std::uint8_t>(1u << k);
+        const auto i = static_cast<std::size_t>(place - base_);
+        if ((whole_[i] & bit) != 0)
+            return place;
+        return whole_[i + 1] == 0 && (last3_[i + 1] & bit) != 0 ? place + 1 : -1;
+    }
+
+    // Every place of three of four of a palette never named, unless past the cap.
+    std::optional<std::span<const std::int32_t>> nearPlaces() const
+    {
+        return nearOverflow_ ? std::nullopt : std::optional(std::span<const std::int32_t>(nearPlaces_));
+    }
+
+private:
+    void slow(std::int64_t p, std::uint8_t named)
+    {
+        const auto i = static_cast<std::size_t>(p - base_);
+        whole_[i] = scan_.whole(p);
+        last3_[i] = scan_.last3(p);
+        if (scan_.nearAt(p, static_cast<std::uint8_t>(~named)) != 0)
+            noteNear(p);
+    }
+
+    void noteNear(std::int64_t p)
+    {
+        // Stretches overlap by Reach: a place is noted once.
+        if (!nearPlaces_.empty() && p <= nearPlaces_.back())
+            return;
+        if (nearPlaces_.size() < nearCap_)
+            nearPlaces_.push_back(static_cast<std::int32_t>(p));
+        else
+            nearOverflow_ = true;
+    }
+
+    const Scanner& scan_;
+    std::size_t nearCap_;
+    std::vector<std::int32_t> nearPlaces_;
+    bool nearOverflow_ = false;
+    std::int64_t base_ = 0;
+    std::array<std::uint8_t, Stretch + Reach + 1> whole_{};
+    std::array<std::uint8_t, Stretch + Reach + 1> last3_{};  // one past: the fast loop writes ahead
 };
 
 // The blocks found so far, by class, each class's blocks in offset order.
@@ -248,47 +344,55 @@ PaletteHits findPalettes(std::span<const std::uint8_t> bytes, std::span<const Pa
     // at most 7 steps of 4 bytes, and a byte, past the row that starts it.
     std::uint64_t taken = 0;
     std::uint8_t named = 0;
-    std::array<Row, MaxPalettes> chain{};
-    std::array<Row, MaxPalettes> best{};
+    std::array<Row, MaxPalettes> block{};
+    // The window lives on the heap: it is too large for a comfortable stack frame.
+    const auto window = std::make_unique<MaskWindow>(scan, cap);
+    MaskWindow& masks = *window;
+    masks.moveTo(scan.start(), 0);
     for (std::int64_t s = scan.start(); s < scan.size(); ++s) {
         const std::uint64_t bit = std::uint64_t{1} << (s & 63);
         const bool wasTaken = (taken & bit) != 0;
         taken &= ~bit;
-        const std::optional<Row> row = scan.rowAt(s);
-        if (!row)
+        if (s == masks.end())
+            masks.moveTo(s, named);
+        const std::uint8_t names = masks.namesAt(s);
+        if (names == 0)
             continue;
-        named |= row->names;
+        named |= names;
         if (wasTaken)
             continue;
+        const Row row = masks.rowAt(s);
 
         // The palette among its names that starts the longest chain, the lowest on a tie.
-        const std::int64_t place = row->kind == RowKind::Whole ? s : s - 1;
+        const std::int64_t place = row.kind == RowKind::Whole ? s : s - 1;
         int bestLength = 0;
+        int bestPalette = 0;
         for (int k = 0; k < count && count - k > bestLength; ++k) {
-            if (((row->names >> k) & 1) == 0)
+            if (((row.names >> k) & 1) == 0)
                 continue;
-            chain[0] = *row;
             int length = 1;
             while (k + length < count) {
-                const std::optional<Row> next = scan.rowOfPaletteAt(place + 4 * length, k + length);
-                if (!next || (taken & (std::uint64_t{1} << (next->offset & 63))) != 0)
+                const std::int64_t next = masks.offsetOfPaletteAt(place + 4 * length, k + length);
+                if (next < 0 || ((taken >> (next & 63)) & 1) != 0)
                     break;
-                chain[static_cast<std::size_t>(length++)] = *next;
+                ++length;
             }
             if (length > bestLength) {
                 bestLength = length;
-                best = chain;
+                bestPalette = k;
             }
         }
-        if (bestLength == 1 && scan.repeatedValue(*row))
+        if (bestLength == 1 && scan.repeatedValue(row))
             continue;
-        int last3 = 0;
-        for (int i = 0; i < bestLength; ++i) {
-            last3 += best[static_cast<std::size_t>(i)].kind == RowKind::Last3 ? 1 : 0;
-            if (i > 0)
-                taken |= std::uint64_t{1} << (best[static_cast<std::size_t>(i)].offset & 63);
+        block[0] = row;
+        int last3 = row.kind == RowKind::Last3 ? 1 : 0;
+        for (int i = 1; i < bestLength; ++i) {
+            const std::int64_t next = masks.offsetOfPaletteAt(place + 4 * i, bestPalette + i);
+            block[static_cast<std::size_t>(i)] = masks.rowAt(next);
+            last3 += block[static_cast<std::size_t>(i)].kind == RowKind::Last3 ? 1 : 0;
+            taken |= std::uint64_t{1} << (next & 63);
         }
-        store.add(std::span<const Row>(best.data(), static_cast<std::size_t>(bestLength)), last3);
+        store.add(std::span<const Row>(block.data(), static_cast<std::size_t>(bestLength)), last3);
     }
 
     NameCache names;
@@ -309,17 +413,27 @@ PaletteHits findPalettes(std::span<const std::uint8_t> bytes, std::span<const Pa
 
     // Only for palettes found nowhere else: three of four bytes hit far more often.
     const auto missing = static_cast<std::uint8_t>(((1u << count) - 1) & ~named);
+    const auto addNear = [&](std::int64_t s) {
+        const std::uint8_t near = scan.nearAt(s, missing);
+        if (near == 0)
+            return true;
+        if (result.hits.size() == cap) {
+            more = true;
+            return false;
+        }
+        ++result.blocks;
+        const auto offset = static_cast<std::int32_t>(s);
+        result.hits.push_back({offset, 4, names.name({offset, near, RowKind::Near}), 1});
+        return true;
+    };
     if (missing != 0) {
-        for (std::int64_t s = scan.start(); s < scan.size(); ++s) {
-            const std::uint8_t near = scan.nearAt(s, missing);
-            if (near == 0)
-                continue;
-            if (result.hits.size() == cap) {
-                more = true;
-                break;
+        if (const std::optional<std::span<const std::int32_t>> places = masks.nearPlaces()) {
+            for (const std::int32_t s : *places)
+                if (!addNear(s))
+                    break;
+        } else {
+            for (std::int64_t s = scan.start(); s < scan.size() && addNear(s); ++s) {
             }
-            ++result.blocks;
-            result.hits.push_back({static_cast<std::int32_t>(s), 4, names.name({static_cast<std::int32_t>(s), near, RowKind::Near}), 1});
         }
     }
     result.more = more;
