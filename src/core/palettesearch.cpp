@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -139,8 +140,6 @@ public:
 
     MaskWindow(const Scanner& scan, std::size_t nearCap) : scan_(scan), nearCap_(nearCap) {}
 
-    std::int64_t end() const { return base_ + Stretch; }
-
     // Works out the masks of [base, base + Stretch + Reach); named: the palettes named so far.
     void moveTo(std::int64_t base, std::uint8_t named)
     {
@@ -176,7 +175,24 @@ public:
         }
         for (; p < last; ++p)
             slow(p, named);
+        // Most offsets of a real image hold no row: the scan visits only those that do.
+        std::size_t rows = 0;
+        for (std::size_t i = 0; i < Stretch; i += 8) {
+            std::uint64_t whole8 = 0;
+            std::uint64_t last8 = 0;
+            std::memcpy(&whole8, whole_.data() + i, 8);
+            std::memcpy(&last8, last3_.data() + i, 8);
+            if ((whole8 | last8) == 0)
+                continue;
+            for (std::size_t j = i; j < i + 8; ++j)
+                if ((whole_[j] | last3_[j]) != 0)
+                    rows_[rows++] = static_cast<std::uint16_t>(j);
+        }
+        rowCount_ = rows;
     }
+
+    // The offsets of the stretch that hold a row, from its base, ascending.
+    std::span<const std::uint16_t> rows() const { return std::span<const std::uint16_t>(rows_.data(), rowCount_); }
 
     std::uint8_t namesAt(std::int64_t s) const
     {
@@ -202,6 +218,19 @@ public:
         if ((whole_[i] & bit) != 0)
             return place;
         return whole_[i + 1] == 0 && (last3_[i + 1] & bit) != 0 ? place + 1 : -1;
+    }
+
+    // The palettes whose row starts at place (a whole row there, a last-3 row
+    // one byte on) and is not taken.
+    std::uint8_t untakenAt(std::int64_t place, std::uint64_t taken) const
+    {
+        const auto i = static_cast<std::size_t>(place - base_);
+        std::uint8_t names = 0;
+        if (((taken >> (place & 63)) & 1) == 0)
+            names = whole_[i];
+        if (whole_[i + 1] == 0 && ((taken >> ((place + 1) & 63)) & 1) == 0)
+            names |= last3_[i + 1];
+        return names;
     }
 
     // Every place of three of four of a palette never named, unless past the cap.
@@ -238,6 +267,8 @@ private:
     std::int64_t base_ = 0;
     std::array<std::uint8_t, Stretch + Reach + 1> whole_{};
     std::array<std::uint8_t, Stretch + Reach + 1> last3_{};  // one past: the fast loop writes ahead
+    std::array<std::uint16_t, Stretch> rows_{};
+    std::size_t rowCount_ = 0;
 };
 
 // The blocks found so far, by class, each class's blocks in offset order.
@@ -321,6 +352,39 @@ private:
     std::array<std::array<QString, 256>, 3> names_;
 };
 
+// The block the row at s starts: the palette among its names that starts the
+// longest chain, the lowest on a tie. Kept out of the scan's loop, which most
+// rows pass through as taken or blank.
+[[gnu::noinline]] void startBlock(const Scanner& scan, const MaskWindow& masks, std::int64_t s, std::uint64_t& taken,
+                                  BlockStore& store)
+{
+    const Row row = masks.rowAt(s);
+    const std::int64_t place = row.kind == RowKind::Whole ? s : s - 1;
+    // Bit k of reach: a chain from palette k goes on at least this far. Each
+    // step keeps the k whose palette k + step starts an untaken row there.
+    std::uint8_t reach = row.names;
+    int length = 1;
+    for (; length < static_cast<int>(MaxPalettes); ++length) {
+        const std::uint8_t next = static_cast<std::uint8_t>(masks.untakenAt(place + 4 * length, taken) >> length);
+        if ((reach & next) == 0)
+            break;
+        reach &= next;
+    }
+    if (length == 1 && scan.repeatedValue(row))
+        return;
+    const int first = std::countr_zero(reach);
+    std::array<Row, MaxPalettes> block;
+    block[0] = row;
+    int last3 = row.kind == RowKind::Last3 ? 1 : 0;
+    for (int i = 1; i < length; ++i) {
+        const std::int64_t next = masks.offsetOfPaletteAt(place + 4 * i, first + i);
+        block[static_cast<std::size_t>(i)] = masks.rowAt(next);
+        last3 += block[static_cast<std::size_t>(i)].kind == RowKind::Last3 ? 1 : 0;
+        taken |= std::uint64_t{1} << (next & 63);
+    }
+    store.add(std::span<const Row>(block.data(), static_cast<std::size_t>(length)), last3);
+}
+
 }  // namespace
 
 PaletteQuery PaletteQuery::of(std::span<const std::uint8_t> palette)
@@ -344,55 +408,21 @@ PaletteHits findPalettes(std::span<const std::uint8_t> bytes, std::span<const Pa
     // at most 7 steps of 4 bytes, and a byte, past the row that starts it.
     std::uint64_t taken = 0;
     std::uint8_t named = 0;
-    std::array<Row, MaxPalettes> block{};
     // The window lives on the heap: it is too large for a comfortable stack frame.
     const auto window = std::make_unique<MaskWindow>(scan, cap);
     MaskWindow& masks = *window;
-    masks.moveTo(scan.start(), 0);
-    for (std::int64_t s = scan.start(); s < scan.size(); ++s) {
-        const std::uint64_t bit = std::uint64_t{1} << (s & 63);
-        const bool wasTaken = (taken & bit) != 0;
-        taken &= ~bit;
-        if (s == masks.end())
-            masks.moveTo(s, named);
-        const std::uint8_t names = masks.namesAt(s);
-        if (names == 0)
-            continue;
-        named |= names;
-        if (wasTaken)
-            continue;
-        const Row row = masks.rowAt(s);
-
-        // The palette among its names that starts the longest chain, the lowest on a tie.
-        const std::int64_t place = row.kind == RowKind::Whole ? s : s - 1;
-        int bestLength = 0;
-        int bestPalette = 0;
-        for (int k = 0; k < count && count - k > bestLength; ++k) {
-            if (((row.names >> k) & 1) == 0)
-                continue;
-            int length = 1;
-            while (k + length < count) {
-                const std::int64_t next = masks.offsetOfPaletteAt(place + 4 * length, k + length);
-                if (next < 0 || ((taken >> (next & 63)) & 1) != 0)
-                    break;
-                ++length;
-            }
-            if (length > bestLength) {
-                bestLength = length;
-                bestPalette = k;
-            }
+    for (std::int64_t base = scan.start(); base < scan.size(); base += MaskWindow::Stretch) {
+        masks.moveTo(base, named);
+        for (const std::uint16_t at : masks.rows()) {
+            // Only rows are ever taken, and every row is visited: its bit is cleared before it comes round again.
+            const std::int64_t s = base + at;
+            const std::uint64_t bit = std::uint64_t{1} << (s & 63);
+            const bool wasTaken = (taken & bit) != 0;
+            taken &= ~bit;
+            named |= masks.namesAt(s);
+            if (!wasTaken)
+                startBlock(scan, masks, s, taken, store);
         }
-        if (bestLength == 1 && scan.repeatedValue(row))
-            continue;
-        block[0] = row;
-        int last3 = row.kind == RowKind::Last3 ? 1 : 0;
-        for (int i = 1; i < bestLength; ++i) {
-            const std::int64_t next = masks.offsetOfPaletteAt(place + 4 * i, bestPalette + i);
-            block[static_cast<std::size_t>(i)] = masks.rowAt(next);
-            last3 += block[static_cast<std::size_t>(i)].kind == RowKind::Last3 ? 1 : 0;
-            taken |= std::uint64_t{1} << (next & 63);
-        }
-        store.add(std::span<const Row>(block.data(), static_cast<std::size_t>(bestLength)), last3);
     }
 
     NameCache names;
