@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -163,9 +164,9 @@ void paletteDumpBench(benchmark::State& state, Which which)
                0x0F, 0x07, 0x17, 0x27, 0x0F, 0x30, 0x27, 0x16, 0x0F, 0x15, 0x25, 0x35, 0x0F, 0x2D, 0x10, 0x30};
     std::size_t hits = 0;
     for (auto _ : state) {
-        const PaletteDumpHits found = findPaletteDump(bytes, dump);
-        hits = found.hits.size();
-        benchmark::DoNotOptimize(found.hits.data());
+        const std::optional<PaletteHits> found = findPaletteDump(bytes, dump);
+        hits = found ? found->hits.size() : 0;
+        benchmark::DoNotOptimize(found);
     }
     state.counters["hits"] = static_cast<double>(hits);
 }

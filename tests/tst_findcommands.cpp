@@ -1,5 +1,6 @@
 // Repeating a search forward and back, and the Find All window: its list,
-// count line and cap, going to a hit, copying rows, and palette dumps.
+// count line and cap, going to a hit, copying rows, and palette dumps read
+// from a file or pasted, ranked by block.
 #include "fakeprompts.h"
 #include "findallwindow.h"
 #include "finddialog.h"
@@ -9,11 +10,16 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTest>
 
@@ -25,8 +31,10 @@ const FakePrompts::Message NotFound{QStringLiteral("String not found."), QString
                                     UserPrompts::Icon::Information};
 const FakePrompts::Message Invalid{QStringLiteral("Invalid search criteria."), QStringLiteral("Error"),
                                    UserPrompts::Icon::Error};
-const FakePrompts::Message BadDumpSize{QStringLiteral("A palette dump is 16 or 32 bytes."), QStringLiteral("Error"),
-                                       UserPrompts::Icon::Error};
+const FakePrompts::Message BadDumpSize{QStringLiteral("A palette dump is 16, 32 or 16,384 bytes."),
+                                       QStringLiteral("Error"), UserPrompts::Icon::Error};
+const FakePrompts::Message NoPastedPalette{QStringLiteral("The clipboard holds no palette of 16 or 32 bytes."),
+                                           QStringLiteral("Error"), UserPrompts::Icon::Error};
 
 // An iNES image: header, prgUnits of 16 KiB PRG and chrUnits of 8 KiB CHR,
 // all 0xFF, with the bytes of each "offset=hex bytes" placement written in.
@@ -277,6 +285,10 @@ private slots:
         QCOMPARE(label->text(), QStringLiteral("&Pattern:"));
         QCOMPARE(all.findButton()->text(), QStringLiteral("&Find"));
         QCOMPARE(all.paletteDumpButton()->text(), QStringLiteral("Palette &Dump..."));
+        QCOMPARE(all.pastePaletteButton()->text(), QStringLiteral("Paste Pa&lette"));
+        all.layout()->activate();
+        QCOMPARE(all.pastePaletteButton()->y(), all.paletteDumpButton()->y());
+        QVERIFY(all.pastePaletteButton()->x() > all.paletteDumpButton()->geometry().right());
         QCOMPARE(all.countLabel()->text(), QString());
 
         // After a search the list has the keys; opening again gives them back to the pattern.
@@ -515,7 +527,7 @@ private slots:
         QTest::newRow("no header, the largest offset")
             << QByteArray(5242720, char(0xA5)) << 5242716 << 4 << QString() << "0x004FFF5C\t\tA5 A5 A5 A5";
         QTest::newRow("a dump's last three") << banked << 0xD245 << 3 << "BG 2 (last 3)"
-                                             << "0x0000D245\t$9235 (bank 03)\t14 3B 3D\tBG 2 (last 3)";
+                                             << "0x0000D245\t$9235 (bank 03)\t14 3B 3D\tBG 2 (last 3)\t1 of 8";
     }
     void copiedRowText()
     {
@@ -531,7 +543,7 @@ private slots:
         if (palette.isEmpty())
             model.setPatternHits(bytes, header, {offset}, length);
         else
-            model.setPaletteHits(bytes, header, {PaletteHit{offset, length, palette}});
+            model.setPaletteHits(bytes, header, {PaletteHit{offset, length, palette}}, 8);
         QCOMPARE(model.rowText(0), row);
         QStringList shown;
         for (int column = 0; column < model.columnCount(); ++column)
@@ -569,17 +581,41 @@ private slots:
         const QList<FakePrompts::Message> none;
         const QString others = QStringLiteral("0F 16 27 38 0F 11 21 31 0F 1A 2A 3A "
                                               "0F 07 17 27 0F 30 27 16 0F 15 25 35 0F 2D 10 30");
-        const QStringList hello{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0", "0x00000BD3 | $8BC3 | 0F 14 3B 3D | BG 0"};
+        const QStringList hello{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0 | 1 of 8",
+                                "0x00000BD3 | $8BC3 | 0F 14 3B 3D | BG 0 | 1 of 8"};
         QTest::newRow("hello: 32 bytes, both under BG 0")
-            << helloRom() << std::optional(bytesOf("0F 14 3B 3D " + others)) << none << "2 hits" << hello;
-        QTest::newRow("16 bytes, a whole and a last-three match, a duplicate")
+            << helloRom() << std::optional(bytesOf("0F 14 3B 3D " + others)) << none << "2 hits in 2 blocks" << hello;
+        QByteArray ppu(16384, char(0xFE));
+        ppu.replace(0x3F00, 32, bytesOf("0F 14 3B 3D " + others));
+        QTest::newRow("hello: a PPU memory dump, its palettes at 0x3F00")
+            << helloRom() << std::optional(ppu) << none << "2 hits in 2 blocks" << hello;
+        QTest::newRow("16 bytes: a repeated palette named twice, whole rows first")
             << inesRom(2, 1, {"BC3=0F 14 3B 3D", "1001=22 14 3B 3D", "2000=0F 16 27 38"})
-            << std::optional(bytesOf("0F 14 3B 3D 0F 16 27 38 0F 14 3B 3D 0F 2D 10 30")) << none << "3 hits"
-            << QStringList{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0", "0x00001002 | $8FF2 | 14 3B 3D | BG 0 (last 3)",
-                           "0x00002000 | $9FF0 | 0F 16 27 38 | BG 1"};
+            << std::optional(bytesOf("0F 14 3B 3D 0F 16 27 38 0F 14 3B 3D 0F 2D 10 30")) << none << "3 hits in 3 blocks"
+            << QStringList{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0, BG 2 | 1 of 4",
+                           "0x00002000 | $9FF0 | 0F 16 27 38 | BG 1 | 1 of 4",
+                           "0x00001002 | $8FF2 | 14 3B 3D | BG 0, BG 2 (last 3) | 1 of 4"};
+        QTest::newRow("a table in two places: the larger block first")
+            << inesRom(2, 1, {"2000=0F 14 3B 3D 0F 16 27 38", "3000=0F 11 21 31 0F 1A 2A 3A 0F 07 17 27"})
+            << std::optional(bytesOf("0F 14 3B 3D " + others)) << none << "5 hits in 2 blocks"
+            << QStringList{"0x00003000 | $AFF0 | 0F 11 21 31 | BG 2 | 3 of 8",
+                           "0x00003004 | $AFF4 | 0F 1A 2A 3A | BG 3 | 3 of 8",
+                           "0x00003008 | $AFF8 | 0F 07 17 27 | SPR 0 | 3 of 8",
+                           "0x00002000 | $9FF0 | 0F 14 3B 3D | BG 0 | 2 of 8",
+                           "0x00002004 | $9FF4 | 0F 16 27 38 | BG 1 | 2 of 8"};
         QTest::newRow("a sprite palette")
             << inesRom(2, 1, {"3000=0F 2D 10 30"}) << std::optional(bytesOf("0F 14 3B 3D " + others)) << none
-            << "1 hit" << QStringList{"0x00003000 | $AFF0 | 0F 2D 10 30 | SPR 3"};
+            << "1 hit in 1 block" << QStringList{"0x00003000 | $AFF0 | 0F 2D 10 30 | SPR 3 | 1 of 8"};
+        QTest::newRow("three of four") << inesRom(2, 1, {"3000=0F 2D 11 30"}) << std::optional(bytesOf("0F 2D 10 30 "
+                                                                                                       "FE FE FE FE "
+                                                                                                       "FE FE FE FE "
+                                                                                                       "FE FE FE FE"))
+                                       << none << "1 hit in 1 block"
+                                       << QStringList{"0x00003000 | $AFF0 | 0F 2D 11 30 | BG 0 (3 of 4) | 1 of 4"};
+        QTest::newRow("16,383 bytes") << helloRom() << std::optional(QByteArray(16383, '\0'))
+                                      << QList<FakePrompts::Message>{BadDumpSize} << "" << QStringList{};
+        QTest::newRow("16,385 bytes") << helloRom() << std::optional(QByteArray(16385, '\0'))
+                                      << QList<FakePrompts::Message>{BadDumpSize} << "" << QStringList{};
         QTest::newRow("31 bytes") << helloRom() << std::optional(bytesOf(QStringLiteral("0F ").repeated(31)))
                                   << QList<FakePrompts::Message>{BadDumpSize} << "" << QStringList{};
         QTest::newRow("33 bytes") << helloRom() << std::optional(bytesOf(QStringLiteral("0F ").repeated(33)))
@@ -609,7 +645,8 @@ private slots:
             return;
         QCOMPARE(all.focusWidget(), all.hitView());
         QCOMPARE(all.hitView()->model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Palette"));
-        // The palette column is copied too; a pattern search shows three columns again.
+        QCOMPARE(all.hitView()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Block"));
+        // The palette and block columns are copied too; a pattern search shows three columns again.
         QVERIFY(f.activateFindAll());
         all.hitView()->setFocus();
         all.hitView()->selectAll();
@@ -635,6 +672,123 @@ private slots:
         QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
         QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
         QCOMPARE(all.hitView()->model()->rowCount(), 0);
+    }
+
+    // Paste Palette: the clipboard's text searched as a dump; anything that is
+    // no palette leaves the list as it was.
+    void pastePalette_data()
+    {
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QList<FakePrompts::Message>>("messages");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QStringList>("rows");
+        const QList<FakePrompts::Message> none;
+        const QList<FakePrompts::Message> refused{NoPastedPalette};
+        const QStringList before{"0x00000BC3 | $8BB3 | 0F 14 3B", "0x00000BD3 | $8BC3 | 0F 14 3B"};
+        QTest::newRow("assembler lines")
+            << "hello_palette:\n  .byte $0F,$14,$3B,$3D ; text\n  .byte $0F,$2D,$22,$04\n"
+               "  .byte $0F,$08,$35,$01\n  .byte $0F,$2B,$3D,$1A\n"
+            << none << "2 hits in 2 blocks"
+            << QStringList{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0 | 1 of 4",
+                           "0x00000BD3 | $8BC3 | 0F 14 3B 3D | BG 0 | 1 of 4"};
+        QTest::newRow("32 bytes as an emulator shows them")
+            << "0F 14 3B 3D 0F 2D 22 04 0F 08 35 01 0F 2B 3D 1A\r\n0F 14 3B 3D 0F 2D 22 04 0F 08 35 01 0F 2B 3D 1A"
+            << none << "2 hits in 2 blocks"
+            << QStringList{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0, SPR 0 | 1 of 8",
+                           "0x00000BD3 | $8BC3 | 0F 14 3B 3D | BG 0, SPR 0 | 1 of 8"};
+        QTest::newRow("15 bytes") << "0F 14 3B 3D 0F 2D 22 04 0F 08 35 01 0F 2B 3D" << refused << "2 hits" << before;
+        QTest::newRow("33 bytes") << QStringLiteral("0F ").repeated(33) << refused << "2 hits" << before;
+        QTest::newRow("junk") << "Hello, world" << refused << "2 hits" << before;
+        QTest::newRow("empty") << "" << refused << "2 hits" << before;
+    }
+    void pastePalette()
+    {
+        QFETCH(QString, clipboard);
+        QFETCH(QList<FakePrompts::Message>, messages);
+        QFETCH(QString, count);
+        QFETCH(QStringList, rows);
+        Fixture f;
+        f.openBytes(helloRom());
+        FindAllWindow& all = f.searchAll(QStringLiteral("0F 14 3B"));
+        QApplication::clipboard()->setText(clipboard);
+        const QStringList before = f.snap();
+        QTest::mouseClick(all.pastePaletteButton(), Qt::LeftButton);
+        QCOMPARE(f.prompts.messages, messages);
+        QCOMPARE(f.prompts.fileDialogs, QStringList{});
+        QCOMPARE(all.countLabel()->text(), count);
+        QCOMPARE(shownRows(*all.hitView()), rows);
+        QCOMPARE(f.snap(), before);
+    }
+
+    // An MMC3 game's PRG full of blank palettes: its real table, at 0x1E8CD,
+    // is listed first, whole, past more than 100,000 rows of blanks.
+    void mmc3TableFirst()
+    {
+        const QString table = QStringLiteral("0F 00 10 30 0F 00 00 00 0F 00 00 00 0F 06 16 26 "
+                                             "0F 16 27 18 0F 00 00 00 0F 00 00 00 0F 00 00 00");
+        QByteArray rom = QByteArray("NES\x1A\x08\x00\x40", 7) + QByteArray(9, '\0');
+        rom += QByteArray(8 * 16384, '\0');
+        for (int at = 16; at + 4 <= rom.size(); at += 61)
+            rom.replace(at, 4, bytesOf(QStringLiteral("0F 00 00 00")));
+        rom.replace(0x1E8CD, 32, bytesOf(table));
+        Fixture f;
+        f.openBytes(rom);
+        QCOMPARE(f.document.header().mapper, 4);
+        FindAllWindow& all = f.searchDump(bytesOf(table));
+        QVERIFY(f.prompts.messages.isEmpty());
+        const QString count = all.countLabel()->text();
+        QVERIFY2(count.startsWith(QStringLiteral("More than 100,000 hits in ")) &&
+                     count.endsWith(QStringLiteral(" blocks; the first 100,000 are listed")),
+                 qPrintable(count));
+        const QStringList rows = shownRows(*all.hitView());
+        QCOMPARE(rows.size(), 100000);
+        QCOMPARE(rows.mid(0, 8),
+                 (QStringList{"0x0001E8CD | $E8BD (bank 0F, fixed) | 0F 00 10 30 | BG 0 | 8 of 8",
+                              "0x0001E8D1 | $E8C1 (bank 0F, fixed) | 0F 00 00 00 | BG 1, BG 2, SPR 1, SPR 2, SPR 3 | 8 of 8",
+                              "0x0001E8D5 | $E8C5 (bank 0F, fixed) | 0F 00 00 00 | BG 1, BG 2, SPR 1, SPR 2, SPR 3 | 8 of 8",
+                              "0x0001E8D9 | $E8C9 (bank 0F, fixed) | 0F 06 16 26 | BG 3 | 8 of 8",
+                              "0x0001E8DD | $E8CD (bank 0F, fixed) | 0F 16 27 18 | SPR 0 | 8 of 8",
+                              "0x0001E8E1 | $E8D1 (bank 0F, fixed) | 0F 00 00 00 | BG 1, BG 2, SPR 1, SPR 2, SPR 3 | 8 of 8",
+                              "0x0001E8E5 | $E8D5 (bank 0F, fixed) | 0F 00 00 00 | BG 1, BG 2, SPR 1, SPR 2, SPR 3 | 8 of 8",
+                              "0x0001E8E9 | $E8D9 (bank 0F, fixed) | 0F 00 00 00 | BG 1, BG 2, SPR 1, SPR 2, SPR 3 | 8 of 8"}));
+        QVERIFY2(!rows[8].endsWith(QStringLiteral("8 of 8")), qPrintable(rows[8]));
+        QTest::keyClick(all.hitView(), Qt::Key_Return);
+        f.verifyHitShown(0x1E8CD, "the table");
+    }
+
+    // cc65's hello sample, built here: its text palette, pasted as an
+    // emulator shows it, is the block at 0xBC3, listed first.
+    void cc65HelloPaste()
+    {
+        const QString cl65 = QStandardPaths::findExecutable(QStringLiteral("cl65"));
+        const QString sample = QStringLiteral("/usr/share/cc65/samples/hello.c");
+        if (cl65.isEmpty() || !QFileInfo::exists(sample))
+            QSKIP("cc65 and its samples are not installed");
+        Fixture f;
+        const QString source = f.pathOf(QStringLiteral("hello.c"));
+        QVERIFY(QFile::copy(sample, source));
+        QProcess build;
+        build.setWorkingDirectory(f.dir.path());
+        build.start(cl65, {QStringLiteral("-t"), QStringLiteral("nes"), QStringLiteral("-O"), source,
+                           QStringLiteral("-o"), f.pathOf(QStringLiteral("hello.nes"))});
+        QVERIFY(build.waitForFinished(60000));
+        QCOMPARE(build.exitCode(), 0);
+        QFile built(f.pathOf(QStringLiteral("hello.nes")));
+        QVERIFY(built.open(QIODevice::ReadOnly));
+        f.openBytes(built.readAll());
+
+        FindAllWindow& all = f.findAll();
+        QApplication::clipboard()->setText(QStringLiteral("0F 14 3B 3D 0F 2D 22 04 0F 08 35 01 0F 2B 3D 1A"));
+        QTest::mouseClick(all.pastePaletteButton(), Qt::LeftButton);
+        QVERIFY(f.prompts.messages.isEmpty());
+        const QStringList rows = shownRows(*all.hitView());
+        QVERIFY(rows.size() >= 4);
+        QCOMPARE(rows.mid(0, 4), (QStringList{"0x00000BC3 | $8BB3 | 0F 14 3B 3D | BG 0 | 4 of 4",
+                                              "0x00000BC8 | $8BB8 | 2D 22 04 | BG 1 (last 3) | 4 of 4",
+                                              "0x00000BCC | $8BBC | 08 35 01 | BG 2 (last 3) | 4 of 4",
+                                              "0x00000BD0 | $8BC0 | 2B 3D 1A | BG 3 (last 3) | 4 of 4"}));
+        QTest::keyClick(all.hitView(), Qt::Key_Return);
+        f.verifyHitShown(0xBC3, "the first block");
     }
 
     // On the hello image: Find All lists both palettes, Enter shows the first,

@@ -6,7 +6,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 build=${CHROMAWICK_FUZZ_DIR:-$root/build-fuzz}
-targets=(fuzz_gototext fuzz_findbyte fuzz_pageview fuzz_palette fuzz_ips fuzz_ines fuzz_changeset fuzz_patternsearch fuzz_bps fuzz_colortablefile fuzz_nesstate)
+targets=(fuzz_gototext fuzz_findbyte fuzz_pageview fuzz_palette fuzz_ips fuzz_ines fuzz_changeset fuzz_patternsearch fuzz_bps fuzz_colortablefile fuzz_nesstate fuzz_palettesearch)
 
 # Configured every time: a target added since the last run is otherwise unknown
 # to the build tree when it is named on the command line.

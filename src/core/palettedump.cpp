@@ -1,102 +1,108 @@
 #include "palettedump.h"
 
-#include <algorithm>
 #include <array>
-#include <optional>
+
+std::span<const std::uint8_t> paletteMemoryOf(std::span<const std::uint8_t> dump)
+{
+    if (dump.size() == PaletteDumpSize || dump.size() == BackgroundDumpSize)
+        return dump;
+    if (dump.size() == PpuMemoryDumpSize)
+        return dump.subspan(PpuPaletteOffset, PaletteDumpSize);
+    return {};
+}
+
+std::optional<PaletteHits> findPaletteDump(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> dump,
+                                           std::size_t cap)
+{
+    const std::span<const std::uint8_t> memory = paletteMemoryOf(dump);
+    if (memory.empty())
+        return std::nullopt;
+    std::array<PaletteQuery, MaxPalettes> queries{};
+    const std::size_t count = memory.size() / PaletteSize;
+    for (std::size_t k = 0; k < count; ++k)
+        queries[k] = PaletteQuery::of(memory.subspan(k * PaletteSize, PaletteSize));
+    return findPalettes(bytes, std::span<const PaletteQuery>(queries.data(), count), cap);
+}
 
 namespace {
 
-constexpr std::size_t PaletteSize = 4;
-
-struct PaletteRow {
-    std::int32_t offset;
-    std::size_t palette;  // index in the dump, which orders hits at one offset
-    bool whole;
-};
-
-BytePattern palettePattern(std::span<const std::uint8_t> palette)
+std::optional<std::uint8_t> hexByte(QStringView token)
 {
-    std::array<PatternItem, PaletteSize> items{};
-    for (std::size_t k = 0; k < palette.size(); ++k)
-        items[k] = palette[k];
-    return *BytePattern::fromItems(std::span<const PatternItem>(items.data(), palette.size()));
+    for (const QStringView prefix : {QStringView(u"#$"), QStringView(u"$"), QStringView(u"0x"), QStringView(u"0X")}) {
+        if (token.startsWith(prefix)) {
+            token = token.mid(prefix.size());
+            break;
+        }
+    }
+    if (token.isEmpty() || token.size() > 2)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : token) {
+        const int digit = QStringView(u"0123456789abcdef").indexOf(c.toLower());
+        if (digit < 0)
+            return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return static_cast<std::uint8_t>(value);
 }
 
-// The rows one palette gives, in offset order, the first cap + 1 at most: no
-// more can be among the first cap + 1 of all palettes together.
-std::vector<PaletteRow> paletteRows(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> palette,
-                                    std::size_t index, std::size_t cap)
+bool isSkippedWord(QStringView token)
 {
-    const BytePattern whole = palettePattern(palette);
-    const BytePattern last3 = palettePattern(palette.subspan(1));
-    const std::vector<std::int32_t> wholeHits = findAll(bytes, whole, cap + 1).offsets;
-    std::vector<std::int32_t> last3Hits;
-    for (auto hit = findNext(bytes, last3, 0); hit && last3Hits.size() <= cap; hit = findNext(bytes, last3, *hit + 1))
-        if (!whole.matchesAt(bytes, *hit - 1) && !whole.matchesAt(bytes, *hit))
-            last3Hits.push_back(*hit);
+    for (const QStringView word : {QStringView(u"db"), QStringView(u".db"), QStringView(u"byte"),
+                                   QStringView(u".byte"), QStringView(u"dc.b")})
+        if (token.compare(word, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
-    std::vector<PaletteRow> rows;
-    rows.reserve(wholeHits.size() + last3Hits.size());
-    auto w = wholeHits.begin();
-    auto l = last3Hits.begin();
-    while (rows.size() <= cap && (w != wholeHits.end() || l != last3Hits.end())) {
-        if (l == last3Hits.end() || (w != wholeHits.end() && *w < *l))
-            rows.push_back({*w++, index, true});
-        else
-            rows.push_back({*l++, index, false});
-    }
-    return rows;
+bool isLabel(QStringView token)
+{
+    if (token.size() < 2 || !token.endsWith(QLatin1Char(':')))
+        return false;
+    const auto nameChar = [](QChar c, bool first) {
+        return c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('.') || c == QLatin1Char('@') ||
+               (!first && c.isDigit());
+    };
+    const QStringView name = token.chopped(1);
+    for (qsizetype i = 0; i < name.size(); ++i)
+        if (!nameChar(name[i], i == 0))
+            return false;
+    return true;
 }
 
 }  // namespace
 
-PaletteDumpHits findPaletteDump(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> dump,
-                                std::size_t cap)
+std::optional<std::vector<std::uint8_t>> parsePastedPalette(QStringView text)
 {
-    PaletteDumpHits result;
-    if (dump.size() != PaletteDumpSize && dump.size() != BackgroundDumpSize) {
-        result.refused = true;
-        return result;
-    }
-    const std::size_t palettes = dump.size() / PaletteSize;
-    // Built once: every row of a palette shares its name.
-    std::array<QString, PaletteDumpSize / PaletteSize> names;
-    std::array<QString, PaletteDumpSize / PaletteSize> last3Names;
-    std::vector<std::vector<PaletteRow>> perPalette;
-    for (std::size_t k = 0; k < palettes; ++k) {
-        names[k] = k < 4 ? QStringLiteral("BG %1").arg(k) : QStringLiteral("SPR %1").arg(k - 4);
-        last3Names[k] = names[k] + QStringLiteral(" (last 3)");
-        const auto palette = dump.subspan(k * PaletteSize, PaletteSize);
-        bool repeated = false;
-        for (std::size_t j = 0; j < k && !repeated; ++j)
-            repeated = std::ranges::equal(palette, dump.subspan(j * PaletteSize, PaletteSize));
-        if (!repeated)
-            perPalette.push_back(paletteRows(bytes, palette, k, cap));
-    }
-
-    // Merges the palettes' rows by offset, then palette order.
-    std::vector<std::size_t> next(perPalette.size(), 0);
-    while (true) {
-        const PaletteRow* first = nullptr;
-        std::size_t from = 0;
-        for (std::size_t p = 0; p < perPalette.size(); ++p) {
-            if (next[p] == perPalette[p].size())
-                continue;
-            const PaletteRow& row = perPalette[p][next[p]];
-            if (first == nullptr || row.offset < first->offset) {
-                first = &row;
-                from = p;
-            }
+    std::vector<std::uint8_t> bytes;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char(',') || c == QLatin1Char('\r') ||
+            c == QLatin1Char('\n')) {
+            ++i;
+            continue;
         }
-        if (first == nullptr)
-            break;
-        if (result.hits.size() == cap) {
-            result.more = true;
-            break;
+        if (c == QLatin1Char(';')) {
+            while (i < text.size() && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r'))
+                ++i;
+            continue;
         }
-        ++next[from];
-        result.hits.push_back({first->offset, first->whole ? 4 : 3,
-                               first->whole ? names[first->palette] : last3Names[first->palette]});
+        const qsizetype begin = i;
+        while (i < text.size() && !QStringView(u" \t,\r\n;").contains(text[i]))
+            ++i;
+        const QStringView token = text.sliced(begin, i - begin);
+        if (isSkippedWord(token) || isLabel(token))
+            continue;
+        const std::optional<std::uint8_t> byte = hexByte(token);
+        if (!byte)
+            return std::nullopt;
+        bytes.push_back(*byte);
+        // A long paste of anything is refused without reading it all.
+        if (bytes.size() > PaletteDumpSize)
+            return std::nullopt;
     }
-    return result;
+    if (bytes.size() != PaletteDumpSize && bytes.size() != BackgroundDumpSize)
+        return std::nullopt;
+    return bytes;
 }

@@ -1,42 +1,45 @@
 #pragma once
 
 // Finding where a game keeps the palettes an emulator shows: a dump of the
-// picture processor's palette memory, searched palette by palette.
+// picture processor's palette memory, from a file or pasted as text, searched
+// as its palettes ranked by the blocks they make.
 
-#include "patternsearch.h"
+#include "palettesearch.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 // The whole palette memory (4 background and 4 sprite palettes), or its
-// background half, which some memory viewers save alone.
+// background half, which some memory viewers save alone; or the picture
+// processor's whole memory, $0000-$3FFF, as emulators save it, whose palette
+// memory is its bytes from PpuPaletteOffset.
 inline constexpr std::size_t PaletteDumpSize = 32;
 inline constexpr std::size_t BackgroundDumpSize = 16;
+inline constexpr std::size_t PpuMemoryDumpSize = 16384;
+inline constexpr std::size_t PpuPaletteOffset = 0x3F00;
 
-inline const QString PaletteDumpSizeMessage = QStringLiteral("A palette dump is 16 or 32 bytes.");
+inline const QString PaletteDumpSizeMessage = QStringLiteral("A palette dump is 16, 32 or 16,384 bytes.");
+inline const QString PastedPaletteMessage = QStringLiteral("The clipboard holds no palette of 16 or 32 bytes.");
 
-struct PaletteHit {
-    std::int32_t offset = 0;  // of the first matched byte
-    std::int32_t length = 0;  // 4 for the whole palette, 3 for its last three bytes
-    QString name;             // "BG 0" .. "SPR 3", with " (last 3)" for a three-byte hit
+// The palette memory a dump holds: a 16- or 32-byte dump whole, the 32 bytes
+// at PpuPaletteOffset of a PPU memory dump. Empty for any other size.
+std::span<const std::uint8_t> paletteMemoryOf(std::span<const std::uint8_t> dump);
 
-    friend bool operator==(const PaletteHit&, const PaletteHit&) = default;
-};
+// Each palette of the dump, one value a byte, searched by findPalettes: a
+// palette that occurs twice in the dump is named twice wherever it stands.
+// Nothing, and nothing searched, for a dump of a size paletteMemoryOf refuses.
+std::optional<PaletteHits> findPaletteDump(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> dump,
+                                           std::size_t cap = MaxListedHits);
 
-struct PaletteDumpHits {
-    bool refused = false;          // the dump is not 16 or 32 bytes; nothing was searched
-    std::vector<PaletteHit> hits;  // by offset, then in the dump's palette order
-    bool more = false;             // hits past the cap were left out
-};
-
-// Each four-byte palette of the dump whole, and its last three bytes, since
-// the first is often the shared backdrop the game writes elsewhere. A
-// three-byte hit is left out where the whole palette also stands one byte
-// earlier (or at the same place), so one palette gives one hit per find. A
-// palette that occurs twice in the dump is searched once, under its first name.
-PaletteDumpHits findPaletteDump(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> dump,
-                                std::size_t cap = MaxListedHits);
+// A palette as emulators and assemblers show it as text: bytes of one or two
+// hex digits, each optionally after "$", "0x" or "#$", separated by blanks,
+// commas or line breaks. The words db, .db, byte, .byte and dc.b in any case
+// and a "label:" are skipped, and ";" starts a comment to the end of the line.
+// Nothing for any other token, or unless 16 or 32 bytes are read.
+std::optional<std::vector<std::uint8_t>> parsePastedPalette(QStringView text);

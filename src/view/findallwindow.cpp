@@ -70,6 +70,7 @@ FindAllWindow::FindAllWindow(const RomDocument& document, UserPrompts& prompts, 
     patternLabel->setBuddy(patternEdit_);
     findButton_ = new QPushButton(QStringLiteral("&Find"), this);
     paletteDumpButton_ = new QPushButton(QStringLiteral("Palette &Dump..."), this);
+    pastePaletteButton_ = new QPushButton(QStringLiteral("Paste Pa&lette"), this);
     countLabel_ = new QLabel(this);
 
     auto* view = new HitView(this);
@@ -95,15 +96,17 @@ FindAllWindow::FindAllWindow(const RomDocument& document, UserPrompts& prompts, 
     patternRow->addWidget(patternEdit_, 1);
     patternRow->addWidget(findButton_);
     patternRow->addWidget(paletteDumpButton_);
+    patternRow->addWidget(pastePaletteButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(patternRow);
     layout->addWidget(countLabel_);
     layout->addWidget(hitView_, 1);
-    resize(560, 420);
+    resize(720, 420);
 
     connect(patternEdit_, &QLineEdit::returnPressed, this, &FindAllWindow::search);
     connect(findButton_, &QPushButton::clicked, this, &FindAllWindow::search);
     connect(paletteDumpButton_, &QPushButton::clicked, this, &FindAllWindow::paletteDumpRequested);
+    connect(pastePaletteButton_, &QPushButton::clicked, this, &FindAllWindow::pastePalette);
     connect(hitView_, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) { activateRow(index.row()); });
 }
 
@@ -131,20 +134,34 @@ void FindAllWindow::search()
     PatternHits found = findAll(bytes, *pattern);
     const std::size_t listed = found.offsets.size();
     model_.setPatternHits(bytes, document_.header(), std::move(found.offsets), pattern->size());
-    showCount(listed, found.more);
+    showCount(hitCountText(listed, found.more));
     emit patternSearched(*pattern);
 }
 
 bool FindAllWindow::showPaletteDump(std::span<const std::uint8_t> dump)
 {
-    const std::span<const std::uint8_t> bytes = document_.bytes().span();
-    PaletteDumpHits found = findPaletteDump(bytes, dump);
-    if (found.refused)
+    std::optional<PaletteHits> found = findPaletteDump(document_.bytes().span(), dump);
+    if (!found)
         return false;
-    const std::size_t listed = found.hits.size();
-    model_.setPaletteHits(bytes, document_.header(), std::move(found.hits));
-    showCount(listed, found.more);
+    showPaletteHits(std::move(*found));
     return true;
+}
+
+void FindAllWindow::showPaletteHits(PaletteHits found, const QString& countPrefix)
+{
+    const std::size_t listed = found.hits.size();
+    model_.setPaletteHits(document_.bytes().span(), document_.header(), std::move(found.hits), found.palettes);
+    showCount(countPrefix + paletteHitCountText(listed, found.blocks, found.more));
+}
+
+void FindAllWindow::pastePalette()
+{
+    const std::optional<std::vector<std::uint8_t>> dump = parsePastedPalette(QGuiApplication::clipboard()->text());
+    if (!dump) {
+        prompts_.showMessage(PastedPaletteMessage, QStringLiteral("Error"), UserPrompts::Icon::Error);
+        return;
+    }
+    showPaletteDump(*dump);
 }
 
 void FindAllWindow::clear()
@@ -153,15 +170,17 @@ void FindAllWindow::clear()
     countLabel_->clear();
 }
 
-void FindAllWindow::showCount(std::size_t listed, bool more)
+void FindAllWindow::showCount(const QString& text)
 {
-    countLabel_->setText(hitCountText(listed, more));
+    countLabel_->setText(text);
     QHeaderView& header = *hitView_->horizontalHeader();
     const int digit = hitView_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     header.resizeSection(HitListModel::OffsetColumn, 14 * digit);
     header.resizeSection(HitListModel::CpuAddressColumn, 19 * digit);
-    if (model_.hasPaletteColumn())
+    if (model_.hasPaletteColumn()) {
         header.resizeSection(HitListModel::BytesColumn, 16 * digit);
+        header.resizeSection(HitListModel::PaletteColumn, 26 * digit);
+    }
     hitView_->scrollToTop();
     // Enter goes to the first hit; with none, the pattern box keeps the keys.
     if (model_.rowCount() == 0)

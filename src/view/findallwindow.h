@@ -14,10 +14,11 @@ class QTableView;
 class RomDocument;
 class UserPrompts;
 
-// Every hit of a byte pattern, or of a palette dump's palettes, in one list
-// with its count. A tool window beside the main window: it reads the
-// document when asked to search and asks the main view to show and select a
-// chosen hit; the list stays as searched until the next search or open.
+// Every hit of a byte pattern, or of a palette search (a dump's palettes, a
+// pasted palette), in one list with its count. A tool window beside the main
+// window: it reads the document when asked to search and asks the main view to
+// show and select a chosen hit; the list stays as searched until the next
+// search or open.
 class FindAllWindow : public ToolWindow {
     Q_OBJECT
 public:
@@ -27,13 +28,16 @@ public:
     QLineEdit* patternEdit() const { return patternEdit_; }
     QPushButton* findButton() const { return findButton_; }
     QPushButton* paletteDumpButton() const { return paletteDumpButton_; }
+    QPushButton* pastePaletteButton() const { return pastePaletteButton_; }
     QLabel* countLabel() const { return countLabel_; }
     QTableView* hitView() const { return hitView_; }
     const HitListModel& hits() const { return model_; }
 
     // Lists where the palettes of dump stand in the document; false, and
-    // nothing listed, for a dump that is not 16 or 32 bytes.
+    // nothing listed, for a dump of a size that holds no palette memory.
     bool showPaletteDump(std::span<const std::uint8_t> dump);
+    // Lists a palette search's hits, its count line after countPrefix.
+    void showPaletteHits(PaletteHits found, const QString& countPrefix = QString());
     // Empties the list and its count line: they belong to the bytes searched.
     void clear();
     void documentOpened() override { clear(); }
@@ -44,6 +48,8 @@ public slots:
     // Searches the whole document for the pattern box's pattern.
     void search();
     void copySelectedRows() const;
+    // Searches the clipboard's text as a palette dump.
+    void pastePalette();
 
 signals:
     // A pattern was searched for; Find Next and Find Previous repeat it.
@@ -57,7 +63,7 @@ protected:
     bool claimsKey(const QKeyEvent& key, const QWidget* focus) const override;
 
 private:
-    void showCount(std::size_t listed, bool more);
+    void showCount(const QString& text);
     void activateRow(int row);
 
     const RomDocument& document_;
@@ -66,6 +72,7 @@ private:
     QLineEdit* patternEdit_ = nullptr;
     QPushButton* findButton_ = nullptr;
     QPushButton* paletteDumpButton_ = nullptr;
+    QPushButton* pastePaletteButton_ = nullptr;
     QLabel* countLabel_ = nullptr;
     QTableView* hitView_ = nullptr;
 };

@@ -30,7 +30,7 @@ void HitListModel::setPatternHits(std::span<const std::uint8_t> bytes, const Ine
 }
 
 void HitListModel::setPaletteHits(std::span<const std::uint8_t> bytes, const InesHeader& header,
-                                  std::vector<PaletteHit> hits)
+                                  std::vector<PaletteHit> hits, std::int32_t palettes)
 {
     beginResetModel();
     // Kept: the CPU column stays that of the bytes searched.
@@ -38,6 +38,7 @@ void HitListModel::setPaletteHits(std::span<const std::uint8_t> bytes, const Ine
     palettes_ = true;
     offsets_.clear();
     paletteHits_ = std::move(hits);
+    palettesSearched_ = palettes;
     stride_ = 4;
     matched_.assign(paletteHits_.size() * static_cast<std::size_t>(stride_), 0);
     std::uint8_t* out = matched_.data();
@@ -87,6 +88,9 @@ QString HitListModel::text(int row, int column) const
     }
     case PaletteColumn:
         return palettes_ ? paletteHits_[static_cast<std::size_t>(row)].name : QString();
+    case BlockColumn:
+        return palettes_ ? QStringLiteral("%1 of %2").arg(paletteHits_[static_cast<std::size_t>(row)].block).arg(palettesSearched_)
+                         : QString();
     default:
         return {};
     }
@@ -127,13 +131,17 @@ void HitListModel::appendRowText(QString& out, int row) const
     if (palettes_) {
         out += QLatin1Char('\t');
         out += paletteHits_[static_cast<std::size_t>(row)].name;
+        out += QLatin1Char('\t');
+        out += QString::number(paletteHits_[static_cast<std::size_t>(row)].block);
+        out += QLatin1String(" of ");
+        out += QString::number(palettesSearched_);
     }
 }
 
 qsizetype HitListModel::rowTextCapacity() const
 {
     // Offset, a CPU address with its bank, the bytes, a palette's name, the tabs and a line break.
-    return 10 + 16 + 3 * qsizetype{stride_} + (palettes_ ? 16 : 0) + 4;
+    return 10 + 16 + 3 * qsizetype{stride_} + (palettes_ ? 32 : 0) + 5;
 }
 
 int HitListModel::rowCount(const QModelIndex& parent) const
@@ -147,7 +155,7 @@ int HitListModel::columnCount(const QModelIndex& parent) const
 {
     if (parent.isValid())
         return 0;
-    return palettes_ ? 4 : 3;
+    return palettes_ ? 5 : 3;
 }
 
 QVariant HitListModel::data(const QModelIndex& index, int role) const
@@ -170,6 +178,8 @@ QVariant HitListModel::headerData(int section, Qt::Orientation orientation, int 
         return QStringLiteral("Bytes");
     case PaletteColumn:
         return QStringLiteral("Palette");
+    case BlockColumn:
+        return QStringLiteral("Block");
     default:
         return {};
     }

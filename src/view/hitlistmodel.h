@@ -11,21 +11,24 @@
 #include <vector>
 
 // The rows of the Find All list: offset, CPU address, the bytes that matched
-// and, for a palette dump's hits, which palette. A row keeps its bytes as they
+// and, for a palette search's hits, which palettes and the size of their
+// block. A row keeps its bytes as they
 // were when searched; the list changes only when it is given new hits. Texts
 // are made when asked for, so a list of 100,000 rows is filled at once.
 class HitListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { OffsetColumn, CpuAddressColumn, BytesColumn, PaletteColumn };
+    enum Column { OffsetColumn, CpuAddressColumn, BytesColumn, PaletteColumn, BlockColumn };
 
     using QAbstractTableModel::QAbstractTableModel;
 
     // The hits of a pattern of length items at offsets (ascending) in bytes.
     void setPatternHits(std::span<const std::uint8_t> bytes, const InesHeader& header, std::vector<std::int32_t> offsets,
                         std::int32_t length);
-    // A palette dump's hits in bytes, with the column naming each palette.
-    void setPaletteHits(std::span<const std::uint8_t> bytes, const InesHeader& header, std::vector<PaletteHit> hits);
+    // A palette search's hits in bytes, with the columns naming each row's
+    // palettes and its block, "3 of palettes".
+    void setPaletteHits(std::span<const std::uint8_t> bytes, const InesHeader& header, std::vector<PaletteHit> hits,
+                        std::int32_t palettes);
     void clear();
 
     bool hasPaletteColumn() const { return palettes_; }
@@ -51,7 +54,8 @@ private:
     CpuMap cpuMap_{InesHeader{}};  // of the header of the bytes searched
     bool palettes_ = false;
     std::vector<std::int32_t> offsets_;       // a pattern's rows
-    std::vector<PaletteHit> paletteHits_;     // a dump's rows
+    std::vector<PaletteHit> paletteHits_;     // a palette search's rows
+    std::int32_t palettesSearched_ = 0;       // the "of" of its Block column
     std::int32_t stride_ = 0;                 // bytes kept a row
     std::vector<std::uint8_t> matched_;       // stride_ bytes a row, as found
 };

@@ -118,7 +118,7 @@ void EditCommands::searchPaletteDump(FindAllWindow& window)
         prompts_.showMessage(text, QStringLiteral("Error"), UserPrompts::Icon::Error);
     };
     ByteVector dump;
-    const FileResult read = readWholeFile(*path, static_cast<std::int64_t>(PaletteDumpSize), dump);
+    const FileResult read = readWholeFile(*path, static_cast<std::int64_t>(PpuMemoryDumpSize), dump);
     if (read.status == FileResult::Status::Failed)
         return error(QStringLiteral("The palette dump could not be read: ") + read.error);
     // A file too large is no dump either; the search itself refuses any other size.
