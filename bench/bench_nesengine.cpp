@@ -2,6 +2,7 @@
 // decoding its pixels, saving the state (the next frame's "before") and reading
 // the PPU out of it; and the frame painted doubled in the colour table's colours.
 // Skipped when the NES engine or cc65 is missing.
+#include "entryprobe.h"
 #include "nescore.h"
 #include "nesengine.h"
 
@@ -139,9 +140,52 @@ void paintFrame(benchmark::State& state)
     }
 }
 
+// The two probe frames from the state before the captured one, their pixels
+// and palette RAM read back, and the state put back, on the core's thread.
+void probeFrames(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    NesCore core;
+    if (core.start(helloRom()) != NesStart::Started) {
+        state.SkipWithError("the engine could not start the sample");
+        return;
+    }
+    for (int k = 0; k < 30; ++k)
+        core.runFrame(0);
+    const std::vector<std::uint8_t> before = core.saveState();
+    core.runFrame(0);
+    NesFrame captured;
+    if (!core.readFrame(captured)) {
+        state.SkipWithError("the state could not be read");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(probeEntries(core, before, 0, captured));
+    if (probeEntries(core, before, 0, captured).probedCells == 0)
+        state.SkipWithError("no cell was probed");
+}
+
+// Capture as the Game window takes it: the palettes gathered and the probe, across threads.
+void captureWithProbe(benchmark::State& state)
+{
+    if (!ready(state))
+        return;
+    NesEngine engine;
+    if (engine.start(helloRom()) != NesStart::Started) {
+        state.SkipWithError("the engine could not start the sample");
+        return;
+    }
+    engine.runFrames(150);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(engine.capture());
+}
+
 }  // namespace
 
 BENCHMARK(engineFrame)->Name("NesEngine/frame")->MeasureProcessCPUTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(coreFrameOnly)->Name("NesEngine/core_frame_only")->Unit(benchmark::kMicrosecond);
 BENCHMARK(statePerFrame)->Name("NesEngine/state_saved_and_read")->Unit(benchmark::kMicrosecond);
 BENCHMARK(paintFrame)->Name("GameWindow/paint_doubled")->Unit(benchmark::kMicrosecond);
+BENCHMARK(probeFrames)->Name("NesEngine/probe_frames")->Unit(benchmark::kMillisecond);
+BENCHMARK(captureWithProbe)->Name("NesEngine/capture_with_probe")->Unit(benchmark::kMillisecond);

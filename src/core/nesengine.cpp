@@ -57,17 +57,23 @@ public:
             runFrame();
     }
 
-    std::optional<NesCapture> capture() const
+    // The frame is run again under the probes here, where the core is, and
+    // the game goes on from where it was.
+    std::optional<NesCapture> capture()
     {
         if (!latest_ || paletteCount_ == 0)
             return std::nullopt;
-        NesCapture c{*latest_, before_, lastPad_, {}};
+        NesCapture c;
+        c.frame = *latest_;
+        c.stateBefore = before_;
+        c.pad = lastPad_;
         const std::size_t first = (nextPalette_ + palettes_.size() - paletteCount_) % palettes_.size();
         for (std::size_t k = 0; k < paletteCount_; ++k) {
             const NesPalette& p = palettes_[(first + k) % palettes_.size()];
             if (std::find(c.palettes.begin(), c.palettes.end(), p) == c.palettes.end())
                 c.palettes.push_back(p);
         }
+        c.entries = probeEntries(core_, c.stateBefore, c.pad, c.frame);
         return c;
     }
 

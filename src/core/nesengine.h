@@ -50,8 +50,9 @@ public:
 
     // The newest frame, nothing before the first or after stop.
     std::shared_ptr<const NesFrame> frame() const;
-    // The newest frame with the state before it, its pad, and the distinct
-    // palettes of the last CapturedFrames frames; nothing before the first frame.
+    // The newest frame with the state before it, its pad, the distinct
+    // palettes of the last CapturedFrames frames and the entry each pixel was
+    // drawn from (see probeEntries); nothing before the first frame.
     std::optional<NesCapture> capture() const;
 
 signals:
