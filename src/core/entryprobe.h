@@ -35,7 +35,7 @@ struct NesEntryMap {
 
     NesEntryMap() { entries.fill(NoPaletteEntry); }
     bool probed(int entry) const { return (probedCells >> paletteCell(entry) & 1) != 0; }
-    std::uint8_t at(int x, int y) const { return entries[std::size_t(y * NesScreenWidth + x)]; }
+    std::uint8_t at(int x, int y) const { return entries[std::size_t(y) * NesScreenWidth + std::size_t(x)]; }
     bool operator==(const NesEntryMap&) const = default;
 };
 

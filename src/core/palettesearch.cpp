@@ -365,7 +365,7 @@ private:
     std::uint8_t reach = row.names;
     int length = 1;
     for (; length < static_cast<int>(MaxPalettes); ++length) {
-        const std::uint8_t next = static_cast<std::uint8_t>(masks.untakenAt(place + 4 * length, taken) >> length);
+        const std::uint8_t next = static_cast<std::uint8_t>(masks.untakenAt(place + std::int64_t{4} * length, taken) >> length);
         if ((reach & next) == 0)
             break;
         reach &= next;
@@ -377,7 +377,7 @@ private:
     block[0] = row;
     int last3 = row.kind == RowKind::Last3 ? 1 : 0;
     for (int i = 1; i < length; ++i) {
-        const std::int64_t next = masks.offsetOfPaletteAt(place + 4 * i, first + i);
+        const std::int64_t next = masks.offsetOfPaletteAt(place + std::int64_t{4} * i, first + i);
         block[static_cast<std::size_t>(i)] = masks.rowAt(next);
         last3 += block[static_cast<std::size_t>(i)].kind == RowKind::Last3 ? 1 : 0;
         taken |= std::uint64_t{1} << (next & 63);
