@@ -162,7 +162,13 @@ TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& sel
     connect(&selection_, &Selection::changed, this, &TilePreviewWindow::followSelection);
 }
 
-TilePreviewWindow::~TilePreviewWindow() = default;
+// The children go after this, in ~QWidget: the hex box's last editingFinished
+// (its focus leaving it) must not reach a window that is no longer one.
+TilePreviewWindow::~TilePreviewWindow()
+{
+    for (QObject* child : findChildren<QObject*>())
+        disconnect(child, nullptr, this, nullptr);
+}
 
 void TilePreviewWindow::createControls()
 {
