@@ -357,7 +357,7 @@ private slots:
     {
         WindowFixture f(std::nullopt);
         QCOMPARE(f.colors, ColorTable{});
-        prompts(f).files.append(f.writeFile(QStringLiteral("t.gpl"), gpl(64)));
+        f.prompts.files.append(f.writeFile(QStringLiteral("t.gpl"), gpl(64)));
         f.w().action("colorTable")->trigger();
         QCOMPARE(f.colors, expectedTable());
         f.w().action("defaultColors")->trigger();
@@ -449,8 +449,6 @@ private slots:
     }
 
 private:
-    static FakePrompts& prompts(WindowFixture& f) { return f.prompts; }
-
     static View makeView(Fixture& f, const QString& name, int cell)
     {
         if (name == QLatin1String("grid"))
