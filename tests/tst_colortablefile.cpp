@@ -1,5 +1,6 @@
 // Colour table files of every format, told by their content, and the command
 // that reads one through the prompts.
+#include "colortablebytes.h"
 #include "colortablecommands.h"
 #include "colortablefile.h"
 #include "fakeprompts.h"
@@ -14,61 +15,7 @@
 namespace {
 
 using Message = FakePrompts::Message;
-
-// Colour k of a test table: every channel different, so a swap shows.
-std::uint32_t colorOf(int k)
-{
-    return std::uint32_t(k * 3) | std::uint32_t(k * 3 + 1) << 8 | std::uint32_t(255 - k) << 16;
-}
-
-QByteArray rgb(int count)
-{
-    QByteArray bytes;
-    for (int k = 0; k < count; ++k) {
-        const std::uint32_t c = colorOf(k % 256);
-        bytes += char(c & 0xFF);
-        bytes += char((c >> 8) & 0xFF);
-        bytes += char((c >> 16) & 0xFF);
-    }
-    return bytes;
-}
-
-QByteArray colorLines(int count, bool named)
-{
-    QByteArray text;
-    for (int k = 0; k < count; ++k) {
-        const std::uint32_t c = colorOf(k);
-        text += QByteArray::number(c & 0xFF) + ' ' + QByteArray::number((c >> 8) & 0xFF) + '\t' +
-                QByteArray::number((c >> 16) & 0xFF);
-        if (named)
-            text += "  Colour " + QByteArray::number(k);
-        text += '\n';
-    }
-    return text;
-}
-
-QByteArray gpl(int count, const QByteArray& header = "Name: NES\nColumns: 16\n#\n")
-{
-    return "GIMP Palette\n" + header + colorLines(count, true);
-}
-
-QByteArray jasc(int count, int said)
-{
-    return "JASC-PAL\r\n0100\r\n" + QByteArray::number(said) + "\r\n" + colorLines(count, false).replace("\n", "\r\n");
-}
-
-QByteArray act772(int count)
-{
-    return rgb(256) + char(count >> 8) + char(count & 0xFF) + QByteArray("\xFF\xFF", 2);
-}
-
-ColorTable expectedTable()
-{
-    ColorTable table{};
-    for (int k = 0; k < 64; ++k)
-        table[std::size_t(k)] = colorOf(k);
-    return table;
-}
+using namespace colortablebytes;
 
 const QString Unknown = QStringLiteral("it is not a color table this program knows.");
 

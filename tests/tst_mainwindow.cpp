@@ -343,6 +343,9 @@ private slots:
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
             QStringLiteral("  &Mark changed bytes (checked)"),
+            QStringLiteral("  -"),
+            QStringLiteral("  Color &Table..."),
+            QStringLiteral("  Def&ault Colors"),
             QStringLiteral("&About"),
         };
         QCOMPARE(shown, expected);
@@ -385,6 +388,7 @@ private slots:
             "goto",       "find",           "findNext",       "findPrevious",    "findAll",
             "nextChange", "previousChange", "copyValue",      "copyOffset",      "romInformation",
             "tilePreview", "disableXEditing", "hideUnlikelyValues", "markChangedBytes", "about",
+            "colorTable", "defaultColors",
         };
         QSet<QAction*> actions;
         for (const QString& id : ids) {

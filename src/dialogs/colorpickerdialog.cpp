@@ -83,6 +83,12 @@ void ColorPickerDialog::createSwatches()
     connect(&colors_, &Palette::changed, this, [this] {
         colorSwatches();
         showMarker(marked_);
+        // The preview shows its colour number in the new colours too; an "X" cell's look has none.
+        // Its translucent label is marked first: marked after the frame, it would paint the frame twice.
+        if (value_ && *value_ < SwatchCount) {
+            previewValue_->update();
+            setBackColor(*preview_, colors_[*value_]);
+        }
     });
 }
 

@@ -89,6 +89,11 @@ const std::vector<CommandRow>& commandTable()
          .group = 0, .slot = &PageGrid::showScrollPage, .enabled = nullptr, .checkable = true, .checked = true},
         {.id = "markChangedBytes", .caption = "&Mark changed bytes", .keys = {}, .menu = M::Options, .group = 0,
          .slot = &PageGrid::showScrollPage, .enabled = nullptr, .checkable = true, .checked = true},
+        // The colours for this run only: nothing is stored, so the next start reads nes.pal again.
+        {.id = "colorTable", .caption = "Color &Table...", .keys = {}, .menu = M::Options, .group = 1,
+         .slot = &MainWindow::loadColorTable},
+        {.id = "defaultColors", .caption = "Def&ault Colors", .keys = {}, .menu = M::Options, .group = 1,
+         .slot = &MainWindow::restoreStartColors},
 
         {.id = "about", .caption = "&About", .keys = {}, .menu = M::MenuBar, .group = 0,
          .slot = &MainWindow::showAbout},

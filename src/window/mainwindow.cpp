@@ -2,6 +2,7 @@
 
 #include "appicon.h"
 #include "colorcell.h"
+#include "colortablecommands.h"
 #include "documentsession.h"
 #include "editcommands.h"
 #include "filecommands.h"
@@ -58,6 +59,7 @@ MainWindow::MainWindow(DocumentSession& session, UserPrompts& prompts, QWidget* 
       document_(session.document()),
       selection_(session.selection()),
       palette_(session.palette()),
+      startColors_(session.palette().colors()),
       prompts_(prompts)
 {
     setWindowTitle(QStringLiteral("Chromawick"));
@@ -239,6 +241,17 @@ QString MainWindow::aboutText()
 void MainWindow::showAbout()
 {
     prompts_.showMessage(aboutText(), QStringLiteral("About..."), UserPrompts::Icon::Information);
+}
+
+void MainWindow::loadColorTable()
+{
+    if (const std::optional<ColorTable> table = chooseColorTable(prompts_))
+        session_.palette().setColors(*table);
+}
+
+void MainWindow::restoreStartColors()
+{
+    session_.palette().setColors(startColors_);
 }
 
 void MainWindow::documentOpened()

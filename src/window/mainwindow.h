@@ -1,5 +1,6 @@
 #pragma once
 
+#include "colortable.h"
 #include "commandtable.h"
 #include "pagemodel.h"
 #include "toolwindow.h"
@@ -81,6 +82,10 @@ private:
     // Shows the selected byte as it is now, as a page would draw it.
     void showSelectedValue();
     void showAbout();
+    // Options > Color Table...: the table chosen replaces the colours of every view.
+    void loadColorTable();
+    // Options > Default Colors: back to the table the window started with.
+    void restoreStartColors();
     void createToolWindowCommands();
     void showToolWindow(const ToolWindowRow& row);
     // Another file became the document: the commands and every tool window learn of it.
@@ -98,6 +103,8 @@ private:
     RomDocument& document_;
     Selection& selection_;
     const Palette& palette_;
+    // The table read at start (nes.pal beside the program), kept for Default Colors.
+    const ColorTable startColors_;
     UserPrompts& prompts_;
     bool centred_ = false;
 
