@@ -339,6 +339,7 @@ private slots:
             QStringLiteral("  &Tile Preview [F6]"),
             QStringLiteral("  ROM &Information [Ctrl+I]"),
             QStringLiteral("  &Game [F12]"),
+            QStringLiteral("  &Screen [Shift+F12]"),
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
