@@ -393,6 +393,8 @@ void ScreenWindow::clickEntry(int entry, bool fromScreen)
 
 void ScreenWindow::activateEntry(int entry)
 {
+    if (entry >= 0 && capture_.hasCapture())
+        chooseEntry(entry);
     if (const std::optional<std::int32_t> offset = linkedByte(entry))
         emit pickRequested(*offset);
 }
