@@ -16,6 +16,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -150,7 +151,7 @@ ScreenWindow::ScreenWindow(const RomDocument& document, const Selection& selecti
       selection_(selection),
       colors_(colors),
       capture_(capture),
-      screen_(NesScreenWidth, NesScreenHeight, QImage::Format_RGB32)
+      shown_(FrameWidth, FrameHeight, QImage::Format_RGB32)
 {
     setWindowTitle(QStringLiteral("Screen"));
     setFixedSize(ClientWidth, ClientHeight);
@@ -409,14 +410,29 @@ std::uint32_t ScreenWindow::stripColor(int entry) const
     return entryColor(capture, links_, entry, document_.bytes().span(), colors_.colors());
 }
 
-const QImage& ScreenWindow::screenImage() const
+QImage ScreenWindow::screenImage() const
+{
+    const QImage& shown = shownImage();
+    QImage image(NesScreenWidth, NesScreenHeight, QImage::Format_RGB32);
+    for (int y = 0; y < NesScreenHeight; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(shown.constScanLine(y * FrameScale));
+        auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < NesScreenWidth; ++x)
+            to[x] = from[x * FrameScale];
+    }
+    return image;
+}
+
+// Drawn at twice its size here rather than scaled by the painter, which costs
+// several times more.
+const QImage& ScreenWindow::shownImage() const
 {
     if (!stale_)
-        return screen_;
+        return shown_;
     stale_ = false;
     if (!capture_.hasCapture()) {
-        screen_.fill(Qt::black);
-        return screen_;
+        shown_.fill(Qt::black);
+        return shown_;
     }
     const NesCapture& capture = *capture_.current();
     if (indexesStale_) {
@@ -426,16 +442,25 @@ const QImage& ScreenWindow::screenImage() const
     // Only the table changes with the bytes: each pixel is looked up in it.
     const QList<QRgb> table = capturedScreenColors(capture, links_, document_.bytes().span(), colors_.colors());
     const QRgb* colorOf = table.constData();
+    static_assert(sizeof(std::uint64_t) == 2 * sizeof(QRgb));
+    const auto lineBytes = static_cast<std::size_t>(FrameWidth) * sizeof(QRgb);
+    // Each pixel twice over, as one 64-bit store.
+    std::array<std::uint64_t, ScreenIndexCount> pairOf{};
+    for (std::size_t i = 0; i < pairOf.size(); ++i)
+        pairOf[i] = std::uint64_t{colorOf[i]} << 32 | colorOf[i];
     for (int y = 0; y < NesScreenHeight; ++y) {
         const std::uint8_t* from = indexes_.constScanLine(y);
-        auto* to = reinterpret_cast<QRgb*>(screen_.scanLine(y));
+        uchar* line = shown_.scanLine(y * FrameScale);
+        std::array<std::uint64_t, NesScreenWidth> pairs;
         for (int x = 0; x < NesScreenWidth; ++x)
-            to[x] = colorOf[from[x]];
+            pairs[static_cast<std::size_t>(x)] = pairOf[from[x]];
+        std::memcpy(line, pairs.data(), lineBytes);
+        std::memcpy(shown_.scanLine(y * FrameScale + 1), pairs.data(), lineBytes);
     }
-    return screen_;
+    return shown_;
 }
 
 void ScreenWindow::paintFrame(QPainter& painter) const
 {
-    painter.drawImage(QRect(0, 0, FrameWidth, FrameHeight), screenImage());
+    painter.drawImage(QPoint(0, 0), shownImage());
 }

@@ -51,7 +51,7 @@ public:
     void unlink();
 
     // The screen as shown now, 256 x 240: what Save Image writes.
-    const QImage& screenImage() const;
+    QImage screenImage() const;
     // The colour entry shows in the strip now.
     std::uint32_t stripColor(int entry) const;
     // The entry under the pointer, -1 for none.
@@ -94,6 +94,8 @@ private:
     void clickEntry(int entry, bool fromScreen);
     void activateEntry(int entry);
     void paintFrame(QPainter& painter) const;
+    // The screen at twice its size, built again when stale.
+    const QImage& shownImage() const;
 
     const RomDocument& document_;
     const Selection& selection_;
@@ -108,7 +110,7 @@ private:
     mutable bool stale_ = true;
     mutable bool indexesStale_ = true;
     mutable QImage indexes_;
-    mutable QImage screen_;
+    mutable QImage shown_;
 
     ScreenFrame* frame_ = nullptr;
     EntryStrip* strip_ = nullptr;
