@@ -418,7 +418,7 @@ QImage ScreenWindow::screenImage() const
         const auto* from = reinterpret_cast<const QRgb*>(shown.constScanLine(y * FrameScale));
         auto* to = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < NesScreenWidth; ++x)
-            to[x] = from[x * FrameScale];
+            to[x] = from[static_cast<std::ptrdiff_t>(x) * FrameScale];
     }
     return image;
 }
