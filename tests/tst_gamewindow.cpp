@@ -1,3 +1,4 @@
+#include "findallwindow.h"
 #include "gamecapture.h"
 #include "gamewindow.h"
 #include "nesengine.h"
@@ -5,6 +6,8 @@
 #include "testsupport.h"
 
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -251,6 +254,76 @@ private slots:
         g.pauseButton()->click();
         g.restartButton()->click();
         QTRY_VERIFY(f.frameNumber() >= 3);
+    }
+
+    // Capture searches for the palettes of the last two seconds, each byte any
+    // value it held: the table whose fourth byte the game cycles is found whole.
+    void captureListsItsPalettes()
+    {
+        REQUIRE_NES_CORE();
+        const QByteArray table = QByteArray::fromHex("0F211130 0F271707 0F2A1A0A 0F241404"
+                                                     "0F162636 0F192939 0F122232 0F182838");
+        const QByteArray rom = nesroms::buildRom(dir_, QStringLiteral("table"), R"(
+    bit $2002
+    lda #$3F
+    sta $2006
+    lda #$00
+    sta $2006
+    ldx #0
+copy:
+    lda table, x
+    sta $2007
+    inx
+    cpx #32
+    bne copy
+    ldy #0
+next:
+    ldx #8
+wait:
+    bit $2002
+    bpl wait
+    dex
+    bne wait
+    lda #$3F
+    sta $2006
+    lda #$03
+    sta $2006
+    lda colors, y
+    sta $2007
+    iny
+    tya
+    and #3
+    tay
+    jmp next
+colors:
+    .byte $32, $22, $30, $37
+table:
+    .byte $0F, $21, $11, $30, $0F, $27, $17, $07, $0F, $2A, $1A, $0A, $0F, $24, $14, $04
+    .byte $0F, $16, $26, $36, $0F, $19, $29, $39, $0F, $12, $22, $32, $0F, $18, $28, $38
+)");
+        QVERIFY(!rom.isEmpty());
+        const qsizetype tableAt = rom.indexOf(table);
+        QVERIFY(tableAt > 0);
+        Fixture f;
+        f.openBytes(rom);
+        f.w().action("findAll")->trigger();
+        auto* findAll = f.w().toolWindow<FindAllWindow>(QStringLiteral("findAll"));
+        findAll->patternEdit()->setText(QStringLiteral("0F 21"));
+        findAll->close();
+        GameWindow& g = f.openGame();
+        g.pauseButton()->click();
+        f.engine().runFrames(200);
+        g.captureButton()->click();
+        QCOMPARE(f.w().gameCapture().current()->palettes.size(), std::size_t(4));
+
+        QVERIFY(findAll->isVisible());
+        QVERIFY(findAll->patternEdit()->text().isEmpty());
+        QCOMPARE(findAll->countLabel()->text(), QStringLiteral("Captured palette: 8 hits in 1 block"));
+        for (int row = 0; row < 8; ++row)
+            QCOMPARE(findAll->hits().offsetAt(row), std::int32_t(tableAt + 4 * row));
+        // Kept with the capture, for the Screen window's links.
+        QCOMPARE(f.w().gameCapture().search().hits.size(), std::size_t(8));
+        QCOMPARE(f.w().gameCapture().defaultLinks().at(3), std::int32_t(tableAt + 3));
     }
 
     void quitStopsTheEngine()

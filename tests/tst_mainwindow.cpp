@@ -339,6 +339,7 @@ private slots:
             QStringLiteral("  &Tile Preview [F6]"),
             QStringLiteral("  ROM &Information [Ctrl+I]"),
             QStringLiteral("  &Game [F12]"),
+            QStringLiteral("  &Screen [Shift+F12]"),
             QStringLiteral("O&ptions"),
             QStringLiteral("  &Disable editing \"X\" bytes [F7] (checked)"),
             QStringLiteral("  &Hide unlikely values [F8] (checked)"),
@@ -353,7 +354,10 @@ private slots:
         QCOMPARE(w.menuBar()->actions().last(), w.action("about"));
         QCOMPARE(w.editMenu()->menuAction(), w.menuBar()->actions().at(1));
         QCOMPARE(w.viewMenu()->menuAction(), w.menuBar()->actions().at(2));
-        QCOMPARE(w.viewMenu()->actions().last(), w.action("game"));
+        QCOMPARE(w.viewMenu()->actions().last(), w.action("screen"));
+        QCOMPARE(w.viewMenu()->actions().at(2), w.action("game"));
+        // Until a capture there is no screen to show.
+        QVERIFY(!w.action("screen")->isEnabled());
         const QList<QAction*> edit = w.editMenu()->actions();
         QCOMPARE(edit.size(), 15);
         QCOMPARE(edit[0], w.action("undo"));

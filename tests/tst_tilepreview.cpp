@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QRadioButton>
@@ -92,6 +93,19 @@ void sendMouse(QWidget* widget, QEvent::Type type, QPoint at, Qt::MouseButton bu
 QPoint tileCentre(int tile)
 {
     return {tile % 16 * 16 + 8, tile / 16 * 16 + 8};
+}
+
+// A PNG file's chunk: its data, or nothing when the file has no such chunk.
+std::optional<QByteArray> pngChunk(const QByteArray& png, const char* type)
+{
+    for (qsizetype at = 8; at + 8 <= png.size();) {
+        const auto length = qsizetype(std::uint8_t(png[at])) << 24 | qsizetype(std::uint8_t(png[at + 1])) << 16 |
+                            qsizetype(std::uint8_t(png[at + 2])) << 8 | qsizetype(std::uint8_t(png[at + 3]));
+        if (png.mid(at + 4, 4) == type)
+            return png.mid(at + 8, length);
+        at += 12 + length;
+    }
+    return std::nullopt;
 }
 
 struct Fixture : WindowFixture {
@@ -798,6 +812,84 @@ private slots:
         QCOMPARE(p.paletteOffset(), 0x7);
     }
 
+    // ---- Save Image ----
+
+    void saveImage_data()
+    {
+        QTest::addColumn<QByteArray>("rom");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("start");  // "At offset" there; empty: CHR ROM
+        QTest::addColumn<int>("palette");
+        QTest::addColumn<std::int32_t>("tiles");
+        QTest::addColumn<QString>("proposed");
+        QTest::newRow("CHR ROM") << TwoBanks << "game.nes" << QString() << 0x20 << ChrStart << "game-tiles-8010.png";
+        QTest::newRow("at an offset, a name of two dots")
+            << noise(0x20000, 7) << "hack.v1.nes" << "1A2B0" << 0x1000 << 0x1A2B0 << "hack.v1-tiles-1A2B0.png";
+    }
+
+    // The 256 tiles at their own size in four indexed colours: the bytes' pixel values, the swatches' colours.
+    void saveImage()
+    {
+        QFETCH(QByteArray, rom);
+        QFETCH(QString, name);
+        QFETCH(QString, start);
+        QFETCH(int, palette);
+        QFETCH(std::int32_t, tiles);
+        QFETCH(QString, proposed);
+        Fixture f;
+        f.openBytes(rom, name);
+        f.select(palette);
+        TilePreviewWindow& p = f.openPreview();
+        if (!start.isEmpty())
+            f.useOffset(start);
+        QCOMPARE(p.tileStart(), tiles);
+        QCOMPARE(p.saveImageButton()->text(), QStringLiteral("Save &Image..."));
+        QCOMPARE(p.saveImageButton()->geometry().bottomRight(), QPoint(p.width() - 9, p.height() - 9));
+
+        const QString target = f.pathOf(QStringLiteral("tiles.png"));
+        f.prompts.files.append(target);
+        p.saveImageButton()->click();
+        QCOMPARE(f.prompts.fileDialogs.last(),
+                 QStringLiteral("Save Image|PNG images (*.png)|") + f.pathOf(proposed));
+        QVERIFY(f.prompts.messages.isEmpty());
+
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray png = file.readAll();
+        const std::optional<QByteArray> header = pngChunk(png, "IHDR");
+        QVERIFY(header && header->size() == 13);
+        QCOMPARE(header->mid(0, 8), QByteArray("\0\0\0\x80\0\0\0\x80", 8));
+        QCOMPARE(int(header->at(9)), 3);  // indexed
+        const std::optional<QByteArray> entries = pngChunk(png, "PLTE");
+        QVERIFY(entries);
+        QCOMPARE(entries->size(), 4 * 3);
+
+        const QImage image = QImage::fromData(png, "PNG");
+        QCOMPARE(image.size(), QSize(128, 128));
+        QCOMPARE(image.format(), QImage::Format_Indexed8);
+        QList<QRgb> four;
+        for (int v = 0; v < 4; ++v) {
+            const std::uint8_t b = byteAt(rom, palette + v);
+            four << (b <= 0x3F ? toQColor(f.colors[b]).rgb() : qRgb(0, 0, 0));
+        }
+        QCOMPARE(image.colorTable(), four);
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x) {
+                const std::int64_t first = tiles + 16 * (y / 8 * 16 + x / 8);
+                const int bit = 7 - x % 8;
+                const int v = (byteAt(rom, first + y % 8) >> bit & 1) | (byteAt(rom, first + y % 8 + 8) >> bit & 1) << 1;
+                if (image.pixelIndex(x, y) != v)
+                    QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is %3, not %4").arg(x).arg(y).arg(image.pixelIndex(x, y)).arg(v)));
+            }
+
+        f.prompts.files.append(f.pathOf(QStringLiteral("missing/tiles.png")));
+        p.saveImageButton()->click();
+        QCOMPARE(f.prompts.messages.size(), 1);
+        QVERIFY(f.prompts.messages[0].text.startsWith(QStringLiteral("The image could not be saved: ")));
+        QCOMPARE(f.prompts.messages[0].title, QStringLiteral("Error"));
+        QCOMPARE(f.prompts.messages[0].icon, UserPrompts::Icon::Error);
+    }
+
     // ---- a real ROM: cc65's hello sample ----
 
     // The sample's font tiles in its own palette, and an edit of it, the way a
@@ -841,6 +933,11 @@ private slots:
         QCOMPARE(p.image().copy(8 * 16, 4 * 16, 16, 16).pixel(3, 3), toQColor(paletteColor(0x16)).rgb());
         f.checkArea(ChrStart, 0xBC3);
         QCOMPARE(p.swatch(3)->text(), QStringLiteral("16"));
+
+        f.prompts.files.append(std::nullopt);
+        p.saveImageButton()->click();
+        QCOMPARE(f.prompts.fileDialogs.last(),
+                 QStringLiteral("Save Image|PNG images (*.png)|") + f.pathOf(QStringLiteral("hello-tiles-8010.png")));
     }
 };
 

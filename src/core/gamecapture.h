@@ -1,5 +1,6 @@
 #pragma once
 
+#include "capturedscreen.h"
 #include "entryprobe.h"
 #include "nescore.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 // What Capture keeps of a running game: the frame shown, the machine's state
@@ -24,7 +26,8 @@ struct NesCapture {
 };
 
 // The session's one current capture: a new capture replaces it, and opening
-// another file clears it.
+// another file clears it. With it is kept the ranked search of its palettes
+// over the bytes as they were when it was taken, and the links of its top block.
 class GameCapture : public QObject {
     Q_OBJECT
 public:
@@ -33,7 +36,12 @@ public:
     const std::optional<NesCapture>& current() const { return capture_; }
     bool hasCapture() const { return capture_.has_value(); }
 
-    void set(NesCapture capture);
+    // The search's rows best first, and the links they give; empty without a capture.
+    const PaletteHits& search() const { return search_; }
+    const EntryLinks& defaultLinks() const { return links_; }
+
+    // Keeps capture and searches bytes for its palettes.
+    void set(NesCapture capture, std::span<const std::uint8_t> bytes);
     void clear();
 
 signals:
@@ -42,4 +50,6 @@ signals:
 
 private:
     std::optional<NesCapture> capture_;
+    PaletteHits search_;
+    EntryLinks links_;
 };

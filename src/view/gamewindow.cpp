@@ -125,7 +125,7 @@ void GameWindow::stopGame()
 void GameWindow::capture()
 {
     if (std::optional<NesCapture> c = engine_.capture())
-        capture_.set(std::move(*c));
+        capture_.set(std::move(*c), document_.bytes().span());
 }
 
 void GameWindow::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 #include "cpumap.h"
 #include "fonts.h"
 #include "hextext.h"
+#include "imagefile.h"
 #include "ines.h"
 #include "palette.h"
 #include "romdocument.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QPainter>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
@@ -234,10 +236,20 @@ void TilePreviewWindow::createControls()
     paletteLabel_->setGeometry(ControlsLeft, SwatchesTop + SwatchSide + 8, ClientWidth - ControlsLeft - 8, 16);
     paletteLabel_->setText(QStringLiteral("Palette at ") + offsetCaption(palette_));
 
+    saveImageButton_ = new QPushButton(QStringLiteral("Save &Image..."), this);
+    saveImageButton_->setGeometry(ClientWidth - 8 - 104, ClientHeight - 8 - 24, 104, 24);
+    connect(saveImageButton_, &QPushButton::clicked, this, &TilePreviewWindow::saveImageRequested);
+
     setTabOrder(tileArea_, chrRomButton_);
     setTabOrder(chrRomButton_, atOffsetButton_);
     setTabOrder(atOffsetButton_, offsetBox_);
     setTabOrder(offsetBox_, holdPaletteBox_);
+    setTabOrder(holdPaletteBox_, saveImageButton_);
+}
+
+QImage TilePreviewWindow::sheetImage() const
+{
+    return tileSheetImage(sheet_, drawnColors_);
 }
 
 QWidget* TilePreviewWindow::tileArea() const

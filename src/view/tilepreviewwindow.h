@@ -14,6 +14,7 @@ class Palette;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class RomDocument;
@@ -56,6 +57,8 @@ public:
     std::int32_t firstTileNumber() const;
     // The tile area as last drawn, TileAreaSide square.
     const QImage& image() const { return image_; }
+    // The tiles as last drawn at their own size, indexed in their four colours: what Save Image writes.
+    QImage sheetImage() const;
 
     QWidget* tileArea() const;
     QRadioButton* chrRomButton() const { return chrRomButton_; }
@@ -66,6 +69,10 @@ public:
     ColorCell* swatch(int value) const { return swatches_[static_cast<std::size_t>(value)]; }
     QLabel* paletteLabel() const { return paletteLabel_; }
     QLabel* tileLabel() const { return tileLabel_; }
+    QPushButton* saveImageButton() const { return saveImageButton_; }
+
+signals:
+    void saveImageRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -133,4 +140,5 @@ private:
     QCheckBox* holdPaletteBox_ = nullptr;
     std::array<ColorCell*, 4> swatches_{};
     QLabel* paletteLabel_ = nullptr;
+    QPushButton* saveImageButton_ = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "editcommands.h"
 #include "filecommands.h"
+#include "gamecapture.h"
 #include "mainwindow.h"
 #include "pagegrid.h"
 #include "romdocument.h"
@@ -9,6 +10,11 @@
 bool hasDocument(const CommandState& state)
 {
     return !state.document.path().isEmpty();
+}
+
+bool hasCapture(const CommandState& state)
+{
+    return state.capture.hasCapture();
 }
 
 const std::vector<MenuRow>& menuTable()
@@ -81,6 +87,8 @@ const std::vector<CommandRow>& commandTable()
          .group = 0, .slot = {}, .enabled = hasDocument},
         {.id = "game", .caption = "&Game", .keys = {K(Qt::Key_F12)}, .menu = M::View, .group = 0, .slot = {},
          .enabled = hasDocument},
+        {.id = "screen", .caption = "&Screen", .keys = {K(Qt::SHIFT | Qt::Key_F12)}, .menu = M::View, .group = 0,
+         .slot = {}, .enabled = hasCapture},
 
         // The options: their checked state is the only record of them (MainWindow::options).
         {.id = "disableXEditing", .caption = "&Disable editing \"X\" bytes", .keys = {K(Qt::Key_F7)},

@@ -10,6 +10,7 @@
 
 class EditCommands;
 class FileCommands;
+class GameCapture;
 class MainWindow;
 class PageGrid;
 class RomDocument;
@@ -20,12 +21,15 @@ enum class CommandMenu { File, Edit, View, Options, MenuBar };
 // What the commands' predicates read.
 struct CommandState {
     const RomDocument& document;
+    const GameCapture& capture;
 };
 // Whether a command can run now; the window asks again whenever the state may have changed.
 using CommandPredicate = bool (*)(const CommandState&);
 
 // From the first successful open on there is a document to work on.
 bool hasDocument(const CommandState& state);
+// From a Capture in the Game window until the next capture or open.
+bool hasCapture(const CommandState& state);
 
 // What a command's slot runs on.
 struct CommandTargets {

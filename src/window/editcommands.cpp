@@ -149,6 +149,14 @@ void EditCommands::pickColor(int index)
     runModal_(*colorPicker_);
 }
 
+void EditCommands::pickColorAt(std::int32_t offset)
+{
+    if (!document_.bytes().contains(offset))
+        return;
+    grid_.showAndSelect(offset, PageGrid::PageStart::PageOfOffset);
+    pickColor(offset - grid_.viewStart());
+}
+
 // The grid shows the byte's page already and follows the change itself.
 void EditCommands::storeColor(std::uint8_t value)
 {

@@ -60,6 +60,8 @@ public slots:
     void searchPaletteDump(FindAllWindow& window);
     // The picker on cell index of the page shown, whose byte is the selected one.
     void pickColor(int index);
+    // The picker on the byte at offset, which the view moves to and selects as for an undo.
+    void pickColorAt(std::int32_t offset);
     void copyValue();
     void copyOffset();
     // Game Genie codes for the changed bytes of PRG ROM, one line each.

@@ -6,6 +6,7 @@
 #include "documentsession.h"
 #include "editcommands.h"
 #include "filecommands.h"
+#include "findallwindow.h"
 #include "fonts.h"
 #include "gamecapture.h"
 #include "gamewindow.h"
@@ -22,6 +23,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
@@ -92,6 +94,8 @@ MainWindow::MainWindow(DocumentSession& session, UserPrompts& prompts, QWidget* 
     connect(grid_, &PageGrid::cellActivated, editCommands_, &EditCommands::pickColor);
     // The one place the window learns of an open.
     connect(&session_, &DocumentSession::opened, this, &MainWindow::documentOpened);
+    connect(gameCapture_, &GameCapture::changed, this, &MainWindow::updateCommands);
+    connect(gameCapture_, &GameCapture::changed, this, &MainWindow::showCapturedPalettes);
 }
 
 // The session outlives the window: nothing it says may reach the window once
@@ -102,6 +106,7 @@ MainWindow::~MainWindow()
     disconnect(&document_, nullptr, this, nullptr);
     disconnect(&selection_, nullptr, this, nullptr);
     disconnect(&palette_, nullptr, this, nullptr);
+    disconnect(gameCapture_, nullptr, this, nullptr);
     disconnect(&document_.history(), nullptr, action(QStringLiteral("undo")), nullptr);
     disconnect(&document_.history(), nullptr, action(QStringLiteral("redo")), nullptr);
     // The tool windows go first: the Game window uses the engine to its end.
@@ -174,7 +179,7 @@ void MainWindow::createCommands()
 
 void MainWindow::updateCommands()
 {
-    const CommandState state{document_};
+    const CommandState state{document_, *gameCapture_};
     const auto allows = [&state](CommandPredicate enabled) { return enabled == nullptr || enabled(state); };
     for (const CommandRow& row : commandTable())
         if (row.enabled != nullptr)
@@ -268,6 +273,20 @@ void MainWindow::createToolWindowCommands()
 {
     for (const ToolWindowRow& row : toolWindowTable())
         connect(action(QString::fromUtf8(row.command)), &QAction::triggered, this, [this, &row] { showToolWindow(row); });
+}
+
+// Find All lists where the capture's palettes stand, best block first.
+void MainWindow::showCapturedPalettes()
+{
+    if (!gameCapture_->hasCapture())
+        return;
+    const auto row = std::find_if(toolWindowTable().begin(), toolWindowTable().end(), [](const ToolWindowRow& r) {
+        return qstrcmp(r.command, "findAll") == 0;
+    });
+    showToolWindow(*row);
+    auto* findAll = toolWindow<FindAllWindow>(QStringLiteral("findAll"));
+    findAll->patternEdit()->clear();
+    findAll->showPaletteHits(gameCapture_->search(), QStringLiteral("Captured palette: "));
 }
 
 ToolWindow* MainWindow::toolWindow(const QString& command) const

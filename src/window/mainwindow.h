@@ -90,6 +90,8 @@ private:
     void showToolWindow(const ToolWindowRow& row);
     // Another file became the document: the commands and every tool window learn of it.
     void documentOpened();
+    // A capture was taken: Find All lists its ranked palette search.
+    void showCapturedPalettes();
 
     void showEvent(QShowEvent* event) override;
     // Asks before unsaved edits go; the game stops before anything else goes.
