@@ -50,13 +50,21 @@ inline QByteArray readAll(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The sample built for the NES in folder; empty when cc65 or its samples are missing.
+inline const QString HelloSample = QStringLiteral("/usr/share/cc65/samples/hello.c");
+
+// Whether cc65 and its hello sample are installed: without them a test of the sample is skipped.
+inline bool helloBuildable()
+{
+    return !QStandardPaths::findExecutable(QStringLiteral("cl65")).isEmpty() && QFileInfo::exists(HelloSample);
+}
+
+// The sample built for the NES in folder as hello.nes; empty when cc65 or its
+// samples are missing or the build fails.
 inline QByteArray buildHello(const QTemporaryDir& folder)
 {
     const QString cl65 = QStandardPaths::findExecutable(QStringLiteral("cl65"));
-    const QString sample = QStringLiteral("/usr/share/cc65/samples/hello.c");
     const QString source = folder.filePath(QStringLiteral("hello.c"));
-    if (cl65.isEmpty() || !QFile::copy(sample, source))
+    if (cl65.isEmpty() || !QFile::copy(HelloSample, source))
         return {};
     const QString rom = folder.filePath(QStringLiteral("hello.nes"));
     if (!run(cl65, {QStringLiteral("-t"), QStringLiteral("nes"), QStringLiteral("-O"), source, QStringLiteral("-o"), rom},

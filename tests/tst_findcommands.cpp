@@ -6,6 +6,7 @@
 #include "finddialog.h"
 #include "hitlistmodel.h"
 #include "ipsbytes.h"
+#include "nesroms.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -760,22 +761,12 @@ private slots:
     // emulator shows it, is the block at 0xBC3, listed first.
     void cc65HelloPaste()
     {
-        const QString cl65 = QStandardPaths::findExecutable(QStringLiteral("cl65"));
-        const QString sample = QStringLiteral("/usr/share/cc65/samples/hello.c");
-        if (cl65.isEmpty() || !QFileInfo::exists(sample))
+        if (!nesroms::helloBuildable())
             QSKIP("cc65 and its samples are not installed");
         Fixture f;
-        const QString source = f.pathOf(QStringLiteral("hello.c"));
-        QVERIFY(QFile::copy(sample, source));
-        QProcess build;
-        build.setWorkingDirectory(f.dir.path());
-        build.start(cl65, {QStringLiteral("-t"), QStringLiteral("nes"), QStringLiteral("-O"), source,
-                           QStringLiteral("-o"), f.pathOf(QStringLiteral("hello.nes"))});
-        QVERIFY(build.waitForFinished(60000));
-        QCOMPARE(build.exitCode(), 0);
-        QFile built(f.pathOf(QStringLiteral("hello.nes")));
-        QVERIFY(built.open(QIODevice::ReadOnly));
-        f.openBytes(built.readAll());
+        const QByteArray hello = nesroms::buildHello(f.dir);
+        QVERIFY(!hello.isEmpty());
+        f.openBytes(hello);
 
         FindAllWindow& all = f.findAll();
         QApplication::clipboard()->setText(QStringLiteral("0F 14 3B 3D 0F 2D 22 04 0F 08 35 01 0F 2B 3D 1A"));

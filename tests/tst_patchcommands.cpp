@@ -6,6 +6,7 @@
 #include "fakeprompts.h"
 #include "faults.h"
 #include "ipsbytes.h"
+#include "nesroms.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -745,19 +746,11 @@ private slots:
     // to the original opened again, the same bytes.
     void cc65HelloExportsABpsPatch()
     {
-        const QString cl65 = QStandardPaths::findExecutable(QStringLiteral("cl65"));
-        const QString sample = QStringLiteral("/usr/share/cc65/samples/hello.c");
-        if (cl65.isEmpty() || !QFileInfo::exists(sample))
+        if (!nesroms::helloBuildable())
             QSKIP("cc65 and its samples are not installed");
         Fixture f;
-        const QString source = f.pathOf(QStringLiteral("hello.c"));
-        QVERIFY(QFile::copy(sample, source));
-        QProcess build;
-        build.setWorkingDirectory(f.dir.path());
-        build.start(cl65, {QStringLiteral("-t"), QStringLiteral("nes"), QStringLiteral("-O"), source,
-                           QStringLiteral("-o"), f.pathOf(QStringLiteral("hello.nes"))});
-        QVERIFY(build.waitForFinished(60000));
-        QCOMPARE(build.exitCode(), 0);
+        const QByteArray hello = nesroms::buildHello(f.dir);
+        QVERIFY(!hello.isEmpty());
         const QString romPath = f.pathOf(QStringLiteral("hello.nes"));
         const QByteArray original = readFile(romPath);
         f.open(romPath);

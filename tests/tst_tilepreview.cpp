@@ -2,6 +2,7 @@
 // them, what it follows, its source, its keys and the mouse over its tiles.
 #include "colorpickerdialog.h"
 #include "ipsbytes.h"
+#include "nesroms.h"
 #include "testsupport.h"
 #include "tilepreviewwindow.h"
 
@@ -896,19 +897,11 @@ private slots:
     // user would: go to the palette, select it, open the preview, pick a colour.
     void cc65Hello()
     {
-        const QString cl65 = QStandardPaths::findExecutable(QStringLiteral("cl65"));
-        const QString sample = QStringLiteral("/usr/share/cc65/samples/hello.c");
-        if (cl65.isEmpty() || !QFileInfo::exists(sample))
+        if (!nesroms::helloBuildable())
             QSKIP("cc65 and its samples are not installed");
         Fixture f;
-        const QString source = f.pathOf(QStringLiteral("hello.c"));
-        QVERIFY(QFile::copy(sample, source));
-        QProcess build;
-        build.setWorkingDirectory(f.dir.path());
-        build.start(cl65, {QStringLiteral("-t"), QStringLiteral("nes"), QStringLiteral("-O"), source,
-                           QStringLiteral("-o"), f.pathOf(QStringLiteral("hello.nes"))});
-        QVERIFY(build.waitForFinished(60000));
-        QCOMPARE(build.exitCode(), 0);
+        const QByteArray hello = nesroms::buildHello(f.dir);
+        QVERIFY(!hello.isEmpty());
         f.open(f.pathOf(QStringLiteral("hello.nes")));
         const QByteArray rom = f.buffer();
         QCOMPARE(rom.mid(0xBC3, 4), QByteArray("\x0F\x14\x3B\x3D", 4));

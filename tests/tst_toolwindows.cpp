@@ -1,4 +1,6 @@
 #include "findallwindow.h"
+#include "gamewindow.h"
+#include "nesroms.h"
 #include "rominfowindow.h"
 #include "testsupport.h"
 #include "tilepreviewwindow.h"
@@ -8,6 +10,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QMap>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -17,6 +20,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include <memory>
 #include <string_view>
 
 using namespace testsupport;
@@ -70,6 +74,24 @@ QKeyCombination keyNamed(const QString& name)
     return sequence[0];
 }
 
+// The pad's buttons a window's game saw held, read as each key goes up.
+class PadWatcher : public QObject {
+public:
+    explicit PadWatcher(GameWindow& game) : game_(game) { game.installEventFilter(this); }
+    int seen = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &game_ && event->type() == QEvent::KeyRelease)
+            seen |= game_.pad();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    GameWindow& game_;
+};
+
 // A tool window with the keys, over a document with two edits to undo, a
 // pattern for Find Next and a change for Next Change, each after the selection.
 struct KeyFixture : Fixture {
@@ -93,6 +115,11 @@ struct KeyFixture : Fixture {
                      {all->paletteDumpButton(), "dumpButton"}};
         } else if (auto* info = qobject_cast<RomInfoWindow*>(tool)) {
             names = {{info->copyButton(), "copy"}};
+        } else if (auto* game = qobject_cast<GameWindow*>(tool)) {
+            names = {{game, "game"}};
+            pad = std::make_unique<PadWatcher>(*game);
+            restarts = std::make_unique<QSignalSpy>(game->restartButton(), &QPushButton::clicked);
+            captures = std::make_unique<QSignalSpy>(game->captureButton(), &QPushButton::clicked);
         }
         tool->show();
         QApplication::setActiveWindow(tool);
@@ -141,6 +168,11 @@ struct KeyFixture : Fixture {
             s[QStringLiteral("rows")] = all->selectedRowsText();
             s[QStringLiteral("patternText")] = all->patternEdit()->text();
             s[QStringLiteral("patternSelected")] = all->patternEdit()->selectedText();
+        } else if (auto* game = qobject_cast<GameWindow*>(tool)) {
+            s[QStringLiteral("paused")] = QString::number(game->pauseButton()->isChecked());
+            s[QStringLiteral("restarted")] = QString::number(restarts->size());
+            s[QStringLiteral("captured")] = QString::number(captures->size());
+            s[QStringLiteral("pad")] = QString::number(pad->seen, 16);
         }
         return s;
     }
@@ -160,6 +192,9 @@ struct KeyFixture : Fixture {
     QMap<QWidget*, QString> names;
     QMap<QString, QString> before;
     bool active = false;
+    std::unique_ptr<PadWatcher> pad;
+    std::unique_ptr<QSignalSpy> restarts;
+    std::unique_ptr<QSignalSpy> captures;
 };
 
 }  // namespace
@@ -250,7 +285,7 @@ private slots:
         // Every window: the main window's commands, and no menu bar.
         const std::vector<std::pair<const char*, const char*>> places = {
             {"romInformation", "copy"}, {"tilePreview", "tiles"}, {"tilePreview", "hexBox"},
-            {"findAll", "list"},        {"findAll", "pattern"},
+            {"findAll", "list"},        {"findAll", "pattern"},           {"game", "game"},
         };
         for (const auto& [command, focus] : places) {
             // A text box's own Undo.
@@ -282,6 +317,10 @@ private slots:
         row("findAll", "list", "Alt+P", "focus patternSelected");
         row("findAll", "pattern", "Alt+F", "focus rows");
         row("findAll", "list", "Alt+D", "dialogs");
+        row("game", "game", "Alt+P", "paused");
+        row("game", "game", "Alt+R", "restarted");
+        row("game", "game", "Alt+C", "captured");
+        row("game", "game", "Alt+F", "");
 
         // The keys a window claims while it has the focus.
         row("romInformation", "copy", "Ctrl+C", "clipboard=lines");
@@ -291,6 +330,17 @@ private slots:
         row("findAll", "list", "Ctrl+A", "rows");
         row("findAll", "list", "Return", "selection");
         row("findAll", "pattern", "Return", "focus rows");
+        // The game's pad and its pause.
+        row("game", "game", "Up", "pad");
+        row("game", "game", "Down", "pad");
+        row("game", "game", "Left", "pad");
+        row("game", "game", "Right", "pad");
+        row("game", "game", "X", "pad");
+        row("game", "game", "Z", "pad");
+        row("game", "game", "Return", "pad");
+        row("game", "game", "Backspace", "pad");
+        row("game", "game", "Space", "paused");
+        row("game", "game", "Ctrl+X", "");  // no command, and no button either
         // A text box keeps its editing keys.
         row("findAll", "pattern", "Ctrl+A", "patternSelected");
         row("findAll", "pattern", "Ctrl+C", "");  // nothing selected in the box to copy
@@ -304,6 +354,8 @@ private slots:
         QFETCH(QString, focus);
         QFETCH(QString, key);
         QFETCH(QString, expected);
+        if (command == QStringLiteral("game"))
+            REQUIRE_NES_CORE();  // without it Restart's error box shows too
         KeyFixture f(command, focus);
         QVERIFY(f.active);
         QCOMPARE(f.changes(), QString());

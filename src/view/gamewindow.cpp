@@ -170,11 +170,12 @@ bool GameWindow::claimsKey(const QKeyEvent& key, const QWidget*) const
 
 void GameWindow::keyPressEvent(QKeyEvent* event)
 {
-    const std::uint8_t button = buttonOfKey(event->key());
-    if (button == 0 && event->key() != Qt::Key_Space) {
+    // A command's key the main window left (Ctrl+Shift+Z with nothing to redo) presses no button.
+    if (!claimsKey(*event, this)) {
         QWidget::keyPressEvent(event);
         return;
     }
+    const std::uint8_t button = buttonOfKey(event->key());
     event->accept();
     if (event->isAutoRepeat())
         return;
