@@ -319,7 +319,8 @@ private slots:
         row("findAll", "list", "Alt+D", "dialogs");
         row("game", "game", "Alt+P", "paused");
         row("game", "game", "Alt+R", "restarted");
-        row("game", "game", "Alt+C", "captured");
+        // Capture lists the game's palettes in Find All, which comes forward with the focus.
+        row("game", "game", "Alt+C", "captured focus");
         row("game", "game", "Alt+F", "");
 
         // The keys a window claims while it has the focus.

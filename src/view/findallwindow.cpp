@@ -176,7 +176,8 @@ void FindAllWindow::showCount(const QString& text)
     QHeaderView& header = *hitView_->horizontalHeader();
     const int digit = hitView_->fontMetrics().horizontalAdvance(QLatin1Char('0'));
     header.resizeSection(HitListModel::OffsetColumn, 14 * digit);
-    header.resizeSection(HitListModel::CpuAddressColumn, 19 * digit);
+    // Wide enough for "$E8BD (bank 0F, fixed)".
+    header.resizeSection(HitListModel::CpuAddressColumn, 24 * digit);
     if (model_.hasPaletteColumn()) {
         header.resizeSection(HitListModel::BytesColumn, 16 * digit);
         header.resizeSection(HitListModel::PaletteColumn, 26 * digit);
