@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr Qt::WindowFlags ToolWindowFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
-
 QByteArray bytesOf(const RomDocument& document)
 {
     const RomBuffer& bytes = document.bytes();
@@ -46,7 +43,7 @@ private:
 
 GameWindow::GameWindow(const RomDocument& document, NesEngine& engine, GameCapture& capture, const Palette& colors,
                        UserPrompts& prompts, QWidget* owner)
-    : ToolWindow(owner, ToolWindowFlags),
+    : ToolWindow(owner, FixedToolWindowFlags),
       document_(document),
       engine_(engine),
       capture_(capture),

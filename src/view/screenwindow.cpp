@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr Qt::WindowFlags ToolWindowFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
-
 constexpr int FrameWidth = NesScreenWidth * ScreenWindow::FrameScale;
 constexpr int FrameHeight = NesScreenHeight * ScreenWindow::FrameScale;
 constexpr int StripWidth = FrameWidth;
@@ -146,7 +143,7 @@ private:
 
 ScreenWindow::ScreenWindow(const RomDocument& document, const Selection& selection, const Palette& colors,
                            const GameCapture& capture, QWidget* owner)
-    : ToolWindow(owner, ToolWindowFlags),
+    : ToolWindow(owner, FixedToolWindowFlags),
       document_(document),
       selection_(selection),
       colors_(colors),

@@ -34,9 +34,6 @@ constexpr int SwatchSide = 32;
 constexpr int SwatchStep = 40;
 constexpr int SwatchesTop = 100;
 
-constexpr Qt::WindowFlags ToolWindowFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                            Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
-
 bool plainKey(const QKeyEvent& event)
 {
     return (event.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -128,7 +125,7 @@ private:
 
 TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& selection, const Palette& palette,
                                      QWidget* owner)
-    : ToolWindow(owner, ToolWindowFlags),
+    : ToolWindow(owner, FixedToolWindowFlags),
       document_(document),
       selection_(selection),
       colors_(palette),

@@ -8,6 +8,10 @@
 
 class QKeyEvent;
 
+// A tool window of a fixed size: a title and a close box, nothing else in its frame.
+inline constexpr Qt::WindowFlags FixedToolWindowFlags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                                        Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
+
 // A window of its own beside the main window (its owner) showing part of the
 // document: the ROM information, the tile preview, the Find All list. Made by
 // the main window on first use and kept, it stays above its owner and follows
