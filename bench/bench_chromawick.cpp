@@ -4,7 +4,7 @@
 // making and applying IPS patches, drawing a page with every cell marked as
 // changed. All on one 5,242,720-byte image whose content looks like a ROM:
 // code-like bytes with palettes of four among them.
-#include "benchprompts.h"
+#include "benchsupport.h"
 #include "findboxes.h"
 #include "colortable.h"
 #include "documentsession.h"
@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -37,6 +36,9 @@
 #include <vector>
 
 namespace {
+
+using benchsupport::PaintCounter;
+using benchsupport::waitExposed;
 
 // The four bytes the find dialog searches for.
 using ColorRun = std::array<std::uint8_t, 4>;
@@ -309,21 +311,6 @@ void memmemBench(benchmark::State& state, const Fixture& f, ColorRun run)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * MaxRomFileSize);
 }
 
-// Counts paint events anywhere in the application, to show that a variant's
-// figure really includes drawing.
-class PaintCounter : public QObject {
-public:
-    std::int64_t paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Repaint: Qt skips the grid and the offset column on a window repaint unless
 // they are dirty, since they are opaque; Grab draws every widget, the upper bound.
 enum class Paint { None, Events, Repaint, Grab };
@@ -418,10 +405,7 @@ void gridKeyBench(benchmark::State& state, MainWindow* window)
 bool openInWindow(MainWindow& window, const RomDocument& document, BenchPrompts& prompts, const QString& path)
 {
     window.show();
-    QElapsedTimer waited;
-    waited.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    waitExposed(window);
     prompts.file = path;
     window.action("open")->trigger();
     QApplication::processEvents();

@@ -7,28 +7,14 @@
 // machine moves less than two separate runs. On cc65's hello sample, skipped
 // without the engine or cc65. game_fps: the frames the game ran a second.
 // Registered statically; bench_chromawick's main runs them once QApplication exists.
-#include "benchprompts.h"
-#include "documentsession.h"
+#include "benchsupport.h"
 #include "gamewindow.h"
-#include "mainwindow.h"
-#include "nescore.h"
 #include "nesengine.h"
 #include "pagegrid.h"
 #include "pagemodel.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QKeyEvent>
-#include <QProcess>
 #include <QPushButton>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QWindow>
-
-#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,32 +24,7 @@
 
 namespace {
 
-// The engine the tests unpack into the build tree, when none is named or installed.
-void findCore()
-{
-    if (QFileInfo::exists(NesCore::libraryPath()))
-        return;
-    const QString unpacked = QCoreApplication::applicationDirPath() + QStringLiteral("/../nes-core") +
-                             NesCore::defaultLibraryPath();
-    if (QFileInfo::exists(unpacked))
-        qputenv("CHROMAWICK_LIBRETRO_CORE", QFileInfo(unpacked).canonicalFilePath().toLocal8Bit());
-}
-
-// cc65's hello sample built into folder; the path, or nothing when cc65 is missing.
-QString buildHello(const QTemporaryDir& folder)
-{
-    const QString cl65 = QStandardPaths::findExecutable(QStringLiteral("cl65"));
-    const QString source = folder.filePath(QStringLiteral("hello.c"));
-    if (cl65.isEmpty() || !QFile::copy(QStringLiteral("/usr/share/cc65/samples/hello.c"), source))
-        return {};
-    const QString rom = folder.filePath(QStringLiteral("hello.nes"));
-    QProcess build;
-    build.setWorkingDirectory(folder.path());
-    build.start(cl65, {QStringLiteral("-t"), QStringLiteral("nes"), QStringLiteral("-O"), source, QStringLiteral("-o"), rom});
-    if (!build.waitForFinished(60000) || build.exitCode() != 0)
-        return {};
-    return rom;
-}
+using namespace benchsupport;
 
 bool waitFor(const std::function<bool()>& done)
 {
@@ -75,12 +36,7 @@ bool waitFor(const std::function<bool()>& done)
 }
 
 // A main window over the sample, and its Game window running it if asked.
-struct Windows {
-    QTemporaryDir dir;
-    DocumentSession session;
-    RomDocument& document = session.document();
-    BenchPrompts prompts;
-    std::unique_ptr<MainWindow> window;
+struct Windows : BenchWindow {
     QString why;
 
     explicit Windows(bool game)
@@ -95,15 +51,10 @@ struct Windows {
             why = QStringLiteral("cc65 could not build its hello sample");
             return;
         }
-        loadPaletteFile(paletteFilePath(QCoreApplication::applicationDirPath()), session.palette(), prompts);
-        window = std::make_unique<MainWindow>(session, prompts);
-        window->show();
-        prompts.file = path;
-        if (!waitFor([this] { return window->windowHandle() && window->windowHandle()->isExposed(); })) {
+        if (!showAndOpen(path)) {
             why = QStringLiteral("the main window was not shown");
             return;
         }
-        window->action(QStringLiteral("open"))->trigger();
         if (document.size() == 0 || prompts.messages != 0) {
             why = QStringLiteral("the main window did not open the sample");
             return;

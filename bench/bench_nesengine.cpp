@@ -2,50 +2,26 @@
 // decoding its pixels, saving the state (the next frame's "before") and reading
 // the PPU out of it; and the frame painted doubled in the colour table's colours.
 // Skipped when the NES engine or cc65 is missing.
+#include "benchsupport.h"
 #include "entryprobe.h"
 #include "nescore.h"
 #include "nesengine.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-
-#include <benchmark/benchmark.h>
 
 namespace {
 
-// The engine the tests unpack into the build tree, when none is named or installed.
-void findCore()
-{
-    if (QFileInfo::exists(NesCore::libraryPath()))
-        return;
-    const QString unpacked = QCoreApplication::applicationDirPath() + QStringLiteral("/../nes-core") +
-                             NesCore::defaultLibraryPath();
-    if (QFileInfo::exists(unpacked))
-        qputenv("CHROMAWICK_LIBRETRO_CORE", QFileInfo(unpacked).canonicalFilePath().toLocal8Bit());
-}
+using namespace benchsupport;
 
 QByteArray helloRom()
 {
     static const QByteArray rom = [] {
         QTemporaryDir dir;
-        const QString cl65 = QStandardPaths::findExecutable(QStringLiteral("cl65"));
-        const QString source = dir.filePath(QStringLiteral("hello.c"));
-        if (cl65.isEmpty() || !QFile::copy(QStringLiteral("/usr/share/cc65/samples/hello.c"), source))
+        const QString path = buildHello(dir);
+        if (path.isEmpty())
             return QByteArray();
-        QProcess build;
-        build.setWorkingDirectory(dir.path());
-        build.start(cl65, {QStringLiteral("-t"), QStringLiteral("nes"), QStringLiteral("-O"), source,
-                           QStringLiteral("-o"), dir.filePath(QStringLiteral("hello.nes"))});
-        if (!build.waitForFinished(60000) || build.exitCode() != 0)
-            return QByteArray();
-        QFile f(dir.filePath(QStringLiteral("hello.nes")));
+        QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
     return rom;

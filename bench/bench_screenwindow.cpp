@@ -3,23 +3,14 @@
 // processed), with the Screen window open and with it closed. The capture is
 // made here, a frame of 8 x 8 tiles drawn from every entry, so no engine is needed.
 // Registered statically; bench_chromawick's main runs them once QApplication exists.
-#include "benchprompts.h"
+#include "benchsupport.h"
 #include "colorpickerdialog.h"
-#include "documentsession.h"
 #include "editcommands.h"
 #include "gamecapture.h"
-#include "mainwindow.h"
 #include "pagegrid.h"
-#include "romdocument.h"
 #include "screenwindow.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
-#include <QWindow>
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +18,8 @@
 #include <random>
 
 namespace {
+
+using namespace benchsupport;
 
 constexpr std::int32_t TableOffset = 0x1F0;
 // The backdrop's byte: the entry most of a screen shows.
@@ -36,12 +29,7 @@ const QByteArray Table = QByteArray::fromHex("0F211101 0F271707 0F2A1A0A 0F24140
 
 QByteArray nesImage()
 {
-    QByteArray rom("NES\x1A\x02\x01", 6);
-    rom.append(QByteArray(10, '\0'));
-    std::mt19937 rng(0x5C2EE);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int n = 0; n < 2 * 16384 + 8192; ++n)
-        rom.append(static_cast<char>(byte(rng)));
+    QByteArray rom = noiseNesImage(0x5C2EE);
     rom.replace(TableOffset, Table.size(), Table);
     return rom;
 }
@@ -68,37 +56,13 @@ NesCapture screenCapture()
     return c;
 }
 
-bool waitExposed(QWidget& widget)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return widget.windowHandle() && widget.windowHandle()->isExposed();
-}
-
-struct Windows {
-    QTemporaryDir dir;
-    DocumentSession session;
-    RomDocument& document = session.document();
-    BenchPrompts prompts;
-    std::unique_ptr<MainWindow> window;
+struct Windows : BenchWindow {
     bool ready = false;
 
     explicit Windows(bool screenOpen)
     {
-        const QString path = dir.filePath(QStringLiteral("game.nes"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(nesImage()) < 0)
+        if (!showAndOpen(nesImage()))
             return;
-        file.close();
-        loadPaletteFile(paletteFilePath(QCoreApplication::applicationDirPath()), session.palette(), prompts);
-        window = std::make_unique<MainWindow>(session, prompts);
-        window->show();
-        if (!waitExposed(*window))
-            return;
-        prompts.file = path;
-        window->action("open")->trigger();
         document.history().setUndoLimit(100);
         window->gameCapture().set(screenCapture(), document.bytes().span());
         // Opened in both, so the closed one is a window that was there and went.
@@ -112,19 +76,6 @@ struct Windows {
         window->grid()->selectOffset(EditedByte);
         QApplication::processEvents();
         ready = screen->isVisible() == screenOpen && prompts.messages == 0;
-    }
-};
-
-class PaintCounter : public QObject {
-public:
-    std::int64_t paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
     }
 };
 
@@ -149,9 +100,7 @@ void editLinkedByte(benchmark::State& state, bool screenOpen)
     }
     qApp->removeEventFilter(&counter);
     QApplication::processEvents();
-    const double each =
-        state.iterations() > 0 ? static_cast<double>(counter.paints) / static_cast<double>(state.iterations()) : 0.0;
-    state.SetLabel("paint events an iteration: " + std::to_string(each).substr(0, 4));
+    paintLabel(state, counter);
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -4,33 +4,19 @@
 // not show; and the preview's own redraw of a page of 256 tiles, its swatches
 // and lines, without and with its painting.
 // Registered statically; bench_chromawick's main runs them once QApplication exists.
-#include "benchprompts.h"
+#include "benchsupport.h"
 #include "colorpickerdialog.h"
-#include "documentsession.h"
 #include "editcommands.h"
-#include "mainwindow.h"
 #include "pagegrid.h"
-#include "romdocument.h"
 #include "tilepreviewwindow.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QScrollBar>
-#include <QTemporaryDir>
-#include <QWindow>
-
-#include <benchmark/benchmark.h>
-
-#include <memory>
-#include <optional>
-#include <random>
-#include <string>
 
 namespace {
+
+using namespace benchsupport;
 
 // Two PRG banks and one of CHR, as small NES games have; the palette sits in PRG.
 constexpr std::int32_t PaletteOffset = 0x100;
@@ -41,50 +27,21 @@ constexpr std::int32_t UnseenByte = 0x2000;
 
 QByteArray nesImage()
 {
-    QByteArray rom("NES\x1A\x02\x01", 6);
-    rom.append(QByteArray(10, '\0'));
-    std::mt19937 rng(0x711E5);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int n = 0; n < 2 * 16384 + 8192; ++n)
-        rom.append(static_cast<char>(byte(rng)));
+    QByteArray rom = noiseNesImage(0x711E5);
     rom.replace(PaletteOffset, 4, QByteArray("\x0F\x16\x27\x30", 4));
     return rom;
-}
-
-bool waitExposed(QWidget& widget)
-{
-    QElapsedTimer waited;
-    waited.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && waited.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    return widget.windowHandle() && widget.windowHandle()->isExposed();
 }
 
 enum class Preview { NeverOpened, Closed, Open, OpenHeld };
 
 // A main window over the image with the palette selected; its preview as asked.
-struct Windows {
-    QTemporaryDir dir;
-    DocumentSession session;
-    RomDocument& document = session.document();
-    BenchPrompts prompts;
-    std::unique_ptr<MainWindow> window;
+struct Windows : BenchWindow {
     bool ready = false;
 
     Windows(Preview preview, std::int32_t edited)
     {
-        const QString path = dir.filePath(QStringLiteral("game.nes"));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(nesImage()) < 0)
+        if (!showAndOpen(nesImage()))
             return;
-        file.close();
-        loadPaletteFile(paletteFilePath(QCoreApplication::applicationDirPath()), session.palette(), prompts);
-        window = std::make_unique<MainWindow>(session, prompts);
-        window->show();
-        if (!waitExposed(*window))
-            return;
-        prompts.file = path;
-        window->action("open")->trigger();
         // PRG ROM is noise, mostly "X" cells, which the picker is to change too.
         window->action("disableXEditing")->setChecked(false);
         // Millions of edits would make millions of steps; the oldest go, in every variant alike.
@@ -109,26 +66,6 @@ struct Windows {
                 (!open || window->toolWindow<TilePreviewWindow>("tilePreview")->paletteOffset() == PaletteOffset);
     }
 };
-
-// Counts paint events anywhere in the application, to show what a figure includes.
-class PaintCounter : public QObject {
-public:
-    std::int64_t paints = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void paintLabel(benchmark::State& state, const PaintCounter& counter)
-{
-    const double each = state.iterations() > 0 ? static_cast<double>(counter.paints) / static_cast<double>(state.iterations()) : 0.0;
-    state.SetLabel("paint events an iteration: " + std::to_string(each).substr(0, 4));
-}
 
 // The picker's OK on the selected byte, two colours in turn, then everything
 // the edit leaves to paint.

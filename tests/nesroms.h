@@ -52,6 +52,13 @@ inline QByteArray readAll(const QString& path)
 
 inline const QString HelloSample = QStringLiteral("/usr/share/cc65/samples/hello.c");
 
+// A test of a ROM cc65 could not build is skipped.
+inline void requireRom(const QByteArray& rom)
+{
+    if (rom.isEmpty())
+        QSKIP("cc65 could not build the test ROM");
+}
+
 // Whether cc65 and its hello sample are installed: without them a test of the sample is skipped.
 inline bool helloBuildable()
 {
@@ -172,22 +179,9 @@ read:
 inline const QByteArray CycledColors("\x32\x22\x30\x37", 4);
 inline constexpr int CycleFrames = 8;
 
-// Cycles $3F03 through CycledColors, the next every CycleFrames frames; the
-// other cells keep $0F.
-inline QByteArray buildCycleRom(const QTemporaryDir& folder)
-{
-    return buildRom(folder, QStringLiteral("cycle"), R"(
-    bit $2002
-    lda #$3F
-    sta $2006
-    lda #$00
-    sta $2006
-    ldx #32
-    lda #$0F
-fill:
-    sta $2007
-    dex
-    bne fill
+// Writes CycledColors to $3F03 in turn, the next every CycleFrames frames, for
+// ever; the code a ROM that cycles ends with.
+inline const QByteArray CycleLoop = R"(
     ldy #0
 next:
     ldx #8
@@ -209,7 +203,25 @@ wait:
     jmp next
 colors:
     .byte $32, $22, $30, $37
-)");
+)";
+
+// Cycles $3F03 through CycledColors, the next every CycleFrames frames; the
+// other cells keep $0F.
+inline QByteArray buildCycleRom(const QTemporaryDir& folder)
+{
+    return buildRom(folder, QStringLiteral("cycle"), R"(
+    bit $2002
+    lda #$3F
+    sta $2006
+    lda #$00
+    sta $2006
+    ldx #32
+    lda #$0F
+fill:
+    sta $2007
+    dex
+    bne fill
+)" + CycleLoop);
 }
 
 }  // namespace nesroms

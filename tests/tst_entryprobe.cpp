@@ -172,7 +172,7 @@ private slots:
     void setProbeWritesThePalette()
     {
         REQUIRE_NES_CORE();
-        requireRom(hello_);
+        nesroms::requireRom(hello_);
         NesCore core;
         QCOMPARE(core.start(hello_), NesStart::Started);
         for (int k = 0; k < 10; ++k)
@@ -275,7 +275,7 @@ private slots:
     void helloMapped()
     {
         REQUIRE_NES_CORE();
-        requireRom(hello_);
+        nesroms::requireRom(hello_);
         NesEngine engine;
         QCOMPARE(engine.start(hello_), NesStart::Started);
         engine.runFrames(20);
@@ -311,7 +311,7 @@ private slots:
     void paletteWrittenEveryFrame()
     {
         REQUIRE_NES_CORE();
-        requireRom(writer_);
+        nesroms::requireRom(writer_);
         NesFrame frame;
         bool kept = false;
         const NesEntryMap map = probeAfterTenFrames(writer_, frame, kept);
@@ -336,7 +336,7 @@ private slots:
     void greyscaleCleared()
     {
         REQUIRE_NES_CORE();
-        requireRom(grey_);
+        nesroms::requireRom(grey_);
         NesFrame frame;
         bool kept = false;
         const NesEntryMap map = probeAfterTenFrames(grey_, frame, kept);
@@ -398,12 +398,6 @@ private:
                     QFAIL(qPrintable(QStringLiteral("pixel %1, %2: entry %3").arg(x).arg(y).arg(map.at(x, y))));
             }
         }
-    }
-
-    void requireRom(const QByteArray& rom)
-    {
-        if (rom.isEmpty())
-            QSKIP("cc65 could not build the test ROM");
     }
 
     QTemporaryDir dir_;

@@ -276,27 +276,7 @@ copy:
     inx
     cpx #32
     bne copy
-    ldy #0
-next:
-    ldx #8
-wait:
-    bit $2002
-    bpl wait
-    dex
-    bne wait
-    lda #$3F
-    sta $2006
-    lda #$03
-    sta $2006
-    lda colors, y
-    sta $2007
-    iny
-    tya
-    and #3
-    tay
-    jmp next
-colors:
-    .byte $32, $22, $30, $37
+)" + nesroms::CycleLoop + R"(
 table:
     .byte $0F, $21, $11, $30, $0F, $27, $17, $07, $0F, $2A, $1A, $0A, $0F, $24, $14, $04
     .byte $0F, $16, $26, $36, $0F, $19, $29, $39, $0F, $12, $22, $32, $0F, $18, $28, $38

@@ -67,7 +67,7 @@ private slots:
     void helloPaletteRam()
     {
         REQUIRE_NES_CORE();
-        requireRom(hello_);
+        nesroms::requireRom(hello_);
         NesCore core;
         QCOMPARE(core.start(hello_), NesStart::Started);
         const NesPalette powerUp = frameAfter(core, 1).ppu.palette;
@@ -112,7 +112,7 @@ private slots:
     {
         QFETCH(int, pad);
         REQUIRE_NES_CORE();
-        requireRom(padRom_);
+        nesroms::requireRom(padRom_);
         NesCore core;
         QCOMPARE(core.start(padRom_), NesStart::Started);
         const NesFrame frame = frameAfter(core, 4, std::uint8_t(pad));
@@ -124,7 +124,7 @@ private slots:
     void stateSavedAndRestored()
     {
         REQUIRE_NES_CORE();
-        requireRom(cycleRom_);
+        nesroms::requireRom(cycleRom_);
         NesCore core;
         QCOMPARE(core.start(cycleRom_), NesStart::Started);
         frameAfter(core, 20);
@@ -186,7 +186,7 @@ private slots:
     void helloEditedThenRestarted()
     {
         REQUIRE_NES_CORE();
-        requireRom(hello_);
+        nesroms::requireRom(hello_);
         NesEngine engine;
         QCOMPARE(engine.start(hello_), NesStart::Started);
         QVERIFY(engine.frame() == nullptr);
@@ -217,7 +217,7 @@ private slots:
     void runsWhileRunning()
     {
         REQUIRE_NES_CORE();
-        requireRom(hello_);
+        nesroms::requireRom(hello_);
         NesEngine engine;
         QSignalSpy announced(&engine, &NesEngine::frameReady);
         engine.setRunning(true);
@@ -236,7 +236,7 @@ private slots:
     void captureCyclingColor()
     {
         REQUIRE_NES_CORE();
-        requireRom(cycleRom_);
+        nesroms::requireRom(cycleRom_);
         NesEngine engine;
         QVERIFY(!engine.capture().has_value());
         QCOMPARE(engine.start(cycleRom_), NesStart::Started);
@@ -274,12 +274,6 @@ private slots:
     }
 
 private:
-    void requireRom(const QByteArray& rom)
-    {
-        if (rom.isEmpty())
-            QSKIP("cc65 could not build the test ROM");
-    }
-
     QTemporaryDir dir_;
     QByteArray hello_;
     QByteArray padRom_;
