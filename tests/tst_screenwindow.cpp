@@ -391,6 +391,25 @@ private slots:
         QCOMPARE(s.hoveredEntry(), framed);
     }
 
+    // Alt+L and Alt+U leave the pointer resting on the strip entry; its text
+    // must follow the new link without a move.
+    void stripHoverFollowsLinks()
+    {
+        Fixture f;
+        f.openBytes(tableRom());
+        f.capture(bandCapture());
+        ScreenWindow& s = f.openScreen();
+        const QPoint entry = ScreenWindow::entryRect(1).center();
+        QTest::mouseMove(s.strip(), entry);
+        QTest::mouseClick(s.strip(), Qt::LeftButton, {}, entry);
+        QTRY_COMPARE(s.pointLabel()->text(), QStringLiteral("BG 0 color 1 ($3F01) = 21 at 0x00000201, CPU $81F1"));
+        s.unlinkButton()->click();
+        QCOMPARE(s.pointLabel()->text(), QStringLiteral("BG 0 color 1 ($3F01) = 21, not linked"));
+        f.grid().selectOffset(0x205);
+        s.linkButton()->click();
+        QCOMPARE(s.pointLabel()->text(), QStringLiteral("BG 0 color 1 ($3F01) = 27 at 0x00000205, CPU $81F5"));
+    }
+
     // A click selects the entry's byte as an undo shows it and chooses the
     // entry; a double-click opens the picker on the byte, and its colour shows at once.
     void clickAndDoubleClick()

@@ -260,6 +260,8 @@ void ScreenWindow::markStale()
     strip_->update();
     if (pointer_)
         hoverPixel(*pointer_);
+    else if (hovered_ >= 0)
+        hoverEntry(hovered_);
 }
 
 void ScreenWindow::markIndexesStale()
