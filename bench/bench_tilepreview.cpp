@@ -96,9 +96,10 @@ void editByte(benchmark::State& state, Preview preview, std::int32_t edited)
     state.SetItemsProcessed(state.iterations());
 }
 
-// The preview's own redraw of a new page, as its scroll bar draws it (CHR ROM's
-// two pages in turn): the page decoded and drawn into its kept image, the
-// swatches and the lines; with painting, its paint events too.
+// The preview's own redraw of a new page, as its scroll bar asks for it (CHR
+// ROM's two pages in turn): the swatches and the lines, and the page decoded
+// and drawn into its kept image, by the tile area's paint or, without
+// painting, by the read of image(); with painting, its paint events too.
 void previewRedraw(benchmark::State& state, bool paint)
 {
     const auto w = std::make_unique<Windows>(Preview::Open, PaletteByte);

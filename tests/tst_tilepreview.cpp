@@ -374,6 +374,70 @@ private slots:
             QVERIFY(region.isEmpty());
     }
 
+    // A change marks the tiles stale; they are drawn in the tile area's next
+    // paint, once however many changes came before it, and show the bytes then.
+    void paintsOncePerChange_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("paints");
+        QTest::newRow("a byte of the tiles shown") << "tile" << 1;
+        QTest::newRow("a palette byte") << "palette" << 1;
+        QTest::newRow("three edits, one paint") << "three" << 1;
+        QTest::newRow("the colour table") << "table" << 1;
+        QTest::newRow("the selection moves the palette") << "select" << 1;
+        QTest::newRow("one of the four selected") << "within" << 0;
+        QTest::newRow("a byte neither shows") << "unseen" << 0;
+        QTest::newRow("the next CHR page") << "page" << 1;
+        QTest::newRow("a start typed") << "start" << 1;
+    }
+    void paintsOncePerChange()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, paints);
+        Fixture f;
+        QByteArray rom = TwoBanks;
+        rom.replace(0x40, 4, QByteArray("\x0F\x16\x27\x30", 4));
+        f.openBytes(rom);
+        f.select(0x40);
+        TilePreviewWindow& p = f.openPreview();
+        QVERIFY(QTest::qWaitForWindowExposed(&p));
+        PaintRecorder recorder(*p.tileArea());
+        recorder.take();
+        std::int32_t start = ChrStart;
+        std::int32_t palette = 0x40;
+        if (change == QLatin1String("tile")) {
+            QVERIFY(f.document.setByte(ChrStart + 5, 0x5A));
+        } else if (change == QLatin1String("palette")) {
+            QVERIFY(f.document.setByte(0x41, 0x2C));
+        } else if (change == QLatin1String("three")) {
+            QVERIFY(f.document.setByte(0x41, 0x2C));
+            QVERIFY(f.document.setByte(ChrStart + 0x20, 0x11));
+            QVERIFY(f.document.setByte(0x43, 0x01));
+        } else if (change == QLatin1String("table")) {
+            ColorTable other = f.colors;
+            other[0x16] = 0xABCDEF;
+            f.session.palette().setColors(other);
+        } else if (change == QLatin1String("select") || change == QLatin1String("within")) {
+            palette = change == QLatin1String("select") ? 0x2000 : 0x40;
+            f.select(change == QLatin1String("select") ? 0x2000 : 0x42);
+        } else if (change == QLatin1String("unseen")) {
+            QVERIFY(f.document.setByte(0x2000, 0x01));
+        } else if (change == QLatin1String("page")) {
+            start = ChrStart + 0x1000;
+            p.chrScrollBar()->setValue(1);
+        } else {
+            start = 0x1230;
+            f.useOffset(QStringLiteral("1230"));
+            recorder.take();
+            palette = 0x40;
+            QVERIFY(f.document.setByte(0x1231, 0x77));
+        }
+        // The lines follow at once.
+        QCOMPARE(p.paletteLabel()->text(), QStringLiteral("Palette at ") + offsetCaption(palette));
+        QCOMPARE(recorder.takeCount(), paints);
+        QCOMPARE(grabbed(*p.tileArea()), expectedArea(f.buffer(), start, palette, f.session.palette().colors()));
+    }
+
     void followsChanges_data()
     {
         QTest::addColumn<QString>("change");

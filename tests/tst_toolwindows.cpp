@@ -1,7 +1,10 @@
 #include "findallwindow.h"
+#include "gamecapture.h"
 #include "gamewindow.h"
+#include "nesengine.h"
 #include "nesroms.h"
 #include "rominfowindow.h"
+#include "screenwindow.h"
 #include "testsupport.h"
 #include "tilepreviewwindow.h"
 
@@ -18,6 +21,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -35,10 +39,21 @@ QByteArray smallRom()
     return rom + ramp(2 * 16384 + 8192);
 }
 
+// cc65's hello sample, built once; empty without cc65 or the sample.
+QByteArray helloRom()
+{
+    static const QByteArray hello = [] {
+        const QTemporaryDir dir;
+        return nesroms::buildHello(dir);
+    }();
+    return hello;
+}
+
 struct Fixture : WindowFixture {
-    Fixture() : WindowFixture(paletteFileBytes([](int k) { return 0x010203u * static_cast<std::uint32_t>(k); }))
+    explicit Fixture(const QByteArray& rom = smallRom())
+        : WindowFixture(paletteFileBytes([](int k) { return 0x010203u * static_cast<std::uint32_t>(k); }))
     {
-        openBytes(smallRom());
+        openBytes(rom);
         window->show();
     }
 
@@ -94,9 +109,22 @@ private:
 
 // A tool window with the keys, over a document with two edits to undo, a
 // pattern for Find Next and a change for Next Change, each after the selection.
+// The Screen window's document is the hello sample, paused and captured, with
+// the pattern written before and after the selection.
 struct KeyFixture : Fixture {
-    KeyFixture(const QString& command, const QString& focusName)
+    KeyFixture(const QString& command, const QString& focusName, const QByteArray& rom) : Fixture(rom)
     {
+        if (command == QStringLiteral("screen")) {
+            window->action(QStringLiteral("game"))->trigger();
+            auto* game = window->toolWindow<GameWindow>(QStringLiteral("game"));
+            game->pauseButton()->click();
+            window->nesEngine()->runFrames(30);
+            game->captureButton()->click();
+            for (const std::int32_t at : {0x35, 0x95}) {
+                document.setByte(at, 0x25);
+                document.setByte(at + 1, 0x26);
+            }
+        }
         document.setByte(0x100, 0x05);
         document.setByte(0x101, 0x06);
         // "25 26" stands at 0x35 and every 64 bytes on.
@@ -120,6 +148,10 @@ struct KeyFixture : Fixture {
             pad = std::make_unique<PadWatcher>(*game);
             restarts = std::make_unique<QSignalSpy>(game->restartButton(), &QPushButton::clicked);
             captures = std::make_unique<QSignalSpy>(game->captureButton(), &QPushButton::clicked);
+        } else if (auto* screen = qobject_cast<ScreenWindow*>(tool)) {
+            // The letters' entry, linked to its byte: both Link and Unlink can act.
+            screen->chooseEntry(3);
+            names = {{screen->originalColorsBox(), "original"}, {screen->saveImageButton(), "saveButton"}};
         }
         tool->show();
         QApplication::setActiveWindow(tool);
@@ -173,6 +205,12 @@ struct KeyFixture : Fixture {
             s[QStringLiteral("restarted")] = QString::number(restarts->size());
             s[QStringLiteral("captured")] = QString::number(captures->size());
             s[QStringLiteral("pad")] = QString::number(pad->seen, 16);
+        } else if (auto* screen = qobject_cast<ScreenWindow*>(tool)) {
+            QStringList links;
+            for (int e = 0; e < 32; ++e)
+                links << QString::number(screen->links().at(e));
+            s[QStringLiteral("links")] = links.join(QLatin1Char(' '));
+            s[QStringLiteral("original")] = QString::number(screen->originalColorsBox()->isChecked());
         }
         return s;
     }
@@ -286,6 +324,7 @@ private slots:
         const std::vector<std::pair<const char*, const char*>> places = {
             {"romInformation", "copy"}, {"tilePreview", "tiles"}, {"tilePreview", "hexBox"},
             {"findAll", "list"},        {"findAll", "pattern"},           {"game", "game"},
+            {"screen", "original"},     {"screen", "saveButton"},
         };
         for (const auto& [command, focus] : places) {
             // A text box's own Undo.
@@ -322,6 +361,14 @@ private slots:
         // Capture lists the game's palettes in Find All, which comes forward with the focus.
         row("game", "game", "Alt+C", "captured focus");
         row("game", "game", "Alt+F", "");
+        row("screen", "original", "Alt+L", "links");
+        row("screen", "saveButton", "Alt+U", "links");
+        row("screen", "saveButton", "Alt+O", "focus original");
+        row("screen", "original", "Alt+O", "original");
+        row("screen", "original", "Alt+I", "dialogs");
+        // Letters of the other windows and of the main window's menus.
+        for (const char* key : {"Alt+P", "Alt+F", "Alt+C", "Alt+R", "Alt+H", "Alt+V"})
+            row("screen", "saveButton", key, "");
 
         // The keys a window claims while it has the focus.
         row("romInformation", "copy", "Ctrl+C", "clipboard=lines");
@@ -357,8 +404,18 @@ private slots:
         QFETCH(QString, expected);
         if (command == QStringLiteral("game"))
             REQUIRE_NES_CORE();  // without it Restart's error box shows too
-        KeyFixture f(command, focus);
+        QByteArray rom = smallRom();
+        if (command == QStringLiteral("screen")) {
+            REQUIRE_NES_CORE();  // its capture is the game's
+            rom = helloRom();
+            if (rom.isEmpty())
+                QSKIP("cc65 or its hello sample is missing");
+        }
+        KeyFixture f(command, focus, rom);
         QVERIFY(f.active);
+        if (auto* screen = qobject_cast<ScreenWindow*>(f.tool))
+            QVERIFY(f.w().gameCapture().hasCapture() && screen->linkButton()->isEnabled() &&
+                    screen->unlinkButton()->isEnabled());
         QCOMPARE(f.changes(), QString());
         const QKeyCombination combination = keyNamed(key);
         QTest::keyClick(QApplication::focusWidget(), combination.key(), combination.keyboardModifiers());

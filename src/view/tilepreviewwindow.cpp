@@ -93,7 +93,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.drawImage(0, 0, window_.image_);
+        painter.drawImage(0, 0, window_.image());
     }
 
     void mousePressEvent(QMouseEvent* event) override
@@ -139,7 +139,7 @@ TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& sel
     resetSource();
     palette_ = selection_.offset();
 
-    // Hidden, the preview draws nothing: showing it reads everything again.
+    // Hidden, the preview marks nothing: showing it reads everything again.
     // The header and the length come first, so the page drawn is of the source they leave.
     const auto followLayout = [this] {
         if (isVisible())
@@ -155,9 +155,9 @@ TilePreviewWindow::TilePreviewWindow(const RomDocument& document, Selection& sel
         const bool onPage = overlaps(first, end, tileStart(), TilePageBytes);
         pageStale_ = pageStale_ || onPage;
         if (onPage || overlaps(first, end, palette_, 4) || tileStart() != drawnStart_)
-            redraw();
+            followChange();
     });
-    connect(&colors_, &Palette::changed, this, &TilePreviewWindow::redraw);
+    connect(&colors_, &Palette::changed, this, &TilePreviewWindow::followChange);
     connect(&selection_, &Selection::changed, this, &TilePreviewWindow::followSelection);
 }
 
@@ -180,7 +180,7 @@ void TilePreviewWindow::createControls()
     chrScrollBar_->setPageStep(1);
     // Page Up and Page Down reach it from anywhere in the window, so it needs no focus of its own.
     chrScrollBar_->setFocusPolicy(Qt::NoFocus);
-    connect(chrScrollBar_, &QScrollBar::valueChanged, this, &TilePreviewWindow::redraw);
+    connect(chrScrollBar_, &QScrollBar::valueChanged, this, &TilePreviewWindow::followChange);
 
     tileLabel_ = new QLabel(this);
     tileLabel_->setFont(courierFont(9));
@@ -244,8 +244,15 @@ void TilePreviewWindow::createControls()
     setTabOrder(holdPaletteBox_, saveImageButton_);
 }
 
+const QImage& TilePreviewWindow::image() const
+{
+    refresh();
+    return image_;
+}
+
 QImage TilePreviewWindow::sheetImage() const
 {
+    refresh();
     return tileSheetImage(sheet_, drawnColors_);
 }
 
@@ -266,7 +273,7 @@ void TilePreviewWindow::documentOpened()
     hoveredTile_ = -1;
     pageStale_ = true;
     resetSource();
-    redraw();
+    followChange();
 }
 
 void TilePreviewWindow::showEvent(QShowEvent* event)
@@ -280,7 +287,14 @@ void TilePreviewWindow::showEvent(QShowEvent* event)
     // Hidden, it heard of no change of the bytes.
     pageStale_ = true;
     followHeader();
-    redraw();
+    followChange();
+}
+
+// What it showed last is what it keeps while hidden, as if it had been painted.
+void TilePreviewWindow::hideEvent(QHideEvent* event)
+{
+    refresh();
+    ToolWindow::hideEvent(event);
 }
 
 void TilePreviewWindow::followSelection(std::int32_t offset)
@@ -292,7 +306,7 @@ void TilePreviewWindow::followSelection(std::int32_t offset)
     if (into >= 0 && into < 4)
         return;
     palette_ = offset;
-    redraw();
+    followChange();
 }
 
 void TilePreviewWindow::followHeader()
@@ -340,7 +354,7 @@ void TilePreviewWindow::setSource(Source source)
         return;
     source_ = source;
     showSourceControls();
-    redraw();
+    followChange();
 }
 
 void TilePreviewWindow::showSourceControls()
@@ -390,7 +404,7 @@ void TilePreviewWindow::setStartOffset(std::int64_t offset, BoxText box)
     startOffset_ = start;
     if (box == BoxText::ShowStart)
         showStartOffset();
-    redraw();
+    followChange();
 }
 
 void TilePreviewWindow::showStartOffset()
@@ -505,15 +519,29 @@ void TilePreviewWindow::showSwatches(const TilePalette& palette)
     }
 }
 
-void TilePreviewWindow::redraw()
+void TilePreviewWindow::followChange()
 {
     if (!isVisible())
         return;
-    const std::span<const std::uint8_t> bytes = document_.bytes().span();
-    const TilePalette palette = tilePalette(bytes, palette_, colors_.colors());
-    const TileColors colors = palette.colors();
+    const TilePalette palette = tilePalette(document_.bytes().span(), palette_, colors_.colors());
     // Only what changed is drawn again: after an edit of a palette byte off
     // the page the tiles are coloured again, not decoded.
+    if (pageStale_ || !drawn_ || tileStart() != drawnStart_ || palette.colors() != drawnColors_) {
+        imageStale_ = true;
+        tileArea_->update();
+    }
+    showSwatches(palette);
+    setTextIfChanged(*paletteLabel_, QStringLiteral("Palette at ") + offsetCaption(palette_));
+    showTileLine();
+}
+
+void TilePreviewWindow::refresh() const
+{
+    if (!imageStale_)
+        return;
+    imageStale_ = false;
+    const std::span<const std::uint8_t> bytes = document_.bytes().span();
+    const TileColors colors = tilePalette(bytes, palette_, colors_.colors()).colors();
     const bool pageChanged = pageStale_ || !drawn_ || tileStart() != drawnStart_;
     if (pageChanged) {
         takePage(bytes, tileStart(), page_);
@@ -521,13 +549,9 @@ void TilePreviewWindow::redraw()
         drawnStart_ = tileStart();
         pageStale_ = false;
     }
-    if (pageChanged || colors != drawnColors_ || !drawn_) {
+    if (pageChanged || colors != drawnColors_) {
         drawTileArea(sheet_, colors, image_);
         drawnColors_ = colors;
         drawn_ = true;
-        tileArea_->update();
     }
-    showSwatches(palette);
-    setTextIfChanged(*paletteLabel_, QStringLiteral("Palette at ") + offsetCaption(palette_));
-    showTileLine();
 }

@@ -24,9 +24,11 @@ class TileArea;
 // The tile preview: a page of 256 tiles of the document drawn in the colours
 // of four bytes of it, the palette, that start at an offset which follows the
 // selection. The tiles come from the CHR ROM the header names, a 4 KiB page at
-// a time, or from any offset. It redraws from the document's and the
-// selection's signals while it is shown, and asks the main view to show and
-// select a double-clicked tile's first byte as the history's steps do.
+// a time, or from any offset. It draws itself: while it is shown, a change of
+// its page, its palette or where they are marks the tiles stale, and they are
+// drawn once, at the tile area's next paint or when the image is first read.
+// It asks the main view to show and select a double-clicked tile's first byte
+// as the history's steps do.
 class TilePreviewWindow : public ToolWindow {
     Q_OBJECT
 public:
@@ -45,9 +47,6 @@ public:
     // Another file became the document: the source goes back to its default
     // for it, the palette to the selection, and the palette is no longer held.
     void documentOpened() override;
-    // Draws the tiles, the swatches and the lines from the bytes as they are
-    // now; nothing while the window is hidden, since showing it draws.
-    void redraw();
 
     Source source() const { return source_; }
     std::int32_t paletteOffset() const { return palette_; }
@@ -55,9 +54,10 @@ public:
     // The first byte of the page of tiles shown, and the number of its first tile.
     std::int32_t tileStart() const;
     std::int32_t firstTileNumber() const;
-    // The tile area as last drawn, TileAreaSide square.
-    const QImage& image() const { return image_; }
-    // The tiles as last drawn at their own size, indexed in their four colours: what Save Image writes.
+    // The tile area, TileAreaSide square, drawn first if a change left it stale;
+    // hidden, the window keeps what it showed last.
+    const QImage& image() const;
+    // The tiles at their own size, indexed in their four colours: what Save Image writes.
     QImage sheetImage() const;
 
     QWidget* tileArea() const;
@@ -76,6 +76,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Page Up and Page Down anywhere in it, the arrows on the tile area in "At offset".
@@ -106,6 +107,12 @@ private:
     void showTileLine();
     void selectTile(int tile);
     void showSwatches(const TilePalette& palette);
+    // A change reached the window: the swatches and the lines show it now, the
+    // tiles are marked stale where it changed them; nothing while it is hidden,
+    // since showing it reads everything again.
+    void followChange();
+    // Decodes and draws the tiles if they are stale.
+    void refresh() const;
 
     const RomDocument& document_;
     Selection& selection_;
@@ -122,14 +129,16 @@ private:
     bool selectingTile_ = false;
 
     // The page and colours last drawn: the sheet decodes page_, the image shows both.
-    std::array<std::uint8_t, TilePageBytes> page_{};
-    TileSheet sheet_{};
-    TileColors drawnColors_{};
-    std::int32_t drawnStart_ = 0;
+    // Drawn on demand; imageStale_ says a change since may have altered them.
+    mutable std::array<std::uint8_t, TilePageBytes> page_{};
+    mutable TileSheet sheet_{};
+    mutable TileColors drawnColors_{};
+    mutable std::int32_t drawnStart_ = 0;
     // A write touched the page since it was decoded.
-    bool pageStale_ = false;
-    bool drawn_ = false;
-    QImage image_;
+    mutable bool pageStale_ = false;
+    mutable bool imageStale_ = false;
+    mutable bool drawn_ = false;
+    mutable QImage image_;
 
     TileArea* tileArea_ = nullptr;
     QScrollBar* chrScrollBar_ = nullptr;
