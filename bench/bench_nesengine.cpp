@@ -41,16 +41,24 @@ bool ready(benchmark::State& state)
     return true;
 }
 
+// Starts cc65's hello sample on an engine or a bare core, or says why not.
+template <class Machine>
+bool startHello(benchmark::State& state, Machine& machine)
+{
+    if (machine.start(helloRom()) == NesStart::Started)
+        return true;
+    state.SkipWithError("the engine could not start the sample");
+    return false;
+}
+
 // A frame as the engine's thread runs it, the CPU of every thread counted.
 void engineFrame(benchmark::State& state)
 {
     if (!ready(state))
         return;
     NesEngine engine;
-    if (engine.start(helloRom()) != NesStart::Started) {
-        state.SkipWithError("the engine could not start the sample");
+    if (!startHello(state, engine))
         return;
-    }
     engine.runFrames(30);
     for (auto _ : state) {
         engine.runFrames(1);
@@ -65,10 +73,8 @@ void coreFrameOnly(benchmark::State& state)
     if (!ready(state))
         return;
     NesCore core;
-    if (core.start(helloRom()) != NesStart::Started) {
-        state.SkipWithError("the engine could not start the sample");
+    if (!startHello(state, core))
         return;
-    }
     for (auto _ : state)
         core.runFrame(0);
     state.SetItemsProcessed(state.iterations());
@@ -79,10 +85,8 @@ void statePerFrame(benchmark::State& state)
     if (!ready(state))
         return;
     NesCore core;
-    if (core.start(helloRom()) != NesStart::Started) {
-        state.SkipWithError("the engine could not start the sample");
+    if (!startHello(state, core))
         return;
-    }
     for (int k = 0; k < 30; ++k)
         core.runFrame(0);
     std::vector<std::uint8_t> saved;
@@ -123,10 +127,8 @@ void probeFrames(benchmark::State& state)
     if (!ready(state))
         return;
     NesCore core;
-    if (core.start(helloRom()) != NesStart::Started) {
-        state.SkipWithError("the engine could not start the sample");
+    if (!startHello(state, core))
         return;
-    }
     for (int k = 0; k < 30; ++k)
         core.runFrame(0);
     const std::vector<std::uint8_t> before = core.saveState();
@@ -148,10 +150,8 @@ void captureWithProbe(benchmark::State& state)
     if (!ready(state))
         return;
     NesEngine engine;
-    if (engine.start(helloRom()) != NesStart::Started) {
-        state.SkipWithError("the engine could not start the sample");
+    if (!startHello(state, engine))
         return;
-    }
     engine.runFrames(150);
     for (auto _ : state)
         benchmark::DoNotOptimize(engine.capture());
