@@ -87,21 +87,7 @@ void editLinkedByte(benchmark::State& state, bool screenOpen)
         state.SkipWithError("the windows could not be set up");
         return;
     }
-    EditCommands& edit = w->window->editCommands();
-    std::uint8_t value = 0x2A;
-    edit.setModalRunner([&value](QDialog& dialog) { emit static_cast<ColorPickerDialog&>(dialog).colorChosen(value); });
-    const int cell = EditedByte - w->window->grid()->viewStart();
-    PaintCounter counter;
-    qApp->installEventFilter(&counter);
-    for (auto _ : state) {
-        edit.pickColor(cell);
-        QApplication::processEvents();
-        value = value == 0x2A ? 0x27 : 0x2A;
-    }
-    qApp->removeEventFilter(&counter);
-    QApplication::processEvents();
-    paintLabel(state, counter);
-    state.SetItemsProcessed(state.iterations());
+    timePickerEdits(state, *w->window, EditedByte);
 }
 
 }  // namespace

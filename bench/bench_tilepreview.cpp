@@ -77,23 +77,9 @@ void editByte(benchmark::State& state, Preview preview, std::int32_t edited)
         state.SkipWithError("the windows could not be set up");
         return;
     }
-    EditCommands& edit = w->window->editCommands();
-    std::uint8_t value = 0x2A;
-    edit.setModalRunner([&value](QDialog& dialog) { emit static_cast<ColorPickerDialog&>(dialog).colorChosen(value); });
-    const int cell = edited - w->window->grid()->viewStart();
-    PaintCounter counter;
-    qApp->installEventFilter(&counter);
-    for (auto _ : state) {
-        edit.pickColor(cell);
-        QApplication::processEvents();
-        value = value == 0x2A ? 0x27 : 0x2A;
-    }
-    qApp->removeEventFilter(&counter);
+    timePickerEdits(state, *w->window, edited);
     if (w->document.bytes()[edited] != 0x27 && w->document.bytes()[edited] != 0x2A)
         state.SkipWithError("the edits did not reach the document");
-    QApplication::processEvents();
-    paintLabel(state, counter);
-    state.SetItemsProcessed(state.iterations());
 }
 
 // The preview's own redraw of a new page, as its scroll bar asks for it (CHR

@@ -6,9 +6,12 @@
 // engine and cc65's hello sample for the figures of a running game.
 
 #include "benchprompts.h"
+#include "colorpickerdialog.h"
 #include "colortable.h"
 #include "documentsession.h"
+#include "editcommands.h"
 #include "mainwindow.h"
+#include "pagegrid.h"
 #include "nescore.h"
 #include "romdocument.h"
 
@@ -134,6 +137,28 @@ inline QString buildHello(const QTemporaryDir& folder)
     if (!build.waitForFinished(60000) || build.exitCode() != 0)
         return {};
     return rom;
+}
+
+// The picker's OK on the byte at offset (shown on the grid's page), two
+// colours in turn, then everything the edit leaves to paint; the paint events
+// an edit go in the figure's label.
+inline void timePickerEdits(benchmark::State& state, MainWindow& window, std::int32_t offset)
+{
+    EditCommands& edit = window.editCommands();
+    std::uint8_t value = 0x2A;
+    edit.setModalRunner([&value](QDialog& dialog) { emit static_cast<ColorPickerDialog&>(dialog).colorChosen(value); });
+    const int cell = offset - window.grid()->viewStart();
+    PaintCounter counter;
+    qApp->installEventFilter(&counter);
+    for (auto _ : state) {
+        edit.pickColor(cell);
+        QApplication::processEvents();
+        value = value == 0x2A ? 0x27 : 0x2A;
+    }
+    qApp->removeEventFilter(&counter);
+    QApplication::processEvents();
+    paintLabel(state, counter);
+    state.SetItemsProcessed(state.iterations());
 }
 
 }  // namespace benchsupport
