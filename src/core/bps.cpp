@@ -1,5 +1,7 @@
 #include "bps.h"
 
+#include "bytedifference.h"
+
 #include <QLocale>
 
 #include <zlib.h>
@@ -155,11 +157,8 @@ std::optional<std::uint64_t> readBpsNumber(std::span<const std::uint8_t> bytes, 
 MadeBpsPatch makeBpsPatch(std::span<const std::uint8_t> original, std::span<const std::uint8_t> modified)
 {
     MadeBpsPatch made;
-    const std::size_t common = std::min(original.size(), modified.size());
-    const auto unchanged = [&](std::size_t i) { return i < common && original[i] == modified[i]; };
-    for (std::size_t i = 0; i < modified.size(); ++i)
-        made.changedBytes += unchanged(i) ? 0 : 1;
-    if (made.changedBytes == 0 && original.size() == modified.size())
+    const Difference diff(original, modified);
+    if (original.size() == modified.size() && diff.nextChanged(0) == diff.end())
         return made;
 
     std::vector<std::uint8_t>& out = made.bytes;
@@ -168,23 +167,19 @@ MadeBpsPatch makeBpsPatch(std::span<const std::uint8_t> original, std::span<cons
     appendBpsNumber(out, modified.size());
     appendBpsNumber(out, 0);
     ActionWriter writer(modified, out);
-    std::size_t i = 0;
     std::size_t changedFrom = 0;  // where the changed bytes not yet written begin
-    while (i < modified.size()) {
-        if (!unchanged(i)) {
-            ++i;
-            continue;
-        }
-        std::size_t j = i;
-        while (j < modified.size() && unchanged(j))
-            ++j;
+    std::size_t i = diff.nextUnchanged(0);
+    made.changedBytes = i;
+    while (i < diff.end()) {
+        const std::size_t j = diff.nextChanged(i);
         // A short unchanged run between changes is written out with them.
         if (j - i >= MinSourceRun || i == changedFrom) {
             writer.changed(changedFrom, i);
             writer.sourceRead(j - i);
             changedFrom = j;
         }
-        i = j;
+        i = diff.nextUnchanged(j);
+        made.changedBytes += i - j;
     }
     writer.changed(changedFrom, modified.size());
 

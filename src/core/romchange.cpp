@@ -1,5 +1,7 @@
 #include "romchange.h"
 
+#include "bytedifference.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -11,42 +13,25 @@ namespace {
 // ending a stretch: a stretch's own bookkeeping costs as much as 8 of them held twice.
 constexpr std::size_t BridgedGap = 8;
 
-// The first index at or after from, below end, where a and b differ; end when none.
-std::size_t firstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t from, std::size_t end)
-{
-    // Whole blocks through memcmp: a few scattered changes cost little more than the comparison.
-    constexpr std::size_t Block = 256;
-    std::size_t i = from;
-    while (i + Block <= end && std::memcmp(a + i, b + i, Block) == 0)
-        i += Block;
-    while (i < end && a[i] == b[i])
-        ++i;
-    return i;
-}
-
 }  // namespace
 
 RomChange RomChange::between(std::span<const std::uint8_t> old, std::span<const std::uint8_t> now)
 {
     Builder builder(old, now.size());
-    const std::size_t common = std::min(old.size(), now.size());
-    std::size_t at = firstDifference(old.data(), now.data(), 0, common);
-    while (at < common) {
+    const Difference diff(old, now);
+    std::size_t at = diff.nextChanged(0);
+    while (at < diff.end()) {
         const std::size_t begin = at;
-        std::size_t end = at;
+        std::size_t end = diff.nextUnchanged(at);
         for (;;) {
-            while (end < common && old[end] != now[end])
-                ++end;
-            const std::size_t next = firstDifference(old.data(), now.data(), end, common);
-            if (next >= common || next - end > BridgedGap)
+            at = diff.nextChanged(end);
+            if (at >= diff.end() || at - end > BridgedGap)
                 break;
-            end = next;
+            end = diff.nextUnchanged(at);
         }
+        // A stretch that reaches past the old end carries the grown bytes too.
         builder.write(begin, now.subspan(begin, end - begin));
-        at = firstDifference(old.data(), now.data(), end, common);
     }
-    if (now.size() > old.size())
-        builder.write(old.size(), now.subspan(old.size()));
     return builder.finish();
 }
 

@@ -57,8 +57,6 @@ FileResult FileCommands::openPath(const QString& path, MissingFile missing)
 
 void FileCommands::openFromCommandLine(const QString& path)
 {
-    if (!confirmOpenAnother())
-        return;
     const FileResult result = openPath(path, MissingFile::Refuse);
     // Opened, or refused as too large with its own message.
     if (result.status == FileResult::Status::Failed)

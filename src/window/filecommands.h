@@ -12,7 +12,6 @@
 class DocumentSession;
 class PageGrid;
 class RomDocument;
-class Selection;
 class UserPrompts;
 
 // The File menu's work: opening a ROM (by dialog, from the command line, by a
@@ -64,14 +63,14 @@ private:
     // An original ROM read whole, of at most maxSize bytes; false once its
     // failure is told (tooLarge: the text for a larger file).
     bool readOriginal(const QString& path, ByteVector& original, std::int64_t maxSize, const QString& tooLarge);
-    // The original an export makes its patch against: the compared one, else
-    // one the user chooses, read into read. False once a failure is told or
-    // the choice cancelled.
     QString proposedPatchPath(const QString& originalPath, const QString& extension) const;
     // Asks where the patch goes (proposing the original's name with extension)
     // and writes it whole; false once a refusal or failure is told, or when cancelled.
     bool writePatch(const QString& title, const QString& filter, const QString& originalPath, const QString& extension,
                     std::span<const std::uint8_t> patch);
+    // The original an export makes its patch against: the compared one, else
+    // one the user chooses, read into read. False once a failure is told or
+    // the choice cancelled.
     bool exportOriginal(ByteVector& read, std::span<const std::uint8_t>& original, QString& path, std::int64_t maxSize,
                         const QString& tooLarge);
 
