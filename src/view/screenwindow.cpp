@@ -216,11 +216,6 @@ int ScreenWindow::entryAt(QPoint pos)
     return -1;
 }
 
-void ScreenWindow::documentOpened()
-{
-    followCapture();
-}
-
 // A new capture brings its own links, and nothing chosen.
 void ScreenWindow::followCapture()
 {
