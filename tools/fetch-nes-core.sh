@@ -10,8 +10,9 @@ core=$dest/usr/lib/$multiarch/libretro/nestopia_libretro.so
 if [ ! -f "$core" ]; then
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
-    # apt's download user may not write to the folder; the package is checked by apt either way.
-    chmod 777 "$work"
+    # As root apt downloads as its own user, which must be able to write here;
+    # the folder is that user's alone, so no one else can put a file in it.
+    if [ "$(id -u)" = 0 ] && id _apt >/dev/null 2>&1; then chown _apt "$work"; fi
     (cd "$work" && apt-get download -q libretro-nestopia >&2)
     mkdir -p "$dest"
     dpkg-deb -x "$work"/libretro-nestopia_*.deb "$dest"

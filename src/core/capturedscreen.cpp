@@ -96,9 +96,10 @@ EntryLinks topBlockLinks(std::span<const std::uint8_t> bytes, std::span<const Pa
 
 QString paletteEntryName(int entry)
 {
-    const int palette = entry / 4;
-    const QString name = palette < 4 ? QStringLiteral("BG %1").arg(palette) : QStringLiteral("SPR %1").arg(palette - 4);
-    return QStringLiteral("%1 color %2 ($3F%3)").arg(name).arg(entry % 4).arg(byteCaption(static_cast<std::uint8_t>(entry)));
+    return QStringLiteral("%1 color %2 ($3F%3)")
+        .arg(paletteName(entry / 4))
+        .arg(entry % 4)
+        .arg(byteCaption(static_cast<std::uint8_t>(entry)));
 }
 
 QString entryText(const EntryPoint& point)

@@ -61,7 +61,7 @@ public:
     // the game goes on from where it was.
     std::optional<NesCapture> capture()
     {
-        if (!latest_ || paletteCount_ == 0)
+        if (!latest_)  // a frame run is a palette kept
             return std::nullopt;
         NesCapture c;
         c.frame = *latest_;

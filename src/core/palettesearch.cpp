@@ -35,11 +35,6 @@ constexpr std::array<std::array<int, MaxPalettes + 1>, MaxPalettes + 1> ClassRan
     return ranks;
 }();
 
-QString paletteName(int k)
-{
-    return k < 4 ? QStringLiteral("BG %1").arg(k) : QStringLiteral("SPR %1").arg(k - 4);
-}
-
 class Scanner {
 public:
     Scanner(std::span<const std::uint8_t> bytes, std::span<const PaletteQuery> palettes)
@@ -481,4 +476,9 @@ QString paletteHitCountText(std::size_t listed, std::size_t blocks, bool more)
     if (listed == 1)
         return QStringLiteral("1 hit") + inBlocks;
     return QStringLiteral("%1 hits").arg(listed) + inBlocks;
+}
+
+QString paletteName(int k)
+{
+    return k < 4 ? QStringLiteral("BG %1").arg(k) : QStringLiteral("SPR %1").arg(k - 4);
 }

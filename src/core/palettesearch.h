@@ -41,6 +41,8 @@ private:
 inline constexpr std::size_t PaletteSize = 4;
 // The picture processor's 4 background and 4 sprite palettes.
 inline constexpr std::size_t MaxPalettes = 8;
+// Palette k's name: "BG 0" .. "BG 3", "SPR 0" .. "SPR 3".
+QString paletteName(int k);
 
 // One palette searched for: the values each of its four bytes may hold. A
 // dump's palette holds one value a byte.

@@ -138,7 +138,7 @@ void GameWindow::showEvent(QShowEvent* event)
 void GameWindow::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    setPad(0);
+    engine_.setPad(0);
     followRunning();
 }
 
@@ -179,7 +179,7 @@ void GameWindow::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Space)
         pauseButton_->toggle();
     else
-        setPad(pad_ | button);
+        engine_.setPad(pad() | button);
 }
 
 void GameWindow::keyReleaseEvent(QKeyEvent* event)
@@ -191,27 +191,26 @@ void GameWindow::keyReleaseEvent(QKeyEvent* event)
     }
     event->accept();
     if (!event->isAutoRepeat())
-        setPad(pad_ & ~button);
+        engine_.setPad(pad() & ~button);
 }
 
 // A key let go in another window never comes here: every button goes up with the focus.
 void GameWindow::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    setPad(0);
+    engine_.setPad(0);
 }
 
 void GameWindow::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
-        setPad(0);
+        engine_.setPad(0);
 }
 
-void GameWindow::setPad(std::uint8_t pad)
+std::uint8_t GameWindow::pad() const
 {
-    pad_ = pad;
-    engine_.setPad(pad);
+    return engine_.pad();
 }
 
 void GameWindow::paintScreen(QPainter& painter)

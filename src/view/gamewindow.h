@@ -42,7 +42,7 @@ public:
     void stopGame();
 
     // The buttons held now, as the pad reports them.
-    std::uint8_t pad() const { return pad_; }
+    std::uint8_t pad() const;
     // The screen as last painted, 256 × 240 (the window shows it doubled).
     const QImage& screenImage() const { return image_; }
     QWidget* screen() const { return screen_; }
@@ -69,7 +69,6 @@ private:
     // Runs exactly while a game is started, the window shown and Pause not checked.
     void followRunning();
     void startGame();
-    void setPad(std::uint8_t pad);
     void paintScreen(QPainter& painter);
 
     const RomDocument& document_;
@@ -78,7 +77,6 @@ private:
     const Palette& colors_;
     UserPrompts& prompts_;
     bool everShown_ = false;
-    std::uint8_t pad_ = 0;
     QImage image_;
 
     QWidget* screen_ = nullptr;

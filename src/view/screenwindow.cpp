@@ -33,11 +33,6 @@ constexpr int SwatchHeight = 18;
 constexpr int PointLineTop = ScreenWindow::StripPosition.y() + StripHeight + 2;
 constexpr int ControlsTop = PointLineTop + 22;
 
-QString paletteCaption(int palette)
-{
-    return palette < 4 ? QStringLiteral("BG %1").arg(palette) : QStringLiteral("SPR %1").arg(palette - 4);
-}
-
 QRect labelRect(int palette)
 {
     return {(palette % 2) * StripGroupWidth, (palette / 2) * StripRowHeight + 2, StripLabelWidth, SwatchHeight};
@@ -104,7 +99,7 @@ protected:
         painter.setFont(font());
         for (int p = 0; p < 8; ++p)
             if (event->rect().intersects(labelRect(p)))
-                painter.drawText(labelRect(p), Qt::AlignLeft | Qt::AlignVCenter, paletteCaption(p));
+                painter.drawText(labelRect(p), Qt::AlignLeft | Qt::AlignVCenter, paletteName(p));
         for (int e = 0; e < PaletteEntries; ++e) {
             const QRect rect = ScreenWindow::entryRect(e);
             if (!event->rect().intersects(outline(e)))
@@ -219,11 +214,6 @@ int ScreenWindow::entryAt(QPoint pos)
         if (entryRect(e).contains(pos))
             return e;
     return -1;
-}
-
-void ScreenWindow::documentOpened()
-{
-    followCapture();
 }
 
 // A new capture brings its own links, and nothing chosen.

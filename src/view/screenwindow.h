@@ -40,8 +40,6 @@ public:
                  const GameCapture& capture, QWidget* owner);
     ~ScreenWindow() override;
 
-    void documentOpened() override;
-
     const EntryLinks& links() const { return links_; }
     // The entry chosen in the strip (or by a click on the screen), -1 for none.
     int chosenEntry() const { return chosen_; }
