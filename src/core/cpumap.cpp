@@ -159,6 +159,11 @@ std::optional<std::int32_t> CpuMap::toOffset(std::uint32_t address) const
     return toOffset(*w->fixedBank, address);
 }
 
+QString bankCaption(std::int32_t bank)
+{
+    return padHex(hexText(bank), 2);
+}
+
 QString cpuLocationText(const CpuLocation& location)
 {
     QString text;
