@@ -62,6 +62,9 @@ private slots:
         QTest::newRow("a digit") << "SXIOP0" << "";
         QTest::newRow("a blank") << "SXIOP " << "";
         QTest::newRow("empty") << "" << "";
+        // Only the Latin letters count, in either case: these two upper-case to S and I.
+        QTest::newRow("a long s") << QStringLiteral("\u017FXIOPO") << "";
+        QTest::newRow("a dotless i") << QStringLiteral("SX\u0131OPO") << "";
     }
     void decode()
     {

@@ -1,3 +1,4 @@
+#include "gamegenie.h"
 #include "gototext.h"
 #include "ines.h"
 #include "rombuffer.h"
@@ -358,6 +359,21 @@ private slots:
         const InesHeader h = parseInesHeader(bytes);
         QCOMPARE(cpuAddressText(h, 0x10 + 256 * 16384 + 5), std::optional<QString>(QStringLiteral("$8005 (bank 100)")));
         QCOMPARE(resolveGotoText(QStringLiteral("100:$8005"), h, bytes).offset, 0x10 + 256 * 16384 + 5);
+    }
+
+    // An 8-letter code in a switchable window: every bank is looked at, and the
+    // first in file order whose byte there holds the compare value wins.
+    void codeFindsTheFirstMatchingBank()
+    {
+        Bytes bytes = romImage(QString::fromLatin1(Mmc3.header), Mmc3.size);
+        const QString code = encodeGameGenie(GameGenieCode{0xA123, 0x16, 0x0A});
+        const auto bankByte = [&bytes](int bank) -> std::uint8_t& {
+            return bytes[static_cast<std::size_t>(0x10 + bank * 0x2000 + 0x123)];
+        };
+        bankByte(9) = 0x0A;
+        QCOMPARE(resolveGotoText(code, parseInesHeader(bytes), bytes).offset, 0x10 + 9 * 0x2000 + 0x123);
+        bankByte(5) = 0x0A;
+        QCOMPARE(resolveGotoText(code, parseInesHeader(bytes), bytes).offset, 0x10 + 5 * 0x2000 + 0x123);
     }
 
     // Each go-to text against the offset it leads to, or the message that refuses it.

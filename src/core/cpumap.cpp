@@ -118,18 +118,13 @@ std::optional<CpuLocation> CpuMap::toCpu(std::int64_t offset) const
     const auto bank = static_cast<std::int32_t>(r / bankSize_);
     const auto within = static_cast<std::uint32_t>(r % bankSize_);
     // A fixed window showing the bank comes first; otherwise the first that can switch to it.
-    const Window* shown = nullptr;
     for (const Window& w : *this)
-        if (w.fixedBank == bank) {
-            shown = &w;
-            break;
-        }
+        if (w.fixedBank == bank)
+            return CpuLocation{w.start + within, bank, true};
     for (const Window& w : *this)
-        if (shown == nullptr && !w.fixed())
-            shown = &w;
-    if (shown == nullptr)
-        return std::nullopt;
-    return CpuLocation{shown->start + within, bank, shown->fixed()};
+        if (!w.fixed())
+            return CpuLocation{w.start + within, bank, false};
+    return std::nullopt;
 }
 
 std::optional<std::int32_t> CpuMap::toOffset(std::int32_t bank, std::uint32_t address) const
@@ -157,6 +152,11 @@ std::optional<std::int32_t> CpuMap::toOffset(std::uint32_t address) const
     if (w == nullptr || !w->fixed())
         return std::nullopt;
     return toOffset(*w->fixedBank, address);
+}
+
+QString bankCaption(std::int32_t bank)
+{
+    return padHex(hexText(bank), 2);
 }
 
 QString cpuLocationText(const CpuLocation& location)

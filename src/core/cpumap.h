@@ -74,6 +74,8 @@ private:
     int windowCount_ = 0;
 };
 
+// A bank as the CPU texts name it: two hex digits ("0F").
+QString bankCaption(std::int32_t bank);
 // "$8BB3" without banks, "$8BB3 (bank 03)" in a switchable window, "$E8BD (bank 0F, fixed)" in a fixed one.
 QString cpuLocationText(const CpuLocation& location);
 // The same text appended to out, making no string of its own (Find All's Copy writes 100,000 rows).

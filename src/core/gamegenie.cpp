@@ -14,7 +14,8 @@ constexpr std::uint32_t MirrorDistance = 0x4000;
 
 int letterValue(QChar c)
 {
-    const char16_t u = QChar::toUpper(c.unicode());
+    // ASCII only: Unicode upper-cases other letters (U+017F, U+0131) to S and I.
+    const char16_t u = c >= u'a' && c <= u'z' ? char16_t(c.unicode() - u'a' + u'A') : c.unicode();
     for (int k = 0; k < 16; ++k)
         if (u == char16_t(Letters[k]))
             return k;

@@ -33,12 +33,7 @@ bool isHexDigit(QChar c)
 
 QString cpuText(std::uint32_t address)
 {
-    return QLatin1Char('$') + padHex(hexText(address), 4);
-}
-
-QString bankCaption(std::int32_t bank)
-{
-    return padHex(hexText(bank), 2);
+    return cpuLocationText(CpuLocation{address, std::nullopt, false});
 }
 
 // "$" and 1 to 4 hex digits.

@@ -70,11 +70,6 @@ QString mirroringText(Mirroring mirroring)
     return {};
 }
 
-QString bankText(std::int32_t bank)
-{
-    return padHex(hexText(bank), 2);
-}
-
 QString mapperText(int mapper)
 {
     const QString number = QString::number(mapper);
@@ -93,7 +88,8 @@ QString prgBanksText(const InesHeader& header)
     QStringList fixed;
     for (const CpuMap::Window& w : map)
         if (w.fixed())
-            fixed << bankText(*w.fixedBank) + QStringLiteral(" at $") + padHex(hexText(w.start), 4);
+            fixed << bankCaption(*w.fixedBank) + QStringLiteral(" at ") +
+                         cpuLocationText({w.start, std::nullopt, false});
     if (!fixed.isEmpty())
         text += QStringLiteral("; fixed: ") + fixed.join(QStringLiteral(", "));
     if (map.assumed())

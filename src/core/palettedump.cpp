@@ -1,5 +1,7 @@
 #include "palettedump.h"
 
+#include "hextext.h"
+
 #include <array>
 
 std::span<const std::uint8_t> paletteMemoryOf(std::span<const std::uint8_t> dump)
@@ -34,16 +36,11 @@ std::optional<std::uint8_t> hexByte(QStringView token)
             break;
         }
     }
-    if (token.isEmpty() || token.size() > 2)
+    if (token.size() > 2)
         return std::nullopt;
-    int value = 0;
-    for (const QChar c : token) {
-        const int digit = QStringView(u"0123456789abcdef").indexOf(c.toLower());
-        if (digit < 0)
-            return std::nullopt;
-        value = value * 16 + digit;
-    }
-    return static_cast<std::uint8_t>(value);
+    if (const std::optional<std::uint32_t> value = parseHexDigits(token))
+        return static_cast<std::uint8_t>(*value);
+    return std::nullopt;
 }
 
 bool isSkippedWord(QStringView token)

@@ -88,12 +88,22 @@ QString HitListModel::text(int row, int column) const
     }
     case PaletteColumn:
         return palettes_ ? paletteHits_[static_cast<std::size_t>(row)].name : QString();
-    case BlockColumn:
-        return palettes_ ? QStringLiteral("%1 of %2").arg(paletteHits_[static_cast<std::size_t>(row)].block).arg(palettesSearched_)
-                         : QString();
+    case BlockColumn: {
+        QString out;
+        if (palettes_)
+            appendBlock(out, row);
+        return out;
+    }
     default:
         return {};
     }
+}
+
+void HitListModel::appendBlock(QString& out, int row) const
+{
+    out += QString::number(paletteHits_[static_cast<std::size_t>(row)].block);
+    out += QLatin1String(" of ");
+    out += QString::number(palettesSearched_);
 }
 
 void HitListModel::appendBytes(QString& out, int row) const
@@ -132,9 +142,7 @@ void HitListModel::appendRowText(QString& out, int row) const
         out += QLatin1Char('\t');
         out += paletteHits_[static_cast<std::size_t>(row)].name;
         out += QLatin1Char('\t');
-        out += QString::number(paletteHits_[static_cast<std::size_t>(row)].block);
-        out += QLatin1String(" of ");
-        out += QString::number(palettesSearched_);
+        appendBlock(out, row);
     }
 }
 

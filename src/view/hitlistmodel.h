@@ -50,6 +50,7 @@ public:
 private:
     std::int32_t lengthAt(int row) const;
     void appendBytes(QString& out, int row) const;
+    void appendBlock(QString& out, int row) const;
 
     CpuMap cpuMap_{InesHeader{}};  // of the header of the bytes searched
     bool palettes_ = false;

@@ -32,13 +32,6 @@ EditCommands::EditCommands(DocumentSession& session, PageGrid& grid, UserPrompts
     connect(&document_, &RomDocument::bytesChanged, this, &EditCommands::showHistoryStep);
 }
 
-// The session outlives the commands.
-EditCommands::~EditCommands()
-{
-    disconnect(&document_, nullptr, this, nullptr);
-    disconnect(&session_, nullptr, this, nullptr);
-}
-
 // An edit's view is the command's to say; a step taken back or again moves
 // the view to its first byte, selected.
 void EditCommands::showHistoryStep(std::int32_t first, std::int32_t, RomDocument::Cause cause)

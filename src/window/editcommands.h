@@ -33,7 +33,6 @@ public:
     // The dialogs are owned by and centred on dialogOwner.
     EditCommands(DocumentSession& session, PageGrid& grid, UserPrompts& prompts, std::function<GridOptions()> options,
                  QWidget* dialogOwner);
-    ~EditCommands() override;
 
     // Shows a dialog modally; tests replace it to drive the dialog themselves.
     void setModalRunner(std::function<void(QDialog&)> runner) { runModal_ = std::move(runner); }
