@@ -375,7 +375,7 @@ public:
         window->action("goto")->trigger();
     }
 
-    // File > Apply IPS Patch with a file of patch chosen.
+    // File > Apply Patch with an IPS patch file chosen.
     void applyPatch(const QByteArray& patch)
     {
         prompts.files.append(writeFile(QStringLiteral("patch.ips"), patch));

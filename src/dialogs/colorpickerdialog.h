@@ -1,7 +1,5 @@
 #pragma once
 
-#include "colortable.h"
-
 #include <QDialog>
 
 #include <array>

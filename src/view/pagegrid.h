@@ -49,8 +49,6 @@ public:
     void selectOffset(std::int32_t offset);
     // Both: moves the view to offset, then selects it (a find hit, a step of the history, a key).
     void showAndSelect(std::int32_t offset, PageStart start);
-    // The scroll bar's range follows the document's length; the value goes to 0.
-    void resetPages();
 
     std::int32_t viewStart() const { return viewStart_; }
     // What the page shows as the bytes are now; all cells black and captionless before the first.
@@ -83,6 +81,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // An open: the scroll bar's range follows the new length; the value goes to 0.
+    void resetPages();
     bool moveByKey(const QKeyEvent& event);
     void selectCell(int index);
     void setScrollValueQuietly(int value);

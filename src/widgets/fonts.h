@@ -8,7 +8,7 @@
 inline constexpr Qt::WindowFlags FixedDialogFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint;
 
-// Bold "Courier New" (Liberation Mono where that is installed) in points.
+// Bold "Courier New" (Liberation Mono where only that is installed) in points.
 QFont courierFont(double points);
 
 // The small sans-serif face the dialogs are laid out for (Arial 8 pt, or its

@@ -13,7 +13,6 @@ class DocumentSession;
 class EditCommands;
 class FileCommands;
 class GameCapture;
-class GameWindow;
 class NesEngine;
 class PageGrid;
 class Palette;
