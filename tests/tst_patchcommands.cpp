@@ -636,17 +636,7 @@ private slots:
         Fixture f;
         const QByteArray original = ramp(2000);
         const QString rom = f.openBytes(original, QStringLiteral("game.v1.nes"));
-        for (const QString& raw : steps.split(QLatin1Char(';'))) {
-            const QStringList step = raw.trimmed().split(QLatin1Char(' '));
-            const QString arg = step.value(1);
-            if (step[0] == QLatin1String("set"))
-                QVERIFY(f.document.setByte(arg.section(QLatin1Char('='), 0, 0).toLongLong(nullptr, 16),
-                                           std::uint8_t(arg.section(QLatin1Char('='), 1).toUInt(nullptr, 16))));
-            else if (step[0] == QLatin1String("grow"))
-                f.apply(ipsPatch(run(f.document.size(), arg.toUInt(), '\x2A')));
-            else if (step[0] == QLatin1String("cut"))
-                f.apply(cut(arg.toUInt()));
-        }
+        runScript(steps, documentSteps(f.document));
         f.prompts.fileDialogs.clear();
         const QString target = f.pathOf(QStringLiteral("out.bps"));
         f.exportBps(rom, target);

@@ -63,21 +63,13 @@ struct Fixture : WindowFixture {
     // (a folder in the file's place, so a save fails).
     void run(const QString& steps, const QString& path)
     {
-        for (const QString& raw : steps.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-            const QString step = raw.trimmed();
-            if (step == QLatin1String("edit"))
-                QVERIFY(document.setByte(20, 0x30));
-            else if (step == QLatin1String("undo"))
-                window->action("undo")->trigger();
-            else if (step == QLatin1String("save"))
-                window->action("save")->trigger();
-            else if (step == QLatin1String("touch"))
-                QVERIFY(touch(path));
-            else if (step == QLatin1String("folder"))
-                QVERIFY(QFile::remove(path) && QDir().mkdir(path));
-            else
-                QFAIL(qPrintable(QStringLiteral("unknown step: ") + step));
-        }
+        runScript(steps, StepActions{
+            {QStringLiteral("edit"), [this](const Step&) { QVERIFY(document.setByte(20, 0x30)); }},
+            {QStringLiteral("undo"), [this](const Step&) { window->action("undo")->trigger(); }},
+            {QStringLiteral("save"), [this](const Step&) { window->action("save")->trigger(); }},
+            {QStringLiteral("touch"), [&path](const Step&) { QVERIFY(touch(path)); }},
+            {QStringLiteral("folder"), [&path](const Step&) { QVERIFY(QFile::remove(path) && QDir().mkdir(path)); }},
+        });
     }
 
     void drop(const QString& path)

@@ -490,7 +490,7 @@ void TilePreviewWindow::showTileLine()
     const std::int32_t offset = tileStart() + hoveredTile_ * TileBytes;
     QString line = QStringLiteral("Tile 0x%1 at %2").arg(padHex(hexText(number), 3), offsetCaption(offset));
     if (const std::optional<std::int32_t> bank = chrBankOf(document_.header(), offset))
-        line += QStringLiteral(", CHR bank ") + padHex(hexText(*bank), 2);
+        line += QStringLiteral(", CHR bank ") + bankCaption(*bank);
     setTextIfChanged(*tileLabel_, line);
 }
 
